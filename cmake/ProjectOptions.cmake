@@ -1,0 +1,25 @@
+# Compiler settings shared by every target of the project.
+#
+# The printed reports compare computed numbers with stored ones at three to
+# six decimals, so floating-point expressions must be evaluated exactly in the
+# order written: no contraction into fused multiply-adds and never
+# -ffast-math.
+
+add_library(dn_project_options INTERFACE)
+target_compile_options(dn_project_options INTERFACE
+  -Wall -Wextra -Wpedantic
+  -Werror=format
+  -ffp-contract=off
+)
+
+if(DN_SANITIZE)
+  target_compile_options(dn_project_options INTERFACE
+    -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  target_link_options(dn_project_options INTERFACE
+    -fsanitize=address,undefined -fno-sanitize-recover=all)
+endif()
+
+# Link a target against the shared settings.
+function(dn_use_project_options target)
+  target_link_libraries(${target} PRIVATE dn_project_options)
+endfunction()

@@ -1,0 +1,66 @@
+#include "dn_model/distance.hpp"
+
+#include <cmath>
+
+namespace dn_model {
+
+namespace {
+constexpr int intervals = 1000;  // trapezoid intervals over [0, z], for every z
+}  // namespace
+
+namespace first_edition {
+
+double luminosity_distance(double z, KrelParams p)
+{
+    const double h = z / 1000.0;
+    double sum = 0.0;
+    for (int i = 0; i <= intervals; ++i) {
+        const double zi = static_cast<double>(i) * h;
+        const double f = c_z(zi, p) / H_z(zi, p);
+        if (i == 0 || i == intervals) {
+            sum += (0.5 * f) * h;
+        } else {
+            sum += f * h;
+        }
+    }
+    return (z + 1.0) * sum;
+}
+
+double distance_modulus(double z, KrelParams p)
+{
+    // mu = 5 log10(d_L / 10 pc) = 5 log10(d_L[Mpc]) + 25, since 1 Mpc / 10 pc = 1e5
+    return std::log10(luminosity_distance(z, p)) * 5.0 + 25.0;
+}
+
+}  // namespace first_edition
+
+namespace micro_tuned {
+
+double integrand(double z, KrelParams p)
+{
+    const double c = c_z(z, p);
+    return c / H_z(z, p);
+}
+
+double luminosity_distance(double z, KrelParams p)
+{
+    const double h = z / 1000.0;
+    double sum = 0.0;
+    for (int i = 0; i <= intervals; ++i) {
+        const double zi = static_cast<double>(i) * h;
+        const double f = c_z(zi, p) / H_z(zi, p);
+        const double w = (i == 0 || i == intervals) ? 0.5 : 1.0;
+        sum += f * w;
+    }
+    return ((z + 1.0) * sum) * h;
+}
+
+double distance_modulus(double z, KrelParams p)
+{
+    // mu = 5 log10(d_L / 10 pc) = 5 log10(d_L[Mpc]) + 25, since 1 Mpc / 10 pc = 1e5
+    return std::log10(luminosity_distance(z, p)) * 5.0 + 25.0;
+}
+
+}  // namespace micro_tuned
+
+}  // namespace dn_model
