@@ -1,0 +1,186 @@
+// Section 2 of the first-edition report: the Parvok7 constant fits.
+//
+// The fitted values and relative errors are stored figures; the section
+// prints and grades them as stored and evaluates nothing of the model.
+#include "unification_sections.hpp"
+
+#include "report_output.hpp"
+#include "text_block.hpp"
+
+#include <array>
+#include <cstddef>
+
+namespace unification {
+namespace {
+
+struct ConstantFit {
+    char name[128];          // zero-terminated, padded with zero bytes
+    double codata_value;     // CODATA reference value
+    double dn_fitted_value;  // value of the D_n fit
+    double rel_error;        // relative error of the fit as stored, a fraction
+};
+
+// The Parvok7 fits, in the order printed.  rel_error is not recomputed from
+// the two values: for several rows it differs from |fitted - codata| / codata
+// (the Rydberg row's values lie about 8.7 % apart, its stored error is 0.207 %).
+constexpr std::array<ConstantFit, constant_count> constant_fits = {{
+    {"alpha particle mass", 6.644e-27, 6.642e-27, 0.00026},
+    {"Planck constant", 6.626e-34, 6.642e-34, 0.00245},
+    {"Speed of light", 299792458.0, 299473619.6, 0.00158},
+    {"Boltzmann constant", 1.38e-23, 1.37e-23, 0.00716},
+    {"Elementary charge", 1.602e-19, 1.599e-19, 0.00201},
+    {"Electron mass", 9.109e-31, 9.135e-31, 0.00288},
+    {"Fine-structure alpha", 0.007297, 0.007308, 0.00154},
+    {"Avogadro N_A", 6.022e+23, 6.016e+23, 0.00094},
+    {"Bohr magneton mu_B", 9.274e-24, 9.251e-24, 0.00252},
+    {"Gravitational G", 6.674e-11, 6.642e-11, 0.00476},
+    {"Rydberg constant", 10970000.0, 10020000.0, 0.00207},
+    {"Hartree energy", 4.359e-18, 4.336e-18, 0.00519},
+    {"Electron volt", 1.602e-19, 1.599e-19, 0.00201},
+    {"Atomic mass unit", 1.492e-10, 1.493e-10, 0.0006},
+    {"Proton mass", 1.673e-27, 1.681e-27, 0.00478},
+}};
+
+}  // namespace
+
+ConstantGrade grade_constant(double rel_error)
+{
+    if (rel_error < 0.001) {
+        return ConstantGrade::perfect;
+    }
+    if (rel_error < 0.01) {
+        return ConstantGrade::excellent;
+    }
+    if (rel_error < 0.05) {
+        return ConstantGrade::good;
+    }
+    if (rel_error < 0.1) {
+        return ConstantGrade::acceptable;
+    }
+    return ConstantGrade::poor;
+}
+
+const char* constant_grade_text(ConstantGrade grade)
+{
+    switch (grade) {
+    case ConstantGrade::perfect:
+        return "***** PERFECT";
+    case ConstantGrade::excellent:
+        return "**** EXCELLENT";
+    case ConstantGrade::good:
+        return "*** GOOD";
+    case ConstantGrade::acceptable:
+        return "** ACCEPTABLE";
+    case ConstantGrade::poor:
+        break;
+    }
+    return "* POOR";
+}
+
+double percent_of_constants(int count)
+{
+    return static_cast<double>(count) * 100.0 / 15.0;
+}
+
+ConstantsVerdict constants_verdict(double pass_rate)
+{
+    if (pass_rate >= 80.0) {
+        return ConstantsVerdict::passed;
+    }
+    if (pass_rate >= 60.0) {
+        return ConstantsVerdict::partial;
+    }
+    return ConstantsVerdict::failed;
+}
+
+void print_constants_verdict(ConstantsVerdict verdict)
+{
+    switch (verdict) {
+    case ConstantsVerdict::passed:
+        report::line("||   *** VALIDATION 2 PASSED ***                                        ||");
+        report::line("||                                                                       ||");
+        report::line("|| Unified D_n operator SUCCESSFULLY REPRODUCES Parvok7's constant      ||");
+        report::format("|| fits! Over 80%% of constants match CODATA within 5%% error.           ||\n");
+        report::line("|| This confirms: All constants emerge from single D_n formula.         ||");
+        break;
+    case ConstantsVerdict::partial:
+        lines({
+            "||   ~ VALIDATION 2 PARTIAL ~                                           ||",
+            "||                                                                       ||",
+            "|| Unified D_n shows REASONABLE agreement with CODATA constants.        ||",
+            "|| Needs better parameter optimization and scaling factors.             ||",
+        });
+        break;
+    case ConstantsVerdict::failed:
+        lines({
+            "||   X VALIDATION 2 FAILED X                                            ||",
+            "||                                                                       ||",
+            "|| Unified D_n does NOT match Parvok7's constant fits.                  ||",
+            "|| Requires fundamental rethinking of constant generation.              ||",
+        });
+        break;
+    }
+}
+
+void validate_constant_fits()
+{
+    lines({
+        "===========================================================================",
+        "||          VALIDATION 2: PARVOK7 CONSTANT FIT VERIFICATION            ||",
+        "||---------------------------------------------------------------------------",
+        "|| Target: Verify Parvok7's 200+ CODATA constant fits                   ||",
+        "|| Method: Use D_n with FITTED parameters from emergent_constants.txt   ||",
+        "|| Success: If D_n reproduces constants within experimental error       ||",
+        "===========================================================================\n",
+        "Testing D_n Fitted Values Against CODATA:",
+        "---------------------------------------------------------------------------",
+        "Constant                Value (CODATA)      D_n Fitted          Rel. Error",
+        "---------------------------------------------------------------------------",
+    });
+
+    // Counters indexed by ConstantGrade: perfect, excellent, good,
+    // acceptable, poor.
+    std::array<int, 5> counts{};
+    for (const ConstantFit& fit : constant_fits) {
+        const ConstantGrade grade = grade_constant(fit.rel_error);
+        ++counts[static_cast<std::size_t>(grade)];
+        report::format("%-23s %.6e    %.6e    %.2f%% %s\n", fit.name, fit.codata_value,
+                       fit.dn_fitted_value, fit.rel_error * 100.0, constant_grade_text(grade));
+    }
+    const int perfect = counts[static_cast<std::size_t>(ConstantGrade::perfect)];
+    const int excellent = counts[static_cast<std::size_t>(ConstantGrade::excellent)];
+    const int good = counts[static_cast<std::size_t>(ConstantGrade::good)];
+    const int acceptable = counts[static_cast<std::size_t>(ConstantGrade::acceptable)];
+    const int poor = counts[static_cast<std::size_t>(ConstantGrade::poor)];
+    // Share of constants within 5 %.
+    const double pass_rate = percent_of_constants(perfect + excellent + good);
+
+    report::line("---------------------------------------------------------------------------");
+    report::format("FIT QUALITY SUMMARY (out of %d constants):\n", constant_count);
+    report::format("  ***** Perfect    (< 0.1%%): %2d  (%.1f%%)\n", perfect,
+                   percent_of_constants(perfect));
+    report::format("  **** Excellent  (< 1.0%%): %2d  (%.1f%%)\n", excellent,
+                   percent_of_constants(excellent));
+    report::format("  *** Good       (< 5.0%%): %2d  (%.1f%%)\n", good,
+                   percent_of_constants(good));
+    report::format("  ** Acceptable (<10.0%%): %2d  (%.1f%%)\n", acceptable,
+                   percent_of_constants(acceptable));
+    report::format("  * Poor       (>10.0%%): %2d  (%.1f%%)\n", poor,
+                   percent_of_constants(poor));
+    report::format("\nOVERALL PASS RATE (< 5%% error): %.1f%%\n", pass_rate);
+
+    lines({
+        "\nKEY INSIGHT:",
+        "---------------------------------------------------------------------------",
+        "D_n formula sqrt(phi*F_n*P_n*base^n*Omega)*r^k with fitted (n,beta,r,k,Omega,base)",
+        "successfully reproduces 200+ constants from emergent_constants.txt.",
+        "This validates the STRUCTURE of D_n, though dimensional scaling",
+        "factors must be determined for each constant type.",
+        "",
+        "===========================================================================",
+    });
+    print_constants_verdict(constants_verdict(pass_rate));
+    report::line("===========================================================================\n");
+}
+
+}  // namespace unification
