@@ -1,0 +1,89 @@
+// Anchor reading and exponent estimate.
+//
+// The anchor is a known Mersenne prime M = 2^p - 1 given by its decimal
+// digits.  Its exponent is estimated from the digit count and the leading 31
+// digits alone (no big-number arithmetic), and mapped to the lattice frequency
+//
+//   omega = log_phi(log_phi M),   phi = (1 + sqrt 5) / 2.
+//
+// When the anchor text names no readable file holding digits, the text itself
+// is the frequency, provided it is a number; otherwise the anchor is an error.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace scanner {
+
+inline constexpr double log2_10 = 3.321928094887362;      // log2 10
+inline constexpr double ln_2 = 0.6931471805599453;        // ln 2
+inline constexpr double ln_phi = 0.48121182505960347;     // ln phi
+inline constexpr std::size_t prefix_digits = 31;          // leading digits kept for the mantissa
+inline constexpr std::size_t anchor_block_size = 1 << 20; // bytes per read of the anchor file
+
+struct AnchorEstimate {
+  std::uint64_t digit_count = 0;  // decimal digits in the file; 0 when not from a file
+  std::int64_t p = 0;             // estimated exponent, never negative
+  double omega = 0.0;             // lattice frequency
+  bool from_file = false;         // p and omega came from the file's digits
+};
+
+// The digits of an anchor text seen so far: only the bytes '0'..'9' count,
+// everything else (line ends, spaces, letters, signs) is skipped, so digits
+// split over lines or mixed with other text join in file order.  Constant
+// memory: a counter and the first 31 digits.
+struct AnchorDigits {
+  std::uint64_t count = 0;
+  std::size_t prefix_length = 0;
+  char prefix[prefix_digits + 1] = {};  // NUL-terminated
+
+  // Takes the next piece of the text.  Pieces may split the text anywhere.
+  void feed(const char* data, std::size_t size);
+};
+
+// Number of bytes '0'..'9' in data[0..size).
+std::uint64_t count_digits(const char* data, std::size_t size);
+
+// Streams the whole stream into digits in blocks of block_size bytes.
+// Returns false when the stream reports a read error (the digits read before
+// it stay in digits).
+bool read_anchor_digits(std::FILE* stream, AnchorDigits& digits,
+                        std::size_t block_size = anchor_block_size);
+
+// Rounding rule for every exponent of the scanner: to the nearest integer,
+// halves away from zero (llround); a value that is not finite or whose
+// rounded value lies outside the signed 64-bit range gives 0.
+std::int64_t round_exponent(double value);
+
+// p = round((exp(omega * ln_phi) * ln_phi) / ln 2), the inverse of the anchor
+// map: phi^omega = log_phi M, and ln phi / ln 2 turns that into log2 M.
+std::int64_t exponent_from_omega(double omega);
+
+// The estimate from at least one digit:
+//   w = prefix as a decimal number (strtod; leading zeros read as zeros)
+//   L = log10(w) + (count - prefix length)          decimal log of M
+//   u = L * log2 10,  p = round(u)                  u lies just below p for 2^p - 1
+//   v = (u * ln 2) / ln phi                         log_phi M
+//   omega = 0 when v <= 1, else ln(v) / ln phi
+// A prefix of zeros only gives w = 0, p = 0 and omega = 0.
+AnchorEstimate estimate_from_digits(const AnchorDigits& digits);
+
+// The fallback estimate from the anchor text read as a number (strtod; text
+// without a number gives 0.0): omega = that number; p = 0 when omega <= 0,
+// else exponent_from_omega(omega) (NaN gives 0 through the rounding rule).
+AnchorEstimate estimate_from_number(const char* text);
+
+struct AnchorReading {
+  bool valid = false;        // false: the anchor is neither a file with digits nor a number
+  AnchorEstimate estimate;   // meaningful when valid
+  std::string reason;        // when not valid: why, for the error line
+};
+
+// Reads the anchor: the file named `anchor` when it opens, reads without
+// error and holds at least one digit; otherwise the text as a number when it
+// is wholly one (is_whole_number); otherwise not valid.  Prints nothing.
+AnchorReading read_anchor(const std::string& anchor);
+
+}  // namespace scanner

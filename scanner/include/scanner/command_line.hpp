@@ -1,0 +1,46 @@
+// The scanner's command line and run configuration.
+//
+//   exponent_scanner --mersenne-tune ANCHOR [WINDOW [STEPS [PLUGIN]]]
+//
+// Only an exact, case-sensitive "--mersenne-tune" in the first position, with
+// at least one argument behind it, selects the values given; any other command
+// line runs with all four defaults.  Arguments after the fifth are ignored.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace scanner {
+
+inline constexpr const char* tune_switch = "--mersenne-tune";
+inline constexpr const char* usage_line =
+    "usage: exponent_scanner --mersenne-tune ANCHOR [WINDOW [STEPS [PLUGIN]]]";
+
+// One run's configuration, handed to mersenne_tune as parsed (no range tests
+// here: the sweep replaces a window <= 0 by 5.0 and steps < 1000 by 80000).
+struct TuneConfig {
+  std::string anchor = "M136279841.txt";           // anchor file, or a frequency omega
+  double window = 5.0;                              // half-width of the swept omega window
+  std::int32_t steps = 80000;                       // grid points of the sweep
+  std::string plugin_path = "tvem_analog_v30.so";  // D_n plug-in library; empty: none
+};
+
+// Builds the configuration from argv[0..argc-1] (argv[0], the program name,
+// is not looked at).  Never fails.
+TuneConfig parse_command_line(int argc, const char* const* argv);
+
+// WINDOW as strtod reads it: leading white space, optional sign, decimal or
+// hexadecimal forms, "inf"/"nan"; the longest valid prefix; no number gives 0.0.
+double number_of(const char* text);
+
+// STEPS as a decimal integer: leading white space, optional sign, digits up to
+// the first non-digit; no digits gives 0; values beyond the 32-bit range
+// saturate at 2147483647 or -2147483648.
+std::int32_t integer_of(const char* text);
+
+// True when the whole text, white space around it aside, is one number as
+// strtod reads it (so "39.5", " -3 ", "nan" and "0x1p4" are numbers, while
+// "", "39.5abc" and "M136279841.txt" are not).
+bool is_whole_number(const char* text);
+
+}  // namespace scanner

@@ -1,0 +1,62 @@
+// The scanner's only contact with the operating system beyond standard C++:
+// shared libraries, the executable's own directory, the process id and the
+// atomic replacement of a file.  POSIX (dlopen) and Windows (LoadLibraryA)
+// sides live in platform.cpp alone.
+#pragma once
+
+#include <string>
+
+namespace scanner::platform {
+
+// A generic function address; cast to the export's real type before a call.
+using Procedure = void (*)();
+
+// Owner of one loaded shared library; releases it when destroyed.
+class SharedLibrary {
+ public:
+  SharedLibrary() = default;
+  ~SharedLibrary();
+  SharedLibrary(SharedLibrary&& other) noexcept;
+  SharedLibrary& operator=(SharedLibrary&& other) noexcept;
+  SharedLibrary(const SharedLibrary&) = delete;
+  SharedLibrary& operator=(const SharedLibrary&) = delete;
+
+  // Loads exactly the file named (dlopen / LoadLibraryA); an empty library
+  // when that fails.  A name without a directory part is handed to the
+  // system loader's own search.
+  static SharedLibrary load(const std::string& file_name);
+
+  bool loaded() const { return handle_ != nullptr; }
+
+  // The address of the named export, or nullptr.
+  Procedure find(const char* export_name) const;
+
+  // Releases the library (dlclose / FreeLibrary); nothing when empty.
+  void release();
+
+ private:
+  explicit SharedLibrary(void* handle) : handle_(handle) {}
+  void* handle_ = nullptr;
+};
+
+// True when the name has a directory part ('/' anywhere; on Windows also
+// '\\' or a drive colon).
+bool has_directory_part(const std::string& file_name);
+
+// The directory of the running executable, with a trailing separator, or an
+// empty string when the system cannot tell.
+std::string executable_directory();
+
+// The file name that finds `file_name` in the current directory rather than
+// through the loader's search ("./name", ".\\name" on Windows).
+std::string in_current_directory(const std::string& file_name);
+
+// The id of this process, for unique temporary file names.
+unsigned long long process_id();
+
+// Replaces `target` by `source` in one step (rename; MoveFileExA with
+// MOVEFILE_REPLACE_EXISTING on Windows).  Returns an empty string on
+// success, else the system's reason.
+std::string replace_file(const std::string& source, const std::string& target);
+
+}  // namespace scanner::platform

@@ -1,0 +1,122 @@
+#include "scanner/anchor.hpp"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "scanner/command_line.hpp"
+
+namespace scanner {
+
+// Counts in chunks of 255 bytes into a byte-wide counter that cannot
+// overflow, a shape the compiler turns into 16 or 32 byte comparisons a step.
+std::uint64_t count_digits(const char* data, std::size_t size) {
+  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(data);
+  std::uint64_t total = 0;
+  while (size > 0) {
+    const std::size_t chunk = size < 255 ? size : 255;
+    unsigned char in_chunk = 0;
+    for (std::size_t i = 0; i < chunk; ++i) {
+      in_chunk = static_cast<unsigned char>(
+          in_chunk + (static_cast<unsigned char>(bytes[i] - '0') < 10 ? 1 : 0));
+    }
+    total += in_chunk;
+    bytes += chunk;
+    size -= chunk;
+  }
+  return total;
+}
+
+void AnchorDigits::feed(const char* data, std::size_t size) {
+  std::size_t i = 0;
+  // Until the prefix is full, every digit is also kept.
+  for (; i < size && prefix_length < prefix_digits; ++i) {
+    const char c = data[i];
+    if (c >= '0' && c <= '9') {
+      prefix[prefix_length++] = c;
+      prefix[prefix_length] = '\0';
+      ++count;
+    }
+  }
+  count += count_digits(data + i, size - i);
+}
+
+bool read_anchor_digits(std::FILE* stream, AnchorDigits& digits, std::size_t block_size) {
+  if (block_size == 0) block_size = 1;
+  std::vector<char> block(block_size);
+  for (;;) {
+    const std::size_t got = std::fread(block.data(), 1, block.size(), stream);
+    digits.feed(block.data(), got);
+    if (got < block.size()) break;
+  }
+  return std::ferror(stream) == 0;
+}
+
+std::int64_t round_exponent(double value) {
+  // Every double in [-2^63, 2^63) rounds to a value inside the signed 64-bit
+  // range (doubles that large are whole numbers); the comparisons also reject
+  // NaN and both infinities.
+  constexpr double two_63 = 9223372036854775808.0;
+  if (!(value >= -two_63 && value < two_63)) return 0;
+  return static_cast<std::int64_t>(std::llround(value));
+}
+
+std::int64_t exponent_from_omega(double omega) {
+  return round_exponent((std::exp(omega * ln_phi) * ln_phi) / ln_2);
+}
+
+AnchorEstimate estimate_from_digits(const AnchorDigits& digits) {
+  AnchorEstimate estimate;
+  estimate.digit_count = digits.count;
+  const double w = std::strtod(digits.prefix, nullptr);
+  const std::uint64_t beyond_prefix = digits.count - digits.prefix_length;
+  const double L = std::log10(w) + static_cast<double>(beyond_prefix);
+  const double u = L * log2_10;
+  estimate.p = round_exponent(u);
+  const double v = (u * ln_2) / ln_phi;
+  estimate.omega = v <= 1.0 ? 0.0 : std::log(v) / ln_phi;
+  estimate.from_file = true;
+  return estimate;
+}
+
+AnchorEstimate estimate_from_number(const char* text) {
+  AnchorEstimate estimate;
+  estimate.omega = std::strtod(text, nullptr);
+  estimate.p = estimate.omega <= 0.0 ? 0 : exponent_from_omega(estimate.omega);
+  return estimate;
+}
+
+AnchorReading read_anchor(const std::string& anchor) {
+  AnchorReading reading;
+  std::string file_trouble;
+  errno = 0;
+  if (std::FILE* file = std::fopen(anchor.c_str(), "r")) {
+    AnchorDigits digits;
+    errno = 0;
+    const bool read_ok = read_anchor_digits(file, digits);
+    const int read_error = errno;
+    std::fclose(file);
+    if (!read_ok) {
+      file_trouble = std::string("cannot be read (") + std::strerror(read_error) + ")";
+    } else if (digits.count == 0) {
+      file_trouble = "names a file without digits";
+    } else {
+      reading.valid = true;
+      reading.estimate = estimate_from_digits(digits);
+      return reading;
+    }
+  } else {
+    file_trouble = std::string("cannot be opened (") + std::strerror(errno) + ")";
+  }
+  if (is_whole_number(anchor.c_str())) {
+    reading.valid = true;
+    reading.estimate = estimate_from_number(anchor.c_str());
+    return reading;
+  }
+  reading.reason = file_trouble + " and is not a number";
+  return reading;
+}
+
+}  // namespace scanner
