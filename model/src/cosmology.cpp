@@ -5,8 +5,50 @@
 namespace dn_model {
 
 namespace {
+
 constexpr double speed_of_light = 299792.458;  // km/s
-constexpr double matter_power = 3.0;           // H^2 grows with (1+z)^3 in the matter term
+constexpr double matter_power = 3.0;           // the matter term of H^2 grows as (1+z)^3
+
+// The formulas that both editions share; their records have the same names
+// for the fields these read.
+
+// The nine fitted values common to both records.
+template <typename Params>
+void set_fitted_values(Params& p)
+{
+    p.k = 1.049342;
+    p.r0 = 1.049676;
+    p.Omega0 = 1.049675;
+    p.s0 = 0.994533;
+    p.alpha = 0.340052;
+    p.beta = 0.360942;
+    p.gamma = 0.993975;
+    p.c0 = 3303.402087;
+    p.H0 = 70.0;
+}
+
+// Omega = Omega0 / a^alpha
+template <typename Params>
+double scale_Omega(double z, const Params& p)
+{
+    const double a = a_of_z(z);
+    return p.Omega0 / std::pow(a, p.alpha);
+}
+
+// G = (((Omega * k) * k) * r0) / s
+template <typename Params>
+double coupling_G(double Omega, double s, const Params& p)
+{
+    return (((Omega * p.k) * p.k) * p.r0) / s;
+}
+
+// c = ((Omega / Omega0)^gamma * c0) * (299792.458 / c0), km/s
+template <typename Params>
+double light_speed_c(double Omega, const Params& p)
+{
+    return (std::pow(Omega / p.Omega0, p.gamma) * p.c0) * (speed_of_light / p.c0);
+}
+
 }  // namespace
 
 double a_of_z(double z)
@@ -19,23 +61,14 @@ namespace first_edition {
 KrelParams generate_krel_params()
 {
     KrelParams p{};
-    p.k = 1.049342;
-    p.r0 = 1.049676;
-    p.Omega0 = 1.049675;
-    p.s0 = 0.994533;
-    p.alpha = 0.340052;
-    p.beta = 0.360942;
-    p.gamma = 0.993975;
-    p.c0 = 3303.402087;
-    p.H0 = 70.0;
+    set_fitted_values(p);
     p.M = -19.3;
     return p;
 }
 
 double Omega_z(double z, KrelParams p)
 {
-    const double a = a_of_z(z);
-    return p.Omega0 / std::pow(a, p.alpha);
+    return scale_Omega(z, p);
 }
 
 double s_z(double z, KrelParams p)
@@ -45,15 +78,12 @@ double s_z(double z, KrelParams p)
 
 double G_z(double z, KrelParams p)
 {
-    const double Omega = Omega_z(z, p);
-    const double s = s_z(z, p);
-    return (((Omega * p.k) * p.k) * p.r0) / s;
+    return coupling_G(Omega_z(z, p), s_z(z, p), p);
 }
 
 double c_z(double z, KrelParams p)
 {
-    const double Omega = Omega_z(z, p);
-    return (std::pow(Omega / p.Omega0, p.gamma) * p.c0) * (speed_of_light / p.c0);
+    return light_speed_c(Omega_z(z, p), p);
 }
 
 double H_z(double z, KrelParams p)
@@ -70,15 +100,7 @@ namespace micro_tuned {
 KrelParams generate_krel_params()
 {
     KrelParams p{};
-    p.k = 1.049342;
-    p.r0 = 1.049676;
-    p.Omega0 = 1.049675;
-    p.s0 = 0.994533;
-    p.alpha = 0.340052;
-    p.beta = 0.360942;
-    p.gamma = 0.993975;
-    p.c0 = 3303.402087;
-    p.H0 = 70.0;
+    set_fitted_values(p);
     p.Om_m = 0.3;
     p.Om_de = 0.7;
     p.n_G = 0.700994;
@@ -89,8 +111,7 @@ KrelParams generate_krel_params()
 
 double Omega_z(double z, KrelParams p)
 {
-    const double a = a_of_z(z);
-    return p.Omega0 / std::pow(a, p.alpha);
+    return scale_Omega(z, p);
 }
 
 double s_z(double z, KrelParams p)
@@ -101,21 +122,18 @@ double s_z(double z, KrelParams p)
 
 double G_z(double z, KrelParams p)
 {
-    const double Omega = Omega_z(z, p);
-    const double s = s_z(z, p);
-    return (((Omega * p.k) * p.k) * p.r0) / s;
+    return coupling_G(Omega_z(z, p), s_z(z, p), p);
 }
 
 double c_z(double z, KrelParams p)
 {
-    const double Omega = Omega_z(z, p);
-    return (std::pow(Omega / p.Omega0, p.gamma) * p.c0) * (speed_of_light / p.c0);
+    return light_speed_c(Omega_z(z, p), p);
 }
 
 double H_z(double z, KrelParams p)
 {
     const double G = G_z(z, p);
-    const double G0 = (((p.Omega0 * p.k) * p.k) * p.r0) / p.s0;
+    const double G0 = coupling_G(p.Omega0, p.s0, p);
     const double R = (std::pow(z + 1.0, matter_power) * ((G / G0) * p.Om_m) + p.Om_de) * (p.H0 * p.H0);
     return std::sqrt(R);
 }
