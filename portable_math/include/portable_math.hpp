@@ -1,0 +1,56 @@
+// portable_math: correctly rounded pow and log10.
+//
+// Both functions return the double nearest to the exact mathematical value
+// (round to nearest, ties to even), so they give the same bits with every
+// C runtime, unlike the std::pow and std::log10 of different runtimes, which
+// may differ in the last bits.  They use only IEEE-754 +, -, *, /, exact
+// conversions and ldexp, and no fused multiply-add.
+//
+// How the value is found:
+//   1. A fast path evaluates ln x in double-double arithmetic from a
+//      128-per-octave table and a series, y * ln x as a double-double, and
+//      exp of that from a 64-entry table of 2^(j/64) and a series; the
+//      result carries a relative error below 2^-90 (ln x below 2^-100).
+//   2. If that error bound allows two different roundings (about once in
+//      2^35 random arguments), or if the result is subnormal, a
+//      multi-precision path evaluates the same formula in fixed point with
+//      at least 220 correct bits and rounds from there.
+//   3. If even that cannot decide, the exact value of x^y is tested for
+//      being the midpoint between two doubles (as pow(3 * 2^-215, 5) =
+//      243 * 2^-1075 is), which is then rounded to even; otherwise the
+//      precision is doubled until the rounding is decided.
+// So every result is correctly rounded, not only the realistic ones.
+// (log10 of a double is never a midpoint, so step 3 never applies to it.)
+#pragma once
+
+namespace portable_math {
+
+// x^y correctly rounded.
+//
+// Special cases are those of C99 Annex F (IEEE 754 pow):
+//   pow(x, +-0) = 1 for any x, even NaN; pow(+1, y) = 1 for any y, even NaN;
+//   pow(-1, +-inf) = 1; NaN in, NaN out otherwise;
+//   pow(+-0, y) = +-inf for y < 0 an odd integer, +inf for other y < 0,
+//   +-0 for y > 0 an odd integer, +0 for other y > 0;
+//   pow(x, -inf) = +inf for |x| < 1, +0 for |x| > 1, and pow(x, +inf) the
+//   other way round; pow(-inf, y) and pow(+inf, y) as the limits;
+//   pow(x, y) = NaN for finite x < 0 and finite non-integer y;
+//   pow(x, y) = -|x|^y for finite x < 0 and odd integer y, |x|^y for even y.
+// These exact cases (every argument that is NaN, infinite or zero, y == 0,
+// x == 1, and x < 0 with a non-integer y) are delegated to std::pow, which
+// gets them exactly right in glibc and in the mingw-w64 runtime; a negative
+// x with an integer y is computed here as +-|x|^y.  Overflow gives +inf,
+// results below half the smallest subnormal give +0, and subnormal results
+// are rounded once, at their own precision.
+double pow_cr(double x, double y);
+
+// log10(x) correctly rounded.
+//
+// Special cases (C99 Annex F): log10(+-0) = -inf, log10(x) = NaN for x < 0
+// and for NaN, log10(+inf) = +inf, log10(1) = +0; log10(10^n) = n exactly
+// for the powers of ten that are doubles (n = 0 .. 22), and the double
+// nearest 10^n gives n for the other n as well, since no double lies closer
+// to n than the rounding error of 10^n shifts it.
+double log10_cr(double x);
+
+} // namespace portable_math

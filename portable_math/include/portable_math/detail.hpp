@@ -1,0 +1,61 @@
+// The stages of pow_cr and log10_cr, exposed for the tests and the
+// benchmark.  Programs call pow_cr and log10_cr (portable_math.hpp) only.
+#pragma once
+
+#include <array>
+
+namespace portable_math::detail {
+
+// hi + lo, |lo| <= ulp(hi) / 2.
+struct DoubleDouble {
+    double hi;
+    double lo;
+};
+
+// (hi + lo) * 2^exponent.
+struct ScaledDoubleDouble {
+    double hi;
+    double lo;
+    int exponent;
+};
+
+// Fast path: ln x for finite x > 0 (subnormal x included), relative error
+// below log_dd_error_bound.
+DoubleDouble log_dd(double x);
+inline constexpr double log_dd_error_bound = 0x1p-100;
+
+// Fast path: exp(t) for |t.hi| <= 746, relative error below
+// exp_dd_error_bound; hi lies in [0.7, 1.5).
+ScaledDoubleDouble exp_dd(DoubleDouble t);
+inline constexpr double exp_dd_error_bound = 0x1p-100;
+
+// Fast path: x^y = exp(y ln x) for finite x > 0, x != 1, 0 < |y| < 2^64 and
+// |y ln x| <= 746; relative error below pow_dd_error_bound(y ln x).
+ScaledDoubleDouble pow_dd(double x, double y, DoubleDouble& t);
+double pow_dd_error_bound(double t);
+
+// Fast path: log10 x for finite x > 0, x != 1, relative error below
+// log10_dd_error_bound.
+DoubleDouble log10_dd(double x);
+inline constexpr double log10_dd_error_bound = 0x1p-98;
+
+// The value hi + lo (normalised: hi == hi + lo in double) rounded to nearest
+// when every value within err of it rounds to the same double: true and the
+// double in `rounded`; false when the bound straddles a rounding boundary.
+bool round_dd(double hi, double lo, double err, double& rounded);
+
+// Multi-precision path alone: x^y and log10 x correctly rounded for the
+// arguments of the fast paths (pow: finite x > 0, x != 1, 0 < |y| < 2^64;
+// log10: finite x > 0, x != 1).
+double pow_accurate(double x, double y);
+double log10_accurate(double x);
+
+// Multi-precision values as three non-overlapping doubles (relative error
+// below 2^-150), to measure the errors of the fast path.
+std::array<double, 3> log_reference(double x);
+std::array<double, 3> log10_reference(double x);
+// x^y = (r[0] + r[1] + r[2]) * 2^exponent; exponent may lie outside the
+// range of doubles.
+std::array<double, 3> pow_reference(double x, double y, int& exponent);
+
+} // namespace portable_math::detail

@@ -1,0 +1,129 @@
+// The double-double fast path: ln x, exp t, x^y and log10 x with a relative
+// error far below half an ulp of a double, and the rounding test that
+// decides whether that error still allows only one correctly rounded result.
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "decompose.hpp"
+#include "double_double.hpp"
+#include "portable_math/detail.hpp"
+#include "tables.hpp"
+
+namespace portable_math::detail {
+
+namespace {
+
+DoubleDouble dd(tables::DoubleDoubleConstant c) {
+    return {c.hi, c.lo};
+}
+
+// ln(1 + z) for |z| < 2^-7.4 by its series: the terms n = 8..15 in double
+// (their sum is below 2^-55 |z|), n = 1..7 by Horner's rule in
+// double-double; the first omitted term is below 2^-106 |z|.
+DoubleDouble log1p_series(DoubleDouble z) {
+    const auto& tail = tables::log1p_tail;
+    double q = tail[7];
+    for (int n = 6; n >= 0; --n) {
+        q = tail[n] + z.hi * q;
+    }
+    DoubleDouble p{q, 0.0};
+    for (int n = 6; n >= 0; --n) {
+        p = dd_add(dd(tables::log1p_head[n]), dd_mul(z, p));
+    }
+    return dd_mul(z, p);
+}
+
+// exp(r) for |r| < 2^-7.5 by its series: the terms n = 7..10 in double
+// (their sum is below 2^-57), n = 0..6 by Horner's rule in double-double;
+// the first omitted term is below 2^-108.
+DoubleDouble exp_series(DoubleDouble r) {
+    const auto& tail = tables::exp_tail;
+    double q = tail[3];
+    for (int n = 2; n >= 0; --n) {
+        q = tail[n] + r.hi * q;
+    }
+    DoubleDouble p{q, 0.0};
+    for (int n = 4; n >= 0; --n) {
+        p = dd_add(dd(tables::exp_head[n]), dd_mul(r, p));
+    }
+    p = dd_add({1.0, 0.0}, dd_mul(r, p));
+    return dd_add({1.0, 0.0}, dd_mul(r, p));
+}
+
+} // namespace
+
+DoubleDouble log_dd(double x) {
+    // ln x = e ln 2 + ln m, m in [sqrt(1/2), sqrt(2)), and
+    // ln m = -ln(inv_c) + ln(1 + z) with z = m * inv_c - 1 exactly.
+    const LogArgument a = reduce_log_argument(x);
+    const int i = static_cast<int>(std::floor((a.m - 1.0) * 128.0 + 0.5));
+    const tables::LogRow& row = tables::log_table[static_cast<std::size_t>(i - tables::log_first_index)];
+    const DoubleDouble p = two_prod(a.m, row.inv_c);
+    const DoubleDouble z = fast_two_sum(p.hi - 1.0, p.lo); // p.hi - 1 is exact (Sterbenz)
+    const DoubleDouble ln_m = dd_add({row.neg_log_inv_c_hi, row.neg_log_inv_c_lo}, log1p_series(z));
+
+    // e ln 2 = e ln2_hi (exact) + e ln2_mid (exact product) + e ln2_lo.
+    const double e = a.e;
+    DoubleDouble e_ln2_mid = two_prod(e, tables::ln2_mid);
+    e_ln2_mid = fast_two_sum(e_ln2_mid.hi, e_ln2_mid.lo + e * tables::ln2_lo);
+    return dd_add({e * tables::ln2_hi, 0.0}, dd_add(e_ln2_mid, ln_m));
+}
+
+ScaledDoubleDouble exp_dd(DoubleDouble t) {
+    // t = k ln2/64 + r, |r| <= ln2/128 (+ rounding), k = 64 q + j:
+    // exp(t) = 2^q * 2^(j/64) * exp(r).
+    const double k = std::floor(t.hi * tables::inv_ln2_64 + 0.5);
+    const double r0 = t.hi - k * tables::ln2_64_hi; // k ln2_64_hi is exact, and so is the difference
+    const DoubleDouble k_mid = two_prod(k, tables::ln2_64_mid);
+    DoubleDouble r = dd_add({r0, 0.0}, {-k_mid.hi, -k_mid.lo});
+    r = dd_add(r, {t.lo, -(k * tables::ln2_64_lo)});
+
+    const int ki = static_cast<int>(k);
+    const int j = ki & 63;
+    const int q = (ki - j) / 64;
+    const DoubleDouble v = dd_mul(dd(tables::exp2_table[static_cast<std::size_t>(j)]), exp_series(r));
+    return {v.hi, v.lo, q};
+}
+
+ScaledDoubleDouble pow_dd(double x, double y, DoubleDouble& t) {
+    t = dd_mul(log_dd(x), y);
+    return exp_dd(t);
+}
+
+double pow_dd_error_bound(double t) {
+    // exp(t + dt) = exp(t) (1 + dt + ...): the relative error of ln x and of
+    // the product with y becomes an absolute error |t| (2^-100 + 2^-103) of
+    // t, to which exp adds its own 2^-100.
+    return exp_dd_error_bound + std::fabs(t) * 0x1.2p-100;
+}
+
+DoubleDouble log10_dd(double x) {
+    return dd_mul(log_dd(x), dd(tables::inv_ln10));
+}
+
+bool round_dd(double hi, double lo, double err, double& rounded) {
+    // hi is the double nearest hi + lo; every value within err of hi + lo
+    // rounds to hi when |lo| + err stays below half the gap between hi and
+    // its neighbour on the side of lo.  The gap below a power of two is half
+    // the gap above it.
+    const double a = std::fabs(hi);
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &a, sizeof bits);
+    const int biased = static_cast<int>(bits >> 52);
+    if (biased == 0 || biased == 0x7ff) {
+        return false; // zero, subnormal, infinite or NaN: not for this test
+    }
+    const double half_gap_up = std::ldexp(1.0, biased - 1023 - 53);
+    const bool power_of_two = (bits & ((std::uint64_t{1} << 52) - 1)) == 0;
+    const bool towards_zero = (lo < 0.0) != (hi < 0.0) && lo != 0.0;
+    const double half_gap = (towards_zero && power_of_two) ? half_gap_up * 0.5 : half_gap_up;
+    if (std::fabs(lo) + err < half_gap) {
+        rounded = hi;
+        return true;
+    }
+    return false;
+}
+
+} // namespace portable_math::detail

@@ -1,0 +1,101 @@
+// pow_cr and log10_cr: the special cases, then the fast path, and the
+// multi-precision path when the fast path cannot decide the rounding.
+
+#include "portable_math.hpp"
+
+#include <cmath>
+#include <limits>
+
+#include "decompose.hpp"
+#include "double_double.hpp"
+#include "portable_math/detail.hpp"
+
+namespace portable_math {
+
+namespace {
+
+using detail::DoubleDouble;
+using detail::ScaledDoubleDouble;
+
+constexpr double infinity = std::numeric_limits<double>::infinity();
+
+// x^y for finite x > 0 and finite y != 0.
+double pow_positive(double x, double y) {
+    if (x == 1.0) {
+        return 1.0;
+    }
+    // |y ln x| >= 2^64 * 2^-53 > 746 when |y| >= 2^64, since |ln x| >= 2^-53
+    // for x != 1: the result overflows or underflows.
+    if (std::fabs(y) >= 0x1p64) {
+        return (x > 1.0) == (y > 0.0) ? infinity : 0.0;
+    }
+    // x = 2^e: x^y = 2^(e y) is exact when e y is an integer (2^-1075, the
+    // midpoint between 0 and the smallest subnormal, rounds to even: 0).
+    const detail::Decomposed xd = detail::decompose_odd(x);
+    if (xd.mantissa == 1) {
+        const DoubleDouble e_y = detail::two_prod(static_cast<double>(xd.exponent), y);
+        if (e_y.lo == 0.0 && e_y.hi == std::floor(e_y.hi)) {
+            if (e_y.hi >= 1024.0) {
+                return infinity;
+            }
+            return e_y.hi < -1100.0 ? 0.0 : std::ldexp(1.0, static_cast<int>(e_y.hi));
+        }
+    }
+
+    const DoubleDouble t = detail::dd_mul(detail::log_dd(x), y);
+    if (t.hi > 710.0) {
+        return infinity; // exp(710) > 2^1024
+    }
+    if (t.hi < -746.0) {
+        return 0.0; // exp(-746) < 2^-1076
+    }
+    const ScaledDoubleDouble r = detail::exp_dd(t);
+    // r.hi lies in [0.99, 2): the result is normal for exponents >= -1021;
+    // ldexp turns a rounded value >= 2^1024 into +inf, as rounding should.
+    double rounded = 0.0;
+    if (r.exponent >= -1021 &&
+        detail::round_dd(r.hi, r.lo, r.hi * detail::pow_dd_error_bound(t.hi), rounded)) {
+        return std::ldexp(rounded, r.exponent);
+    }
+    return detail::pow_accurate(x, y);
+}
+
+} // namespace
+
+double pow_cr(double x, double y) {
+    if (!std::isfinite(x) || !std::isfinite(y) || x == 0.0 || y == 0.0 || x == 1.0) {
+        return std::pow(x, y);
+    }
+    if (x < 0.0) {
+        if (y != std::floor(y)) {
+            return std::pow(x, y); // NaN
+        }
+        const double magnitude = pow_positive(-x, y);
+        const bool odd = std::fabs(y) < 0x1p53 && std::fmod(y, 2.0) != 0.0;
+        return odd ? -magnitude : magnitude;
+    }
+    return pow_positive(x, y);
+}
+
+double log10_cr(double x) {
+    if (std::isnan(x)) {
+        return x + x;
+    }
+    if (x < 0.0) {
+        return (x - x) / (x - x); // NaN, raising the invalid exception (also for -inf)
+    }
+    if (x == 0.0) {
+        return -1.0 / std::fabs(x); // -inf, raising the divide-by-zero exception
+    }
+    if (x == infinity || x == 1.0) {
+        return x == 1.0 ? 0.0 : x;
+    }
+    const DoubleDouble r = detail::log10_dd(x);
+    double rounded = 0.0;
+    if (detail::round_dd(r.hi, r.lo, std::fabs(r.hi) * detail::log10_dd_error_bound, rounded)) {
+        return rounded;
+    }
+    return detail::log10_accurate(x);
+}
+
+} // namespace portable_math

@@ -1,0 +1,36 @@
+// Prints x, y and pow(x, y), then x and log10(x), in hexadecimal for the
+// reference rows and 100,000 reproducible random arguments each, one line
+// per call.  With "runtime" as argument it prints the C runtime's pow and
+// log10 instead of pow_cr and log10_cr.  Comparing the output of a Linux and
+// a Windows build byte for byte shows whether the two agree.
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "portable_math.hpp"
+#include "random_arguments.hpp"
+#include "reference_values.hpp"
+
+int main(int argc, char** argv) {
+    const bool runtime = argc > 1 && std::strcmp(argv[1], "runtime") == 0;
+    const auto power = [runtime](double x, double y) { return runtime ? std::pow(x, y) : portable_math::pow_cr(x, y); };
+    const auto log10 = [runtime](double x) { return runtime ? std::log10(x) : portable_math::log10_cr(x); };
+
+    for (const auto& row : reference_values::pow_rows) {
+        std::printf("pow %a %a %a\n", row.x, row.y, power(row.x, row.y));
+    }
+    random_arguments::Generator g(5);
+    for (int i = 0; i < 100000; ++i) {
+        const auto [x, y] = random_arguments::pow_arguments(g, i);
+        std::printf("pow %a %a %a\n", x, y, power(x, y));
+    }
+    for (const auto& row : reference_values::log10_rows) {
+        std::printf("log10 %a %a\n", row.x, log10(row.x));
+    }
+    for (int i = 0; i < 100000; ++i) {
+        const double x = random_arguments::log10_argument(g, i);
+        std::printf("log10 %a %a\n", x, log10(x));
+    }
+    return 0;
+}

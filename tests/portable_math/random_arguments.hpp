@@ -1,0 +1,74 @@
+// Reproducible random arguments for pow and log10, the same on every
+// platform: splitmix64 bits turned into doubles with exact operations only
+// (std::log only shapes the spread of y, it never decides a result).
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+namespace random_arguments {
+
+class Generator {
+public:
+    explicit Generator(std::uint64_t seed) : state_(seed) {}
+
+    std::uint64_t next() {
+        std::uint64_t z = (state_ += 0x9e3779b97f4a7c15ULL);
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+        return z ^ (z >> 31);
+    }
+
+    // Uniform in [0, 1) with 53 random bits.
+    double unit() { return static_cast<double>(next() >> 11) * 0x1p-53; }
+
+    double uniform(double lo, double hi) { return lo + (hi - lo) * unit(); }
+
+    // A random significand in [1, 2) times 2^e, e uniform in [lo, hi].
+    double any_binade(int lo, int hi) {
+        const int e = lo + static_cast<int>(next() % static_cast<std::uint64_t>(hi - lo + 1));
+        return std::ldexp(1.0 + unit(), e);
+    }
+
+private:
+    std::uint64_t state_;
+};
+
+struct PowArguments {
+    double x;
+    double y;
+};
+
+// Alternates four kinds: x in any binade with y ln x spread over the whole
+// range of results (subnormal ones included), x near 1 with large y,
+// moderate x with integer y, and moderate x and y.
+inline PowArguments pow_arguments(Generator& g, int i) {
+    switch (i % 4) {
+    case 0: {
+        double x = g.any_binade(-1074, 1023);
+        if (x == 1.0) {
+            x = 3.0;
+        }
+        return {x, g.uniform(-745.5, 709.9) / std::log(x)};
+    }
+    case 1: {
+        const double x = 1.0 + std::ldexp(g.uniform(-1.0, 1.0), -static_cast<int>(g.next() % 50) - 3);
+        return {x == 1.0 ? 1.5 : x, g.uniform(-1e12, 1e12)};
+    }
+    case 2:
+        return {g.uniform(0.01, 1000.0), std::floor(g.uniform(-100.0, 100.0))};
+    default:
+        return {g.uniform(0.0, 50.0), g.uniform(-40.0, 40.0)};
+    }
+}
+
+// Alternates x in any binade (subnormal ones included) and x near 1.
+inline double log10_argument(Generator& g, int i) {
+    if (i % 2 == 0) {
+        return g.any_binade(-1074, 1023);
+    }
+    const double x = 1.0 + std::ldexp(g.uniform(-1.0, 1.0), -static_cast<int>(g.next() % 50) - 1);
+    return x == 1.0 ? 2.0 : x;
+}
+
+} // namespace random_arguments

@@ -1,0 +1,72 @@
+// pow_cr and log10_cr against correctly rounded results computed in Python
+// (reference_values.py), and how often the C runtime's pow and log10 differ
+// from them.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <string>
+
+#include "portable_math.hpp"
+#include "reference_values.hpp"
+
+namespace {
+
+bool same_double(double a, double b) {
+    return std::isnan(a) ? std::isnan(b) : a == b && std::signbit(a) == std::signbit(b);
+}
+
+// Rows where the runtime's function differs from the correctly rounded
+// value, by group of arguments.
+void print_runtime_differences(const char* function, const std::map<std::string, int>& differ,
+                               const std::map<std::string, int>& rows) {
+    for (const auto& [group, count] : rows) {
+        const auto found = differ.find(group);
+        std::printf("[ runtime  ] %s: %d of %d \"%s\" rows not correctly rounded\n", function,
+                    found == differ.end() ? 0 : found->second, count, group.c_str());
+    }
+}
+
+TEST(PowCr, MatchesIndependentReferenceValues) {
+    std::map<std::string, int> rows;
+    std::map<std::string, int> runtime_differs;
+    int mismatches = 0;
+    for (const auto& row : reference_values::pow_rows) {
+        const double got = portable_math::pow_cr(row.x, row.y);
+        ++rows[row.group];
+        if (!same_double(row.expected, got) && ++mismatches <= 20) {
+            ADD_FAILURE() << "pow(" << std::hexfloat << row.x << ", " << row.y << ") = " << got
+                          << ", expected " << row.expected << " (" << row.group << ")";
+        }
+        if (!same_double(row.expected, std::pow(row.x, row.y))) {
+            ++runtime_differs[row.group];
+        }
+    }
+    EXPECT_EQ(mismatches, 0) << "of " << reference_values::pow_rows.size() << " rows";
+    print_runtime_differences("std::pow", runtime_differs, rows);
+}
+
+TEST(Log10Cr, MatchesIndependentReferenceValues) {
+    std::map<std::string, int> rows;
+    std::map<std::string, int> runtime_differs;
+    int mismatches = 0;
+    for (const auto& row : reference_values::log10_rows) {
+        const double got = portable_math::log10_cr(row.x);
+        ++rows[row.group];
+        if (!same_double(row.expected, got) && ++mismatches <= 20) {
+            ADD_FAILURE() << "log10(" << std::hexfloat << row.x << ") = " << got << ", expected "
+                          << row.expected << " (" << row.group << ")";
+        }
+        if (!same_double(row.expected, std::log10(row.x))) {
+            ++runtime_differs[row.group];
+        }
+    }
+    EXPECT_EQ(mismatches, 0) << "of " << reference_values::log10_rows.size() << " rows";
+    print_runtime_differences("std::log10", runtime_differs, rows);
+}
+
+} // namespace
