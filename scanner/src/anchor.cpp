@@ -60,7 +60,17 @@ std::int64_t round_exponent(double value) {
   // NaN and both infinities.
   constexpr double two_63 = 9223372036854775808.0;
   if (!(value >= -two_63 && value < two_63)) return 0;
-  return static_cast<std::int64_t>(std::llround(value));
+  // llround's rule, spelled out: some C libraries add 0.5 and truncate,
+  // which turns 0.49999999999999994 into 1.  The fraction value - trunc(value)
+  // is exact, and where it is nonzero (|value| < 2^52) so is the step by 1.
+  double whole = std::trunc(value);
+  const double fraction = value - whole;
+  if (fraction >= 0.5) {
+    whole += 1.0;
+  } else if (fraction <= -0.5) {
+    whole -= 1.0;
+  }
+  return static_cast<std::int64_t>(whole);
 }
 
 std::int64_t exponent_from_omega(double omega) {

@@ -261,13 +261,32 @@ TEST(ExponentFromOmega, RoundingRule) {
   EXPECT_GT(scanner::exponent_from_omega(91.0), 0);
   EXPECT_EQ(scanner::exponent_from_omega(92.0), 0);
 
-  EXPECT_EQ(scanner::round_exponent(2.5), 3);   // half away from zero
-  EXPECT_EQ(scanner::round_exponent(-2.5), -3);
-  EXPECT_EQ(scanner::round_exponent(0.49999999999999994), 0);
-  EXPECT_EQ(scanner::round_exponent(9223372036854774784.0), 9223372036854774784);  // 2^63 - 1024
-  EXPECT_EQ(scanner::round_exponent(9223372036854775808.0), 0);                    // 2^63
-  EXPECT_EQ(scanner::round_exponent(-9223372036854775808.0), -9223372036854775807 - 1);
-  EXPECT_EQ(scanner::round_exponent(-9223372036854777856.0), 0);  // next double below -2^63
+}
+
+TEST(ExponentFromOmega, RoundingRuleTable) {
+  // Nearest integer, halves away from zero; outside the 64-bit range 0.
+  const struct {
+    double value;
+    std::int64_t rounded;
+  } cases[] = {
+      {0.5, 1},
+      {1.5, 2},
+      {2.5, 3},
+      {-0.5, -1},
+      {-2.5, -3},
+      {0.49999999999999994, 0},  // the double just below 0.5: adding 0.5 would round up
+      {136279840.58, 136279841},
+      {136279841.49999997, 136279841},
+      {4503599627370495.5, 4503599627370496},  // 2^52 - 0.5
+      {9223372036854774784.0, 9223372036854774784},  // 2^63 - 1024, the largest double below 2^63
+      {9223372036854775808.0, 0},                    // 2^63
+      {-9223372036854775808.0, -9223372036854775807 - 1},
+      {-9223372036854777856.0, 0},  // the next double below -2^63
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(scanner::round_exponent(c.value), c.rounded);
+  }
 }
 
 }  // namespace

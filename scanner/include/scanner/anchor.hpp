@@ -53,7 +53,7 @@ bool read_anchor_digits(std::FILE* stream, AnchorDigits& digits,
                         std::size_t block_size = anchor_block_size);
 
 // Rounding rule for every exponent of the scanner: to the nearest integer,
-// halves away from zero (llround); a value that is not finite or whose
+// halves away from zero (as llround); a value that is not finite or whose
 // rounded value lies outside the signed 64-bit range gives 0.
 std::int64_t round_exponent(double value);
 
