@@ -10,13 +10,16 @@
 
 namespace scanner {
 
-// Counts in chunks of 255 bytes into a byte-wide counter that cannot
-// overflow, a shape the compiler turns into 16 or 32 byte comparisons a step.
+// Counts in chunks of 240 bytes into a byte-wide counter that cannot
+// overflow (at most 240 < 256 per chunk), a shape the compiler turns into 16
+// byte comparisons a step; 240 is a multiple of 16, so a whole chunk leaves
+// no bytes to a scalar tail loop.
 std::uint64_t count_digits(const char* data, std::size_t size) {
+  constexpr std::size_t chunk_size = 240;
   const unsigned char* bytes = reinterpret_cast<const unsigned char*>(data);
   std::uint64_t total = 0;
   while (size > 0) {
-    const std::size_t chunk = size < 255 ? size : 255;
+    const std::size_t chunk = size < chunk_size ? size : chunk_size;
     unsigned char in_chunk = 0;
     for (std::size_t i = 0; i < chunk; ++i) {
       in_chunk = static_cast<unsigned char>(

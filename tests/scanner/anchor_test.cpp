@@ -178,8 +178,8 @@ TEST(AnchorDigitsReader, CountsExactlyTheTenDigitBytes) {
   std::string every_byte;
   for (int b = 0; b < 256; ++b) every_byte.push_back(static_cast<char>(b));
   EXPECT_EQ(scanner::count_digits(every_byte.data(), every_byte.size()), 10u);
-  // Lengths around the 255-byte counting chunks.
-  for (std::size_t n : {0, 1, 254, 255, 256, 509, 510, 511, 100000}) {
+  // Lengths around the 240-byte counting chunks and the byte counter's 256.
+  for (std::size_t n : {0, 1, 15, 16, 17, 239, 240, 241, 255, 256, 479, 480, 481, 100000}) {
     const std::string nines(n, '9');
     EXPECT_EQ(scanner::count_digits(nines.data(), nines.size()), n);
     const std::string slashes_and_colons(n, n % 2 ? '/' : ':');  // the bytes either side of '0'..'9'

@@ -21,7 +21,7 @@ inline constexpr double log2_10 = 3.321928094887362;      // log2 10
 inline constexpr double ln_2 = 0.6931471805599453;        // ln 2
 inline constexpr double ln_phi = 0.48121182505960347;     // ln phi
 inline constexpr std::size_t prefix_digits = 31;          // leading digits kept for the mantissa
-inline constexpr std::size_t anchor_block_size = 1 << 20; // bytes per read of the anchor file
+inline constexpr std::size_t anchor_block_size = 1 << 18; // bytes per read: fits in a core's L2 cache
 
 struct AnchorEstimate {
   std::uint64_t digit_count = 0;  // decimal digits in the file; 0 when not from a file
