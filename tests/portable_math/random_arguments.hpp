@@ -1,10 +1,13 @@
 // Reproducible random arguments for pow and log10, the same on every
-// platform: splitmix64 bits turned into doubles with exact operations only
-// (std::log only shapes the spread of y, it never decides a result).
+// platform: splitmix64 bits turned into doubles with exact operations and
+// the fast path's ln x (the runtime's std::log differs between C runtimes in
+// the last bit for some x, which would change the arguments).
 #pragma once
 
 #include <cmath>
 #include <cstdint>
+
+#include "portable_math/detail.hpp"
 
 namespace random_arguments {
 
@@ -49,7 +52,7 @@ inline PowArguments pow_arguments(Generator& g, int i) {
         if (x == 1.0) {
             x = 3.0;
         }
-        return {x, g.uniform(-745.5, 709.9) / std::log(x)};
+        return {x, g.uniform(-745.5, 709.9) / portable_math::detail::log_dd(x).hi};
     }
     case 1: {
         const double x = 1.0 + std::ldexp(g.uniform(-1.0, 1.0), -static_cast<int>(g.next() % 50) - 3);
