@@ -83,6 +83,10 @@ if command -v hyperfine > /dev/null; then
     -n cat "cat $anchor" -n scanner "${scan_command[*]}" > /dev/null
   cat_time=$(awk -F, '$1 == "cat" {print $4}' "$work/times.csv")
   scan_time=$(awk -F, '$1 == "scanner" {print $4}' "$work/times.csv")
+  # Processor time (user + system, means) is less disturbed than wall time
+  # when other work shares the machine.
+  cat_cpu=$(awk -F, '$1 == "cat" {print $5 + $6}' "$work/times.csv")
+  scan_cpu=$(awk -F, '$1 == "scanner" {print $5 + $6}' "$work/times.csv")
   timer="hyperfine $(hyperfine --version | awk '{print $2}')"
 else
   cat_time=$(median_of_runs cat "$anchor")
@@ -90,10 +94,16 @@ else
   timer="shell loop"
 fi
 awk -v c="$cat_time" -v s="$scan_time" -v t="$timer" 'BEGIN {
-  printf "  cat M136279841.txt > /dev/null:      %8.2f ms\n", c * 1000
-  printf "  exponent_scanner ... 5 1000:          %8.2f ms\n", s * 1000
+  printf "  cat M136279841.txt > /dev/null:      %8.2f ms wall (median)\n", c * 1000
+  printf "  exponent_scanner ... 5 1000:          %8.2f ms wall (median)\n", s * 1000
   printf "  ratio scanner / cat:                  %8.2f   (target <= 1.5; timer: %s)\n", s / c, t
 }'
+if [[ -n ${cat_cpu:-} ]]; then
+  awk -v c="$cat_cpu" -v s="$scan_cpu" 'BEGIN {
+    printf "  processor time, cat / scanner:        %8.2f / %.2f ms (user + system, means)\n", c * 1000, s * 1000
+    printf "  ratio of processor times:             %8.2f\n", s / c
+  }'
+fi
 
 echo
 echo "== sweep of $sweep_steps points, D index first against every point in full"

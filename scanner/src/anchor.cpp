@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 #include "scanner/command_line.hpp"
 
@@ -48,11 +48,13 @@ void AnchorDigits::feed(const char* data, std::size_t size) {
 
 bool read_anchor_digits(std::FILE* stream, AnchorDigits& digits, std::size_t block_size) {
   if (block_size == 0) block_size = 1;
-  std::vector<char> block(block_size);
+  // Left uninitialised: the reads fill it, and zeroing it first would cost
+  // a pass over memory the file data is about to overwrite.
+  const std::unique_ptr<char[]> block(new char[block_size]);
   for (;;) {
-    const std::size_t got = std::fread(block.data(), 1, block.size(), stream);
-    digits.feed(block.data(), got);
-    if (got < block.size()) break;
+    const std::size_t got = std::fread(block.get(), 1, block_size, stream);
+    digits.feed(block.get(), got);
+    if (got < block_size) break;
   }
   return std::ferror(stream) == 0;
 }
