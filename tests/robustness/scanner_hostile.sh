@@ -1,0 +1,180 @@
+#!/usr/bin/env bash
+# exponent_scanner on hostile inputs: anchor files, window and steps texts,
+# plug-in paths.  One case per call (see the table below); each checks the
+# exit status, standard output byte for byte, standard error line by line,
+# and the candidate file: the expected new one after a success, the earlier
+# one byte-identical after a failure, and never a temporary file left.
+#
+#   scanner_hostile.sh CASE WORKDIR [LAUNCHER...]
+#
+# Expected outputs of the runs that succeed are in expected/<case>.stdout and
+# expected/<case>.candidates (see expected/reference_scan.py).
+source "$(dirname "$0")/common.sh"
+
+fresh_workdir
+old_candidates
+
+# run_scanner ARG...: the scanner in the working directory.
+run_scanner() {
+  (cd "$work" && "${launcher[@]}" "$DN_SCANNER" "$@" >"$work/stdout" 2>"$work/stderr")
+  status=$?
+}
+
+expect_success() {
+  local expected=$1
+  check_status "$status" 0
+  check_stderr "$work/stderr"
+  compare_stdout "$work/stdout" "$DN_EXPECTED/$expected.stdout"
+  if [[ -f $work/mersenne_candidates.txt ]]; then
+    compare_stdout "$work/mersenne_candidates.txt" "$DN_EXPECTED/$expected.candidates"
+  else
+    fail "no candidate file"
+  fi
+  check_no_temporary_files
+}
+
+# expect_anchor_error NAME REASON_PATTERN
+expect_anchor_error() {
+  check_status "$status" 1
+  check_stderr "$work/stderr" "exponent_scanner: anchor \"$(regex_quote "$1")\" $2" "$usage_pattern"
+  compare_stdout "$work/stdout" "$DN_EXPECTED/banner_only.stdout"
+  check_old_candidates_intact
+  check_no_temporary_files
+}
+
+m127() { printf '127\n' >"$work/M127.txt"; }
+
+# plugin_file SOURCE NAME: a copy under plugins/, named by a path with a
+# directory part (loaded exactly as given).
+plugin_file() {
+  mkdir -p "$work/plugins"
+  cp "$1" "$work/plugins/$2"
+}
+
+case $case_name in
+# --- anchors: window 1, steps 1000 -----------------------------------------
+anchor_empty)
+  : >"$work/empty.txt"
+  run_scanner --mersenne-tune empty.txt 1 1000 ""
+  expect_anchor_error empty.txt 'names a file without digits and is not a number'
+  ;;
+anchor_zeros)
+  printf '0000000000\n' >"$work/zeros.txt"
+  run_scanner --mersenne-tune zeros.txt 1 1000 ""
+  expect_success anchor_zeros
+  ;;
+anchor_noise)
+  # Every byte value 0..255, sixteen times: NUL, control bytes, bytes that
+  # are not UTF-8, and the digits among them.
+  all_bytes=""
+  for ((b = 0; b < 256; ++b)); do printf -v octal '%03o' "$b"; all_bytes+="\\$octal"; done
+  for ((i = 0; i < 16; ++i)); do printf "$all_bytes"; done >"$work/noise.bin"
+  run_scanner --mersenne-tune noise.bin 1 1000 ""
+  expect_success anchor_noise
+  ;;
+anchor_noise_without_digits)
+  no_digits=""
+  for ((b = 0; b < 256; ++b)); do
+    ((b >= 48 && b <= 57)) || { printf -v octal '%03o' "$b"; no_digits+="\\$octal"; }
+  done
+  printf "$no_digits" >"$work/noise.bin"
+  run_scanner --mersenne-tune noise.bin 1 1000 ""
+  expect_anchor_error noise.bin 'names a file without digits and is not a number'
+  ;;
+anchor_directory)
+  mkdir "$work/digits.txt"
+  run_scanner --mersenne-tune digits.txt 1 1000 ""
+  expect_anchor_error digits.txt '.+ and is not a number'
+  ;;
+anchor_fifo)
+  # A writer that sends the digits in two pieces and closes.
+  mkfifo "$work/anchor.fifo"
+  { printf '12'; sleep 0.3; printf '7\n'; } >"$work/anchor.fifo" &
+  writer=$!
+  run_scanner --mersenne-tune anchor.fifo 1 1000 ""
+  wait "$writer"
+  expect_success anchor_fifo
+  ;;
+anchor_fifo_closed_empty)
+  # A writer that opens the FIFO and closes it without writing.
+  mkfifo "$work/anchor.fifo"
+  : >"$work/anchor.fifo" &
+  writer=$!
+  run_scanner --mersenne-tune anchor.fifo 1 1000 ""
+  wait "$writer"
+  expect_anchor_error anchor.fifo 'names a file without digits and is not a number'
+  ;;
+anchor_sparse)
+  # "12", a hole that takes the file past 4 GiB, then "7": 127 in 3 digits.
+  printf '12' >"$work/sparse.txt"
+  truncate -s 4294967300 "$work/sparse.txt"
+  printf '7\n' >>"$work/sparse.txt"
+  run_scanner --mersenne-tune sparse.txt 1 1000 ""
+  expect_success anchor_sparse
+  rm -f "$work/sparse.txt"
+  ;;
+anchor_crlf)
+  printf '12\r\n7\r\n' >"$work/crlf.txt"
+  run_scanner --mersenne-tune crlf.txt 1 1000 ""
+  expect_success anchor_crlf
+  ;;
+anchor_bom)
+  printf '\357\273\277127\n' >"$work/bom.txt"
+  run_scanner --mersenne-tune bom.txt 1 1000 ""
+  expect_success anchor_bom
+  ;;
+anchor_name_with_spaces)
+  printf '127\n' >"$work/my anchor 127.txt"
+  run_scanner --mersenne-tune "my anchor 127.txt" 1 1000 ""
+  expect_success anchor_name_with_spaces
+  ;;
+anchor_name_with_dash)
+  printf '127\n' >"$work/-127.txt"
+  run_scanner --mersenne-tune -127.txt 1 1000 ""
+  expect_success anchor_name_with_dash
+  ;;
+# --- window texts: anchor M127.txt, steps 1000 -------------------------------
+window_nan) m127; run_scanner --mersenne-tune M127.txt nan 1000 ""; expect_success window_nan ;;
+window_inf) m127; run_scanner --mersenne-tune M127.txt inf 1000 ""; expect_success window_inf ;;
+window_minus_inf) m127; run_scanner --mersenne-tune M127.txt -inf 1000 ""; expect_success window_minus_inf ;;
+window_1e308) m127; run_scanner --mersenne-tune M127.txt 1e308 1000 ""; expect_success window_1e308 ;;
+window_minus_zero) m127; run_scanner --mersenne-tune M127.txt -0 1000 ""; expect_success window_minus_zero ;;
+window_hex) m127; run_scanner --mersenne-tune M127.txt 0x1p3 1000 ""; expect_success window_hex ;;
+window_trailing_text) m127; run_scanner --mersenne-tune M127.txt "  2.5xyz" 1000 ""; expect_success window_trailing_text ;;
+# --- steps texts: anchor M127.txt, window 1 ----------------------------------
+# ("2147483648" and "99999999999" saturate to a sweep of 2^31 - 1 points:
+# see scanner_interrupt.sh.)
+steps_negative) m127; run_scanner --mersenne-tune M127.txt 1 -5 ""; expect_success steps_negative ;;
+steps_trailing_text) m127; run_scanner --mersenne-tune M127.txt 1 " 12abc" ""; expect_success steps_trailing_text ;;
+# --- plug-ins: anchor M127.txt, window 1, steps 1000 -------------------------
+plugin_text_file)
+  m127
+  mkdir -p "$work/plugins"
+  printf 'double compute_Dn_r(int k, double r, double omega);\n' >"$work/plugins/text.so"
+  run_scanner --mersenne-tune M127.txt 1 1000 plugins/text.so
+  expect_success plugin_builtin
+  ;;
+plugin_directory)
+  m127
+  mkdir -p "$work/plugins/directory.so"
+  run_scanner --mersenne-tune M127.txt 1 1000 plugins/directory.so
+  expect_success plugin_builtin
+  ;;
+plugin_without_export)
+  m127
+  plugin_file "$DN_PLUGIN_NO_EXPORT" no_export.so
+  run_scanner --mersenne-tune M127.txt 1 1000 plugins/no_export.so
+  expect_success plugin_builtin
+  ;;
+plugin_nan | plugin_plus_infinity | plugin_minus_infinity | plugin_negative)
+  m127
+  variable=DN_$(tr '[:lower:]' '[:upper:]' <<<"$case_name")
+  plugin_file "${!variable}" "$case_name.so"
+  run_scanner --mersenne-tune M127.txt 1 1000 "plugins/$case_name.so"
+  expect_success "$case_name"
+  ;;
+*)
+  fail "unknown case $case_name"
+  ;;
+esac
+finish
