@@ -62,12 +62,13 @@ done
 # --- long expansions, where GMP converts by divide and conquer. Digit count
 # floor(P log10 2) + 1, leading and trailing digits and the SHA-256 of the
 # whole output (digits and newline) were computed with Python's
-# arbitrary-precision int, str(2**P - 1) + "\n". 2^44497 - 1 is a Mersenne
-# prime.
+# arbitrary-precision int, str(2**P - 1) + "\n", and for P = 1000000 with its
+# decimal module at unlimited precision. 2^44497 - 1 is a Mersenne prime.
 long_values=(
   "1000 302 107150860718 205668069375 e669f61589ef963d22e0bf04dfe5621ed9bb2494d897b92bde6e543be52596b4"
   "44497 13395 854509824303 961011228671 9a472adb80dde9c0e65afcf2e294330be725ad7380a17ce32c9a7f0b6f25b421"
   "100000 30103 999002093014 389883109375 1ea3b03c42e4428b797bb9c4d09ec74621e5f0b289998d60d076e9747711a10b"
+  "1000000 301030 990065622929 162747109375 8121d2b6645b3a6c35f6d34dde3c3ae3e9a4d4f15cbdb45570288ed686c32a98"
 )
 for row in "${long_values[@]}"; do
   read -r p count head tail sha <<<"$row"
