@@ -56,6 +56,13 @@ inline DoubleDouble dd_add(DoubleDouble a, DoubleDouble b) {
     return fast_two_sum(s.hi, s.lo + t.lo);
 }
 
+// a + b when |a.hi| >= |b.hi| and the two do not cancel (a Horner step
+// c + z p with |z p| < |c| / 2): relative error below 2^-105.
+inline DoubleDouble dd_add_smaller(DoubleDouble a, DoubleDouble b) {
+    const DoubleDouble s = fast_two_sum(a.hi, b.hi);
+    return fast_two_sum(s.hi, s.lo + (a.lo + b.lo));
+}
+
 // a * b, relative error below 2^-103.
 inline DoubleDouble dd_mul(DoubleDouble a, DoubleDouble b) {
     const DoubleDouble p = two_prod(a.hi, b.hi);

@@ -19,37 +19,37 @@ DoubleDouble dd(tables::DoubleDoubleConstant c) {
     return {c.hi, c.lo};
 }
 
-// ln(1 + z) for |z| < 2^-7.4 by its series: the terms n = 8..15 in double
-// (their sum is below 2^-55 |z|), n = 1..7 by Horner's rule in
+// ln(1 + z) for a double |z| < 2^-7.4 by its series: the terms n = 8..15
+// in double (their sum is below 2^-54.8 |z|), n = 1..7 by Horner's rule in
 // double-double; the first omitted term is below 2^-106 |z|.
-DoubleDouble log1p_series(DoubleDouble z) {
+DoubleDouble log1p_series(double z) {
     const auto& tail = tables::log1p_tail;
     double q = tail[7];
     for (int n = 6; n >= 0; --n) {
-        q = tail[n] + z.hi * q;
+        q = tail[n] + z * q;
     }
     DoubleDouble p{q, 0.0};
     for (int n = 6; n >= 0; --n) {
-        p = dd_add(dd(tables::log1p_head[n]), dd_mul(z, p));
+        p = dd_add_smaller(dd(tables::log1p_head[n]), dd_mul(p, z));
     }
-    return dd_mul(z, p);
+    return dd_mul(p, z);
 }
 
-// exp(r) for |r| < 2^-7.5 by its series: the terms n = 7..10 in double
-// (their sum is below 2^-57), n = 0..6 by Horner's rule in double-double;
-// the first omitted term is below 2^-108.
-DoubleDouble exp_series(DoubleDouble r) {
+// exp(r) for a double |r| < 2^-7.5 by its series: the terms n = 6..10 in
+// double (their sum is below 2^-54.5), n = 0..5 by Horner's rule in
+// double-double; the first omitted term is below 2^-108.
+DoubleDouble exp_series(double r) {
     const auto& tail = tables::exp_tail;
-    double q = tail[3];
-    for (int n = 2; n >= 0; --n) {
-        q = tail[n] + r.hi * q;
+    double q = tail[4];
+    for (int n = 3; n >= 0; --n) {
+        q = tail[n] + r * q;
     }
     DoubleDouble p{q, 0.0};
-    for (int n = 4; n >= 0; --n) {
-        p = dd_add(dd(tables::exp_head[n]), dd_mul(r, p));
+    for (int n = 3; n >= 0; --n) {
+        p = dd_add_smaller(dd(tables::exp_head[n]), dd_mul(p, r));
     }
-    p = dd_add({1.0, 0.0}, dd_mul(r, p));
-    return dd_add({1.0, 0.0}, dd_mul(r, p));
+    p = dd_add_smaller({1.0, 0.0}, dd_mul(p, r));
+    return dd_add_smaller({1.0, 0.0}, dd_mul(p, r));
 }
 
 } // namespace
@@ -62,7 +62,11 @@ DoubleDouble log_dd(double x) {
     const tables::LogRow& row = tables::log_table[static_cast<std::size_t>(i - tables::log_first_index)];
     const DoubleDouble p = two_prod(a.m, row.inv_c);
     const DoubleDouble z = fast_two_sum(p.hi - 1.0, p.lo); // p.hi - 1 is exact (Sterbenz)
-    const DoubleDouble ln_m = dd_add({row.neg_log_inv_c_hi, row.neg_log_inv_c_lo}, log1p_series(z));
+    // ln(1 + z.hi + z.lo) = ln(1 + z.hi) + z.lo / (1 + z.hi) + O(z.lo^2), and
+    // |z.lo| <= 2^-53 |z.hi|.
+    DoubleDouble ln_1pz = log1p_series(z.hi);
+    ln_1pz.lo += z.lo / (1.0 + z.hi);
+    const DoubleDouble ln_m = dd_add({row.neg_log_inv_c_hi, row.neg_log_inv_c_lo}, ln_1pz);
 
     // e ln 2 = e ln2_hi (exact) + e ln2_mid (exact product) + e ln2_lo.
     const double e = a.e;
@@ -83,7 +87,10 @@ ScaledDoubleDouble exp_dd(DoubleDouble t) {
     const int ki = static_cast<int>(k);
     const int j = ki & 63;
     const int q = (ki - j) / 64;
-    const DoubleDouble v = dd_mul(dd(tables::exp2_table[static_cast<std::size_t>(j)]), exp_series(r));
+    // exp(r.hi + r.lo) = exp(r.hi) (1 + r.lo) + O(r.lo^2), |r.lo| <= 2^-53 |r.hi|.
+    DoubleDouble exp_r = exp_series(r.hi);
+    exp_r.lo += exp_r.hi * r.lo;
+    const DoubleDouble v = dd_mul(dd(tables::exp2_table[static_cast<std::size_t>(j)]), exp_r);
     return {v.hi, v.lo, q};
 }
 

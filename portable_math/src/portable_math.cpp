@@ -4,6 +4,7 @@
 #include "portable_math.hpp"
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "decompose.hpp"
@@ -31,9 +32,10 @@ double pow_positive(double x, double y) {
     }
     // x = 2^e: x^y = 2^(e y) is exact when e y is an integer (2^-1075, the
     // midpoint between 0 and the smallest subnormal, rounds to even: 0).
-    const detail::Decomposed xd = detail::decompose_odd(x);
-    if (xd.mantissa == 1) {
-        const DoubleDouble e_y = detail::two_prod(static_cast<double>(xd.exponent), y);
+    const std::uint64_t mantissa = detail::decompose(x).mantissa;
+    if ((mantissa & (mantissa - 1)) == 0) {
+        const int e = detail::decompose_odd(x).exponent;
+        const DoubleDouble e_y = detail::two_prod(static_cast<double>(e), y);
         if (e_y.lo == 0.0 && e_y.hi == std::floor(e_y.hi)) {
             if (e_y.hi >= 1024.0) {
                 return infinity;

@@ -52,15 +52,15 @@ inline constexpr std::array<double, 8> log1p_tail = {{
 }};
 
 // exp(r) = 1 + r + r^2/2! + ...: the coefficients 1/n!.
-// n = 2..6 as double-doubles, n = 7..10 as doubles.
-inline constexpr std::array<DoubleDoubleConstant, 5> exp_head = {{
+// n = 2..5 as double-doubles, n = 6..10 as doubles.
+inline constexpr std::array<DoubleDoubleConstant, 4> exp_head = {{
     {0x1.0000000000000p-1, 0.0}, // 1/2!
     {0x1.5555555555555p-3, 0x1.5555555555555p-57}, // 1/3!
     {0x1.5555555555555p-5, 0x1.5555555555555p-59}, // 1/4!
     {0x1.1111111111111p-7, 0x1.1111111111111p-63}, // 1/5!
-    {0x1.6c16c16c16c17p-10, -0x1.f49f49f49f49fp-65}, // 1/6!
 }};
-inline constexpr std::array<double, 4> exp_tail = {{
+inline constexpr std::array<double, 5> exp_tail = {{
+    0x1.6c16c16c16c17p-10, // 1/6!
     0x1.a01a01a01a01ap-13, // 1/7!
     0x1.a01a01a01a01ap-16, // 1/8!
     0x1.71de3a556c734p-19, // 1/9!

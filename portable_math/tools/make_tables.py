@@ -116,13 +116,13 @@ def main():
     w("")
 
     w("// exp(r) = 1 + r + r^2/2! + ...: the coefficients 1/n!.")
-    w("// n = 2..6 as double-doubles, n = 7..10 as doubles.")
-    w("inline constexpr std::array<DoubleDoubleConstant, 5> exp_head = {{")
-    for n in range(2, 7):
+    w("// n = 2..5 as double-doubles, n = 6..10 as doubles.")
+    w("inline constexpr std::array<DoubleDoubleConstant, 4> exp_head = {{")
+    for n in range(2, 6):
         w("    %s, // 1/%d!" % (dd_row(Fraction(1, math.factorial(n))), n))
     w("}};")
-    w("inline constexpr std::array<double, 4> exp_tail = {{")
-    for n in range(7, 11):
+    w("inline constexpr std::array<double, 5> exp_tail = {{")
+    for n in range(6, 11):
         w("    %s, // 1/%d!" % (hexd(float(Fraction(1, math.factorial(n)))), n))
     w("}};")
     w("")

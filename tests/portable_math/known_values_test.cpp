@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "portable_math.hpp"
+#include "portable_math/detail.hpp"
 
 namespace {
 
@@ -83,6 +84,19 @@ TEST(PowCr, KnownValues) {
     for (const PowCase& c : known_pow) {
         SCOPED_TRACE(c.source);
         EXPECT_TRUE(same_double(c.expected, pow_cr(c.x, c.y))) << "pow(" << c.x << ", " << c.y << ")";
+    }
+}
+
+// The multi-precision path alone must reach the same results, midpoints
+// included, for the arguments it is meant for (finite x > 0, x != 1,
+// 0 < |y| < 2^64); pow_cr sends powers of two and |y| >= 2^64 elsewhere.
+TEST(PowAccurate, KnownValues) {
+    for (const PowCase& c : known_pow) {
+        if (c.x > 0.0 && c.x != 1.0 && std::isfinite(c.x) && c.y != 0.0 && std::fabs(c.y) < 0x1p64) {
+            SCOPED_TRACE(c.source);
+            EXPECT_TRUE(same_double(c.expected, portable_math::detail::pow_accurate(c.x, c.y)))
+                << "pow(" << c.x << ", " << c.y << ")";
+        }
     }
 }
 

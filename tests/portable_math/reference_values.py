@@ -62,12 +62,17 @@ def to_double(v):
 
 
 def exact_pow(x, y):
-    """x^y for x != 0 as a Fraction (exact for integer y, else to 80 digits)."""
+    """x^y for x != 0 as a Fraction (exact for integer y, else to 80 digits;
+    a stand-in beyond the range of doubles)."""
     if y == int(y) and abs(y) <= 64:
         return Fraction(x) ** int(y)
-    magnitude = (Decimal(abs(x)).ln() * Decimal(y)).exp()
     sign = -1 if x < 0 and int(y) % 2 == 1 else 1
-    return sign * Fraction(magnitude)
+    t = Decimal(abs(x)).ln() * Decimal(y)
+    if t > 710:              # exp(710) > 2^1024: beyond every double
+        return sign * Fraction(2) ** 1100
+    if t < -746:             # exp(-746) < 2^-1076: rounds to zero
+        return sign * Fraction(1, 2 ** 1100)
+    return sign * Fraction(t.exp())
 
 
 def log10_value(x):

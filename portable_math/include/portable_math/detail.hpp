@@ -25,7 +25,7 @@ DoubleDouble log_dd(double x);
 inline constexpr double log_dd_error_bound = 0x1p-100;
 
 // Fast path: exp(t) for |t.hi| <= 746, relative error below
-// exp_dd_error_bound; hi lies in [0.7, 1.5).
+// exp_dd_error_bound; hi lies in [0.99, 2).
 ScaledDoubleDouble exp_dd(DoubleDouble t);
 inline constexpr double exp_dd_error_bound = 0x1p-100;
 
