@@ -10,8 +10,10 @@
 namespace scanner {
 
 RunOutcome mersenne_tune(const TuneConfig& config, Console& out, Clock clock) {
+  // 1. The plug-in, held until the end of the run.
   DnPlugin plugin = bind_plugin(config.plugin_path);
 
+  // 2. The anchor's exponent and frequency.
   const AnchorReading reading = read_anchor(config.anchor);
   if (!reading.valid) return {RunFailure::anchor, reading.reason};
   const AnchorEstimate& anchor = reading.estimate;
@@ -21,6 +23,8 @@ RunOutcome mersenne_tune(const TuneConfig& config, Console& out, Clock clock) {
               static_cast<unsigned long long>(anchor.p));
   }
 
+  // 3. The anchor's lattice point.  Standard output is checked here, before
+  // the sweep, so that a run whose output goes nowhere stops early.
   const LatticePoint anchor_point = lattice_point(anchor.omega);
   out.print("Anchor QRV = [D_%d  θ=%.12Lfπ  ω=%.12Lf]\n", anchor_point.d_number,
             static_cast<long double>(anchor_point.theta / pi),
@@ -28,9 +32,11 @@ RunOutcome mersenne_tune(const TuneConfig& config, Console& out, Clock clock) {
   out.flush();
   if (out.failed()) return {RunFailure::standard_output, std::string()};
 
+  // 4. The sweep.
   const CandidateList list =
       scan_window(anchor, anchor_point, config.window, config.steps, plugin, out, clock);
 
+  // 5. The ranked list and the candidate file; 6. the plug-in released.
   const ReportResult report = write_candidate_report(list, anchor.p, out);
   unbind_plugin(plugin);
   switch (report.status) {
