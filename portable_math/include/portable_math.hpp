@@ -1,18 +1,19 @@
-// portable_math: correctly rounded pow and log10.
+// portable_math: correctly rounded pow and log10, and exp and ln.
 //
-// Both functions return the double nearest to the exact mathematical value
+// The functions return the double nearest to the exact mathematical value
 // (round to nearest, ties to even), so they give the same bits with every
-// C runtime, unlike the std::pow and std::log10 of different runtimes, which
-// may differ in the last bits.  They use only IEEE-754 +, -, *, /, exact
+// C runtime, unlike std::pow, std::exp, std::log and std::log10, whose last
+// bits differ between runtimes.  They use only IEEE-754 +, -, *, /, exact
 // conversions and ldexp, and no fused multiply-add.
 //
 // How the value is found:
 //   1. A fast path evaluates ln x in double-double arithmetic from a
-//      128-per-octave table and a series, y * ln x as a double-double, and
-//      exp of that from a 64-entry table of 2^(j/64) and a series; the
-//      result carries a relative error below 2^-90 (ln x below 2^-100).
-//   2. If that error bound allows two different roundings (about once in
-//      2^35 random arguments), or if the result is subnormal, a
+//      91-entry table (steps of 1/128) and a series, y * ln x as a
+//      double-double, and exp of that from a 64-entry table of 2^(j/64)
+//      and a series; the result carries a relative error below 2^-90
+//      (ln x below 2^-100).
+//   2. If that error bound allows two different roundings (rarer than once
+//      in 2^35 random arguments), or if the result is subnormal, a
 //      multi-precision path evaluates the same formula in fixed point with
 //      at least 220 correct bits and rounds from there.
 //   3. If even that cannot decide, the exact value of x^y is tested for
@@ -20,7 +21,9 @@
 //      243 * 2^-1075 is), which is then rounded to even; otherwise the
 //      precision is doubled until the rounding is decided.
 // So every result is correctly rounded, not only the realistic ones.
-// (log10 of a double is never a midpoint, so step 3 never applies to it.)
+// exp, ln and log10 take steps 1 and 2 on their own parts; their values at
+// doubles are never midpoints (exp 0 = 1, ln 1 = 0 and log10 10^n = n
+// aside, they are irrational), so they need no step 3.
 #pragma once
 
 namespace portable_math {
@@ -52,5 +55,18 @@ double pow_cr(double x, double y);
 // nearest 10^n gives n for the other n as well, since no double lies closer
 // to n than the rounding error of 10^n shifts it.
 double log10_cr(double x);
+
+// exp(x) correctly rounded.
+//
+// Special cases (C99 Annex F): exp(+-0) = 1, exp(-inf) = +0,
+// exp(+inf) = +inf, NaN in, NaN out; overflow gives +inf, results below
+// half the smallest subnormal give +0.
+double exp_cr(double x);
+
+// ln(x) correctly rounded.
+//
+// Special cases (C99 Annex F): log(+-0) = -inf, log(x) = NaN for x < 0 and
+// for NaN, log(+inf) = +inf, log(1) = +0.
+double log_cr(double x);
 
 } // namespace portable_math

@@ -1,7 +1,7 @@
-// The multi-precision path: x^y and log10 x in fixed point with F fraction
-// bits (F = 320 first, doubled while the rounding stays undecided), the
-// correct rounding from there, and the test of x^y for being exactly the
-// midpoint between two doubles.
+// The multi-precision path: x^y, exp x, ln x and log10 x in fixed point
+// with F fraction bits (F = 320 first, doubled while the rounding stays
+// undecided, up to 2560), the correct rounding from there, and the test of
+// x^y for being exactly the midpoint between two doubles.
 //
 // Error bookkeeping, in units u = 2^-F (every truncation costs below 1 u;
 // sums are exact):
@@ -11,12 +11,14 @@
 //   ln m = u0 + ln(1 + w), w = m exp(-u0) - 1 (u0 = std::log m, a
 //     double, only a starting point): below 4F u.
 //   ln x = e ln 2 + ln m, |e| <= 1074: below 2200F u.
-//   t = y ln x: below (|y| + 1) 2200F u.
-//   exp t = 2^k exp(t - k ln 2): below 1.5 (|t error| + 1080 * 2F u) + 2F u,
-//     doubled when the result is normalised to [1, 2).
-// For F <= 2^12 that stays below 2^25 (|y| + 2) u; the rounding test
-// allows 2^(27 + max(ilogb y + 2, 1)) u, at least 2^28 (|y| + 2) u.  log10 x = ln x * (1/ln 10) stays below
-// 2^24 u and is tested with 2^26 u.
+//   t = y ln x: below (|y| + 1) 2200F u (t = x exactly for exp x).
+//   exp t = 2^k v, v = exp(t - k ln 2) in [0.7, 1.42]: v is off by below
+//     1.5 (|t error| + 1080 * 2F u) + 2F u.
+//   log10 x = ln x * (1/ln 10), 1/ln 10 by Newton's iteration: below
+//     2^24 u.
+// For F <= 2^12 the error of v stays below 2^25 (|y| + 2) u; the rounding
+// test allows 2^(27 + max(ilogb y + 2, 1)) u, at least 2^28 (|y| + 2) u
+// (y = 1 for exp x), and 2^26 u for ln x and log10 x.
 
 #include <algorithm>
 #include <cmath>
@@ -115,16 +117,34 @@ Fixed inv_ln10_fixed(const Fixed& ln2, int F) {
     return z;
 }
 
-// x^y = magnitude * 2^(exponent - F) in fixed point, or a result decided
+// exp t = v * 2^exponent with v in fixed point, or a result decided
 // already by its size (overflow to +inf, underflow to +0).
-struct PowFixed {
+struct ScaledFixed {
     bool decided;
     double value;
     Fixed v;
     int exponent;
 };
 
-PowFixed pow_fixed(double x, double y, int F) {
+// exp t = 2^k exp(t - k ln 2), |t - k ln 2| <= ln 2 / 2 + 2^-40.
+ScaledFixed exp_scaled_fixed(const Fixed& t, const Fixed& ln2, int F) {
+    double t_parts[3];
+    fixed_to_doubles(t, F, t_parts);
+    if (t_parts[0] > 710.0) {
+        return {true, std::numeric_limits<double>::infinity(), {}, 0}; // exp(710) > 2^1024
+    }
+    if (t_parts[0] < -746.0) {
+        return {true, 0.0, {}, 0}; // exp(-746) < 2^-1076
+    }
+    const double k = std::floor(t_parts[0] * 1.4426950408889634 + 0.5);
+    Fixed k_ln2 = fixed_multiply_small(ln2, static_cast<std::uint64_t>(std::fabs(k)));
+    if (k < 0.0) {
+        k_ln2 = fixed_negate(k_ln2);
+    }
+    return {false, 0.0, exp_fixed(fixed_subtract(t, k_ln2), F), static_cast<int>(k)};
+}
+
+ScaledFixed pow_fixed(double x, double y, int F) {
     const Fixed ln2 = ln2_fixed(F);
     const Fixed ln_x = log_fixed(x, ln2, F);
     // t = y ln x with y = my 2^ey: ln x * my exactly, then the power of two.
@@ -132,22 +152,7 @@ PowFixed pow_fixed(double x, double y, int F) {
     Fixed t = fixed_multiply_small(ln_x, yd.mantissa);
     t.magnitude = yd.exponent >= 0 ? shift_left(t.magnitude, yd.exponent) : shift_right(t.magnitude, -yd.exponent);
     t.negative = (ln_x.negative != (y < 0.0)) && !t.magnitude.is_zero();
-
-    double t_parts[3];
-    fixed_to_doubles(t, F, t_parts);
-    if (t_parts[0] > 710.0) {
-        return {true, std::numeric_limits<double>::infinity(), {}, 0};
-    }
-    if (t_parts[0] < -746.0) {
-        return {true, 0.0, {}, 0};
-    }
-    // exp t = 2^k exp(t - k ln 2), |t - k ln 2| <= ln 2 / 2 + 2^-40.
-    const double k = std::floor(t_parts[0] * 1.4426950408889634 + 0.5);
-    Fixed k_ln2 = fixed_multiply_small(ln2, static_cast<std::uint64_t>(std::fabs(k)));
-    if (k < 0.0) {
-        k_ln2 = fixed_negate(k_ln2);
-    }
-    return {false, 0.0, exp_fixed(fixed_subtract(t, k_ln2), F), static_cast<int>(k)};
+    return exp_scaled_fixed(t, ln2, F);
 }
 
 // Rounding of magnitude * 2^(exponent - F) > 0 to the nearest double, given
@@ -247,12 +252,33 @@ Fixed log10_fixed(double x, int F) {
     return fixed_multiply(log_fixed(x, ln2, F), inv_ln10_fixed(ln2, F), F);
 }
 
+// A logarithm in fixed point (|error| < 2^26 u) rounded correctly: the
+// precision doubles until the rounding is decided.
+template <typename Logarithm>
+double round_logarithm(Logarithm logarithm) {
+    double nearest_guess = 0.0;
+    for (int F = first_fraction_bits; F <= last_fraction_bits; F *= 2) {
+        const Fixed v = logarithm(F);
+        const Rounding r = round_fixed(v.magnitude, F, 0, 26);
+        if (r.decided) {
+            return v.negative ? -r.value : r.value;
+        }
+        if (r.near_midpoint) {
+            nearest_guess = std::ldexp(static_cast<double>(r.below), r.quantum);
+            if (v.negative) {
+                nearest_guess = -nearest_guess;
+            }
+        }
+    }
+    return nearest_guess; // not reached: ln x and log10 x of a double x != 1 are never midpoints
+}
+
 } // namespace
 
 double pow_accurate(double x, double y) {
     double nearest_guess = 0.0;
     for (int F = first_fraction_bits; F <= last_fraction_bits; F *= 2) {
-        const PowFixed p = pow_fixed(x, y, F);
+        const ScaledFixed p = pow_fixed(x, y, F);
         if (p.decided) {
             return p.value;
         }
@@ -268,26 +294,34 @@ double pow_accurate(double x, double y) {
             nearest_guess = std::ldexp(static_cast<double>(r.below), r.quantum);
         }
     }
-    return nearest_guess; // not reached: 2^13 bits separate every x^y from a midpoint it is not
+    return nearest_guess; // reached only by an x^y within 2^-2300 of a midpoint it is not
 }
 
 double log10_accurate(double x) {
+    return round_logarithm([x](int F) { return log10_fixed(x, F); });
+}
+
+double log_accurate(double x) {
+    return round_logarithm([x](int F) { return log_fixed(x, ln2_fixed(F), F); });
+}
+
+double exp_accurate(double x) {
+    // x >= 2^-54 in magnitude has no bits below 2^-106: fixed point holds it exactly.
     double nearest_guess = 0.0;
     for (int F = first_fraction_bits; F <= last_fraction_bits; F *= 2) {
-        const Fixed v = log10_fixed(x, F);
-        const Rounding r = round_fixed(v.magnitude, F, 0, 26);
+        const ScaledFixed p = exp_scaled_fixed(fixed_from_double(x, F), ln2_fixed(F), F);
+        if (p.decided) {
+            return p.value;
+        }
+        const Rounding r = round_fixed(p.v.magnitude, F, p.exponent, pow_error_bits(1.0));
         if (r.decided) {
-            return v.negative ? -r.value : r.value;
+            return r.value;
         }
-        if (!r.near_midpoint) {
-            continue;
-        }
-        nearest_guess = std::ldexp(static_cast<double>(r.below), r.quantum);
-        if (v.negative) {
-            nearest_guess = -nearest_guess;
+        if (r.near_midpoint) {
+            nearest_guess = std::ldexp(static_cast<double>(r.below), r.quantum);
         }
     }
-    return nearest_guess; // not reached: log10 of a double is never a midpoint
+    return nearest_guess; // not reached: exp x of a double x != 0 is never a midpoint
 }
 
 std::array<double, 3> log_reference(double x) {
@@ -306,7 +340,19 @@ std::array<double, 3> log10_reference(double x) {
 
 std::array<double, 3> pow_reference(double x, double y, int& exponent) {
     constexpr int F = 640;
-    const PowFixed p = pow_fixed(x, y, F);
+    const ScaledFixed p = pow_fixed(x, y, F);
+    double parts[3] = {p.value, 0.0, 0.0};
+    exponent = 0;
+    if (!p.decided) {
+        fixed_to_doubles(p.v, F, parts);
+        exponent = p.exponent;
+    }
+    return {parts[0], parts[1], parts[2]};
+}
+
+std::array<double, 3> exp_reference(double x, int& exponent) {
+    constexpr int F = 640;
+    const ScaledFixed p = exp_scaled_fixed(fixed_from_double(x, F), ln2_fixed(F), F);
     double parts[3] = {p.value, 0.0, 0.0};
     exponent = 0;
     if (!p.decided) {

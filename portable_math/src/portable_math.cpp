@@ -1,5 +1,6 @@
-// pow_cr and log10_cr: the special cases, then the fast path, and the
-// multi-precision path when the fast path cannot decide the rounding.
+// pow_cr, exp_cr, log_cr and log10_cr: the special cases, then the fast
+// path, and the multi-precision path when the fast path cannot decide the
+// rounding.
 
 #include "portable_math.hpp"
 
@@ -77,6 +78,48 @@ double pow_cr(double x, double y) {
         return odd ? -magnitude : magnitude;
     }
     return pow_positive(x, y);
+}
+
+double exp_cr(double x) {
+    if (std::isnan(x)) {
+        return x + x;
+    }
+    if (x > 710.0) {
+        return infinity; // exp(710) > 2^1024; also +inf itself
+    }
+    if (x < -746.0) {
+        return 0.0; // exp(-746) < 2^-1076; also -inf
+    }
+    if (std::fabs(x) < 0x1p-54) {
+        return 1.0 + x; // exp(x) lies within 2^-54 of 1 and rounds to 1, as 1 + x does
+    }
+    const ScaledDoubleDouble r = detail::exp_dd({x, 0.0});
+    double rounded = 0.0;
+    if (r.exponent >= -1021 && detail::round_dd(r.hi, r.lo, r.hi * detail::exp_dd_error_bound, rounded)) {
+        return std::ldexp(rounded, r.exponent);
+    }
+    return detail::exp_accurate(x);
+}
+
+double log_cr(double x) {
+    if (std::isnan(x)) {
+        return x + x;
+    }
+    if (x < 0.0) {
+        return (x - x) / (x - x); // NaN, raising the invalid exception (also for -inf)
+    }
+    if (x == 0.0) {
+        return -1.0 / std::fabs(x); // -inf, raising the divide-by-zero exception
+    }
+    if (x == infinity || x == 1.0) {
+        return x == 1.0 ? 0.0 : x;
+    }
+    const DoubleDouble r = detail::log_dd(x);
+    double rounded = 0.0;
+    if (detail::round_dd(r.hi, r.lo, std::fabs(r.hi) * detail::log_dd_error_bound, rounded)) {
+        return rounded;
+    }
+    return detail::log_accurate(x);
 }
 
 double log10_cr(double x) {

@@ -68,6 +68,21 @@ TEST(FastPath, PowErrorsStayWellInsideTheirBound) {
     EXPECT_LT(worst_ratio * required_margin, 1.0);
 }
 
+TEST(FastPath, ExpErrorsStayWellInsideTheirBound) {
+    random_arguments::Generator g(8);
+    double worst = 0.0;
+    for (int i = 0; i < 3000; ++i) {
+        const double x = i % 2 == 0 ? g.uniform(-745.0, 709.0) : g.uniform(-2.0, 2.0);
+        const detail::ScaledDoubleDouble p = detail::exp_dd({x, 0.0});
+        int exponent = 0;
+        const std::array<double, 3> r = detail::exp_reference(x, exponent);
+        const int shift = p.exponent - exponent;
+        worst = std::max(worst, relative_error(std::ldexp(p.hi, shift), std::ldexp(p.lo, shift), r));
+    }
+    std::printf("[ observed ] exp x: 2^%.1f (bound 2^%.0f)\n", std::log2(worst), std::log2(detail::exp_dd_error_bound));
+    EXPECT_LT(worst * required_margin, detail::exp_dd_error_bound);
+}
+
 // pow_cr decides most roundings on the fast path; the multi-precision path
 // alone must give the same double.  The runtime's pow is compared as well:
 // where it differs, the multi-precision path sides with pow_cr.
@@ -100,6 +115,36 @@ TEST(Log10Cr, AgreesWithTheMultiPrecisionPath) {
         }
     }
     std::printf("[ runtime  ] std::log10 differs from log10_cr in %d of %d random arguments\n", runtime_differs, count);
+}
+
+TEST(ExpCr, AgreesWithTheMultiPrecisionPath) {
+    random_arguments::Generator g(6);
+    int runtime_differs = 0;
+    constexpr int count = 3000;
+    for (int i = 0; i < count; ++i) {
+        const double x = i % 2 == 0 ? g.uniform(-746.0, 710.0) : g.uniform(-2.0, 2.0);
+        const double fast = portable_math::exp_cr(x);
+        ASSERT_EQ(fast, detail::exp_accurate(x)) << std::hexfloat << "exp(" << x << ")";
+        if (std::exp(x) != fast) {
+            ++runtime_differs;
+        }
+    }
+    std::printf("[ runtime  ] std::exp differs from exp_cr in %d of %d random arguments\n", runtime_differs, count);
+}
+
+TEST(LogCr, AgreesWithTheMultiPrecisionPath) {
+    random_arguments::Generator g(7);
+    int runtime_differs = 0;
+    constexpr int count = 3000;
+    for (int i = 0; i < count; ++i) {
+        const double x = random_arguments::log10_argument(g, i);
+        const double fast = portable_math::log_cr(x);
+        ASSERT_EQ(fast, detail::log_accurate(x)) << std::hexfloat << "log(" << x << ")";
+        if (std::log(x) != fast) {
+            ++runtime_differs;
+        }
+    }
+    std::printf("[ runtime  ] std::log differs from log_cr in %d of %d random arguments\n", runtime_differs, count);
 }
 
 // Arguments the fast path leaves undecided go through the multi-precision

@@ -10,7 +10,7 @@ midpoint for 80 digits); exits 1 when any line is wrong.
 import math
 import sys
 
-from reference_values import exact_pow, log10_value, to_double
+from reference_values import exact_pow, exp_value, log10_value, log_value, to_double
 
 
 def same(a, b):
@@ -32,9 +32,15 @@ def main():
             expected = to_double(exact_pow(x, y))
         else:
             x, got = (float.fromhex(f) for f in fields[1:3])
-            if not (0.0 < x < math.inf) or x == 1.0:
-                continue
-            expected = to_double(log10_value(x))
+            if fields[0] == "exp":
+                if x == 0.0 or not math.isfinite(x):
+                    continue
+                expected = to_double(exp_value(x))
+            else:
+                if not (0.0 < x < math.inf) or x == 1.0:
+                    continue
+                value = log10_value if fields[0] == "log10" else log_value
+                expected = to_double(value(x))
         if expected is None:
             undecided += 1
             continue

@@ -1,4 +1,5 @@
-// Exact known values and the special cases of pow_cr and log10_cr.
+// Exact known values and the special cases of pow_cr, log10_cr, exp_cr and
+// log_cr.
 
 #include <gtest/gtest.h>
 
@@ -165,13 +166,13 @@ TEST(PowCr, SpecialCasesOfAnnexF) {
     }
 }
 
-struct Log10Case {
+struct UnaryCase {
     double x;
     double expected;
     const char* source;
 };
 
-const Log10Case known_log10[] = {
+const UnaryCase known_log10[] = {
     {1000.0, 3.0, "exact"},
     {10.0, 1.0, "exact"},
     {1e22, 22.0, "exact: the largest power of ten that is a double"},
@@ -186,14 +187,14 @@ const Log10Case known_log10[] = {
 };
 
 TEST(Log10Cr, KnownValues) {
-    for (const Log10Case& c : known_log10) {
+    for (const UnaryCase& c : known_log10) {
         SCOPED_TRACE(c.source);
         EXPECT_TRUE(same_double(c.expected, log10_cr(c.x))) << "log10(" << c.x << ")";
     }
 }
 
 TEST(Log10Cr, SpecialCasesOfAnnexF) {
-    const Log10Case cases[] = {
+    const UnaryCase cases[] = {
         {0.0, -inf, "log10(+-0) = -inf"},
         {-0.0, -inf, "log10(+-0) = -inf"},
         {-1.0, nan, "x < 0: NaN"},
@@ -203,9 +204,55 @@ TEST(Log10Cr, SpecialCasesOfAnnexF) {
         {inf, inf, "log10(+inf) = +inf"},
         {1.0, 0.0, "log10(1) = +0"},
     };
-    for (const Log10Case& c : cases) {
+    for (const UnaryCase& c : cases) {
         SCOPED_TRACE(c.source);
         EXPECT_TRUE(same_double(c.expected, log10_cr(c.x))) << "log10(" << c.x << ")";
+    }
+}
+
+TEST(ExpCr, KnownValuesAndSpecialCasesOfAnnexF) {
+    const UnaryCase cases[] = {
+        {1.0, 2.718281828459045, "nearest double to e"},
+        {-1.0, 0.36787944117144233, "nearest double to 1/e"},
+        {0x1.62e42fefa39efp-1, 2.0, "the double nearest ln 2 is 2.3e-17 below it: 2 (1 - 2.3e-17) rounds to 2"},
+        {0x1p-54, 1.0, "1 + 2^-54 rounds to 1"},
+        {-0x1p-55, 1.0, "1 - 2^-55 rounds to 1"},
+        {709.782712893384, 1.7976931348622732e308, "just below the overflow threshold, decimal module at 80 digits"},
+        {709.79, inf, "overflows"},
+        {-745.13, min_subnormal, "exp(-745.13) = 1.0032 * 2^-1075 rounds up to 2^-1074"},
+        {-745.1332191019412, 0.0, "just below 2^-1075 (ln 2^-1075 = -745.13321910194110...): +0"},
+        {-745.2, 0.0, "below 2^-1075: underflows to +0"},
+        {-708.5, 0x0.e6cf6d08897acp-1022, "subnormal, decimal module at 80 digits"},
+        {0.0, 1.0, "exp(+-0) = 1"},
+        {-0.0, 1.0, "exp(+-0) = 1"},
+        {-inf, 0.0, "exp(-inf) = +0"},
+        {inf, inf, "exp(+inf) = +inf"},
+        {nan, nan, "NaN propagates"},
+    };
+    for (const UnaryCase& c : cases) {
+        SCOPED_TRACE(c.source);
+        EXPECT_TRUE(same_double(c.expected, portable_math::exp_cr(c.x))) << "exp(" << c.x << ")";
+    }
+}
+
+TEST(LogCr, KnownValuesAndSpecialCasesOfAnnexF) {
+    const UnaryCase cases[] = {
+        {2.0, 0.6931471805599453, "nearest double to ln 2"},
+        {10.0, 2.302585092994046, "nearest double to ln 10"},
+        {dbl_max, 709.782712893384, "decimal module at 80 digits"},
+        {min_subnormal, -744.4400719213812, "decimal module at 80 digits"},
+        {1.0000000000000002, 0x1.fffffffffffffp-53, "ln(1 + 2^-52) = 2^-52 - 2^-105 + ...: the double below 2^-52"},
+        {0.0, -inf, "log(+-0) = -inf"},
+        {-0.0, -inf, "log(+-0) = -inf"},
+        {-1.0, nan, "x < 0: NaN"},
+        {-inf, nan, "x < 0: NaN"},
+        {nan, nan, "NaN propagates"},
+        {inf, inf, "log(+inf) = +inf"},
+        {1.0, 0.0, "log(1) = +0"},
+    };
+    for (const UnaryCase& c : cases) {
+        SCOPED_TRACE(c.source);
+        EXPECT_TRUE(same_double(c.expected, portable_math::log_cr(c.x))) << "log(" << c.x << ")";
     }
 }
 

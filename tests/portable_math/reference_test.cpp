@@ -1,6 +1,6 @@
-// pow_cr and log10_cr against correctly rounded results computed in Python
-// (reference_values.py), and how often the C runtime's pow and log10 differ
-// from them.
+// pow_cr, log10_cr, exp_cr and log_cr against correctly rounded results
+// computed in Python (reference_values.py), and how often the C runtime's
+// functions differ from them.
 
 #include <gtest/gtest.h>
 
@@ -50,23 +50,36 @@ TEST(PowCr, MatchesIndependentReferenceValues) {
     print_runtime_differences("std::pow", runtime_differs, rows);
 }
 
-TEST(Log10Cr, MatchesIndependentReferenceValues) {
+template <typename Rows, typename Function, typename Runtime>
+void check_unary(const char* name, const Rows& table, Function function, Runtime runtime) {
     std::map<std::string, int> rows;
     std::map<std::string, int> runtime_differs;
     int mismatches = 0;
-    for (const auto& row : reference_values::log10_rows) {
-        const double got = portable_math::log10_cr(row.x);
+    for (const auto& row : table) {
+        const double got = function(row.x);
         ++rows[row.group];
         if (!same_double(row.expected, got) && ++mismatches <= 20) {
-            ADD_FAILURE() << "log10(" << std::hexfloat << row.x << ") = " << got << ", expected "
+            ADD_FAILURE() << name << "(" << std::hexfloat << row.x << ") = " << got << ", expected "
                           << row.expected << " (" << row.group << ")";
         }
-        if (!same_double(row.expected, std::log10(row.x))) {
+        if (!same_double(row.expected, runtime(row.x))) {
             ++runtime_differs[row.group];
         }
     }
-    EXPECT_EQ(mismatches, 0) << "of " << reference_values::log10_rows.size() << " rows";
-    print_runtime_differences("std::log10", runtime_differs, rows);
+    EXPECT_EQ(mismatches, 0) << "of " << table.size() << " rows";
+    print_runtime_differences((std::string("std::") + name).c_str(), runtime_differs, rows);
+}
+
+TEST(Log10Cr, MatchesIndependentReferenceValues) {
+    check_unary("log10", reference_values::log10_rows, portable_math::log10_cr, [](double x) { return std::log10(x); });
+}
+
+TEST(ExpCr, MatchesIndependentReferenceValues) {
+    check_unary("exp", reference_values::exp_rows, portable_math::exp_cr, [](double x) { return std::exp(x); });
+}
+
+TEST(LogCr, MatchesIndependentReferenceValues) {
+    check_unary("log", reference_values::log_rows, portable_math::log_cr, [](double x) { return std::log(x); });
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Writes reference_values.hpp: arguments of pow and log10 with their
-correctly rounded results, computed independently of the C++ code.
+"""Writes reference_values.hpp: arguments of pow, log10, exp and log with
+their correctly rounded results, computed independently of the C++ code.
 
 Each exact value is evaluated with Python's decimal module at 80 significant
 digits (its exp, ln and log10 are correctly rounded at that precision), or
@@ -79,6 +79,18 @@ def log10_value(x):
     return Fraction(Decimal(x).log10())
 
 
+def log_value(x):
+    return Fraction(Decimal(x).ln())
+
+
+def exp_value(x):
+    if x > 710:              # beyond every double
+        return Fraction(2) ** 1100
+    if x < -746:             # rounds to zero
+        return Fraction(1, 2 ** 1100)
+    return Fraction(Decimal(x).exp())
+
+
 def pow_rows(rng):
     rows = []
 
@@ -129,35 +141,64 @@ def pow_rows(rng):
     return rows
 
 
-def log10_rows(rng):
+def unary_rows(value, arguments):
     rows = []
-
-    def add(x, group):
-        d = to_double(log10_value(x))
+    for x, group in arguments:
+        d = to_double(value(x))
         if d is not None:
             rows.append((x, d, group))
+    return rows
 
+
+def log_arguments(rng, distances):
+    args = []
     for _ in range(600):     # any binade, subnormals included
         x = math.ldexp(rng.uniform(1.0, 2.0), rng.randint(-1074, 1023))
         if x != 1.0 and x != 0.0:
-            add(x, "whole range")
+            args.append((x, "whole range"))
     for _ in range(200):     # near 1
         x = 1.0 + rng.uniform(-1e-3, 1e-3)
         if x != 1.0:
-            add(x, "near 1")
-    for _ in range(200):     # distances in megaparsecs
-        add(rng.uniform(1.0, 30000.0), "distance")
+            args.append((x, "near 1"))
+    for _ in range(200):
+        args.append(distances())
+    return args
+
+
+def log10_rows(rng):
+    args = log_arguments(rng, lambda: (rng.uniform(1.0, 30000.0), "distance"))
     for n in range(-323, 309):   # the doubles nearest 10^n
         x = float("1e%d" % n)
         if x != 1.0:
-            add(x, "power of ten")
-    return rows
+            args.append((x, "power of ten"))
+    return unary_rows(log10_value, args)
+
+
+def log_rows(rng):
+    return unary_rows(log_value, log_arguments(rng, lambda: (rng.uniform(0.05, 20.0), "ratios")))
+
+
+def exp_rows(rng):
+    args = []
+    for _ in range(500):
+        args.append((rng.uniform(-746.0, 710.0), "whole range"))
+    for _ in range(300):
+        args.append((rng.uniform(-1.0, 1.0), "small"))
+    for _ in range(100):     # |x| from 2^-54 to 2^-20
+        args.append((math.ldexp(rng.uniform(-2.0, 2.0), -rng.randint(20, 53)), "tiny"))
+    for _ in range(100):
+        args.append((rng.uniform(-745.2, -708.4), "subnormal"))
+    for _ in range(50):
+        args.append((rng.uniform(709.0, 709.8), "overflow edge"))
+    return unary_rows(exp_value, args)
 
 
 def main():
     rng = random.Random(20240611)
     pows = pow_rows(rng)
-    logs = log10_rows(rng)
+    log10s = log10_rows(rng)
+    exps = exp_rows(rng)
+    logs = log_rows(rng)
 
     out = []
     w = out.append
@@ -178,7 +219,7 @@ def main():
     w("    const char* group;")
     w("};")
     w("")
-    w("struct Log10Row {")
+    w("struct UnaryRow {")
     w("    double x;")
     w("    double expected;")
     w("    const char* group;")
@@ -197,17 +238,19 @@ def main():
         w('    {%s, %s, %s, "%s"},' % (lit(x), lit(y), lit(d), g))
     w("}};")
     w("")
-    w("inline constexpr std::array<Log10Row, %d> log10_rows = {{" % len(logs))
-    for x, d, g in logs:
-        w('    {%s, %s, "%s"},' % (lit(x), lit(d), g))
-    w("}};")
-    w("")
+    for name, rows in (("log10_rows", log10s), ("exp_rows", exps), ("log_rows", logs)):
+        w("inline constexpr std::array<UnaryRow, %d> %s = {{" % (len(rows), name))
+        for x, d, g in rows:
+            w('    {%s, %s, "%s"},' % (lit(x), lit(d), g))
+        w("}};")
+        w("")
     w("} // namespace reference_values")
 
     here = os.path.dirname(os.path.abspath(__file__))
     with open(os.path.join(here, "reference_values.hpp"), "w", encoding="utf-8") as f:
         f.write("\n".join(out) + "\n")
-    print("%d pow rows, %d log10 rows, %d left out as too close to a midpoint" % (len(pows), len(logs), skipped))
+    print("%d pow, %d log10, %d exp, %d log rows; %d left out as too close to a midpoint"
+          % (len(pows), len(log10s), len(exps), len(logs), skipped))
 
 
 if __name__ == "__main__":

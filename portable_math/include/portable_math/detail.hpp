@@ -44,10 +44,12 @@ inline constexpr double log10_dd_error_bound = 0x1p-98;
 // double in `rounded`; false when the bound straddles a rounding boundary.
 bool round_dd(double hi, double lo, double err, double& rounded);
 
-// Multi-precision path alone: x^y and log10 x correctly rounded for the
-// arguments of the fast paths (pow: finite x > 0, x != 1, 0 < |y| < 2^64;
-// log10: finite x > 0, x != 1).
+// Multi-precision path alone: correctly rounded for the arguments of the
+// fast paths (pow: finite x > 0, x != 1, 0 < |y| < 2^64; exp: finite x,
+// |x| >= 2^-54; ln and log10: finite x > 0, x != 1).
 double pow_accurate(double x, double y);
+double exp_accurate(double x);
+double log_accurate(double x);
 double log10_accurate(double x);
 
 // Multi-precision values as three non-overlapping doubles (relative error
@@ -57,5 +59,6 @@ std::array<double, 3> log10_reference(double x);
 // x^y = (r[0] + r[1] + r[2]) * 2^exponent; exponent may lie outside the
 // range of doubles.
 std::array<double, 3> pow_reference(double x, double y, int& exponent);
+std::array<double, 3> exp_reference(double x, int& exponent);
 
 } // namespace portable_math::detail
