@@ -123,6 +123,13 @@ anchor_bom)
   run_scanner --mersenne-tune bom.txt 1 1000 ""
   expect_success anchor_bom
   ;;
+anchor_ctrl_z)
+  # A Ctrl-Z byte (0x1A), which ends a file read in text mode on Windows,
+  # between the digits: the anchor is read in binary, to its real end.
+  printf '1\x1a2\x1a7\n' >"$work/ctrl_z.txt"
+  run_scanner --mersenne-tune ctrl_z.txt 1 1000 ""
+  expect_success anchor_ctrl_z
+  ;;
 anchor_name_with_spaces)
   printf '127\n' >"$work/my anchor 127.txt"
   run_scanner --mersenne-tune "my anchor 127.txt" 1 1000 ""

@@ -218,6 +218,7 @@ CASES = [
     ("anchor_sparse", "sparse.txt", "127", 1.0, 1000, None),
     ("anchor_crlf", "crlf.txt", "127", 1.0, 1000, None),
     ("anchor_bom", "bom.txt", "127", 1.0, 1000, None),
+    ("anchor_ctrl_z", "ctrl_z.txt", "127", 1.0, 1000, None),
     ("anchor_name_with_spaces", "my anchor 127.txt", "127", 1.0, 1000, None),
     ("anchor_name_with_dash", "-127.txt", "127", 1.0, 1000, None),
     # Windows (anchor M127.txt, steps "1000"); strtod's reading of the text.
