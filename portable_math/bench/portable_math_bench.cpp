@@ -1,5 +1,5 @@
-// Calls per second of pow_cr and log10_cr beside the C runtime's pow and
-// log10, on argument sets shaped like the programs' own calls, and how
+// Calls per second of pow_cr, log10_cr, log_cr and exp_cr beside the C
+// runtime's functions, on argument sets shaped like the programs' own calls, and how
 // often the fast path leaves the rounding to the multi-precision path.
 //
 // Run: build/bin/portable_math_bench [calls per set, default 2000000]
@@ -102,6 +102,21 @@ int main(int argc, char** argv) {
     const double cr = calls_per_second(log_set, [](double x, double) { return portable_math::log10_cr(x); });
     const double rt = calls_per_second(log_set, [](double x, double) { return std::log10(x); });
     std::printf("%-44s %12.3e %12.3e %7.1f\n", log_set.name, cr, rt, rt / cr);
+
+    std::printf("\n%-44s %12s %12s %7s\n", "log arguments", "log_cr /s", "std::log /s", "ratio");
+    const double log_cr = calls_per_second(log_set, [](double x, double) { return portable_math::log_cr(x); });
+    const double log_rt = calls_per_second(log_set, [](double x, double) { return std::log(x); });
+    std::printf("%-44s %12.3e %12.3e %7.1f\n", log_set.name, log_cr, log_rt, log_rt / log_cr);
+
+    Arguments exp_set{"x in [-700, 700]", {}, {}};
+    for (std::size_t i = 0; i < n; ++i) {
+        exp_set.x.push_back(uniform(-700.0, 700.0));
+        exp_set.y.push_back(0.0);
+    }
+    std::printf("\n%-44s %12s %12s %7s\n", "exp arguments", "exp_cr /s", "std::exp /s", "ratio");
+    const double exp_cr = calls_per_second(exp_set, [](double x, double) { return portable_math::exp_cr(x); });
+    const double exp_rt = calls_per_second(exp_set, [](double x, double) { return std::exp(x); });
+    std::printf("%-44s %12.3e %12.3e %7.1f\n", exp_set.name, exp_cr, exp_rt, exp_rt / exp_cr);
 
     // A report run makes about 140,000 pow calls.
     const double first = calls_per_second(pow_sets[0], [](double x, double y) { return portable_math::pow_cr(x, y); });
