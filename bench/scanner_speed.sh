@@ -14,14 +14,19 @@
 #                and, to make a missing anchor, bin/mersenne_digits)
 #   ANCHOR_FILE  default M136279841.txt in the repository's top folder; made
 #                with mersenne_digits when missing
-# Environment: RUNS (default 30) timed runs of each command, SWEEP_STEPS
-# (default 10000000).  Uses hyperfine when installed, else a timing loop.
+# Environment: ROUNDS (default 5) rounds of RUNS (default 20) timed runs of
+# each command (every round times both, so that a change in the machine's
+# load between rounds touches both alike); SWEEP_STEPS (default 10000000); TMPDIR
+# (where the runs write their candidate file); TIMER=shell to time with the
+# shell loop even where hyperfine is installed.
+# Uses hyperfine when installed, else a timing loop.
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$repo/build}" && pwd)
 anchor=${2:-$repo/M136279841.txt}
-runs=${RUNS:-30}
+runs=${RUNS:-20}
+rounds=${ROUNDS:-5}
 sweep_steps=${SWEEP_STEPS:-10000000}
 
 scanner=$build/bin/exponent_scanner
@@ -46,13 +51,17 @@ if [[ ! -s $anchor ]]; then
 fi
 anchor=$(cd "$(dirname "$anchor")" && pwd)/$(basename "$anchor")
 
+# The scanner writes mersenne_candidates.txt in its working directory, a
+# scratch directory under TMPDIR (default /tmp).  Replacing that file by
+# rename costs a few milliseconds on a journalling file system that other
+# processes keep busy; TMPDIR=/dev/shm measures the run without that cost.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cd "$work"  # the scanner writes mersenne_candidates.txt here
+cd "$work"
 
 # The scanner must find the anchor's exponent exactly.
 expected_line="Anchor: $anchor (41024320 digits)  p=136279841"
-if ! "$scanner" --mersenne-tune "$anchor" 5 1000 | grep -qxF "$expected_line"; then
+if ! "$scanner" --mersenne-tune "$anchor" 5 1000 | grep -xF "$expected_line" > /dev/null; then
   echo "scanner_speed: the scanner does not report: $expected_line" >&2
   exit 1
 fi
@@ -62,7 +71,8 @@ cat "$anchor" > /dev/null  # into the page cache
 
 scan_command=("$scanner" --mersenne-tune "$anchor" 5 1000)
 
-# Median wall time in seconds of RUNS runs, output to /dev/null.
+# Median wall time in seconds of RUNS runs, output to /dev/null (used when
+# hyperfine is not installed; the time of starting `date` is in every figure).
 median_of_runs() {
   local times=() start end
   for ((i = 0; i < 3; ++i)); do "$@" > /dev/null; done  # warm-up
@@ -76,34 +86,48 @@ median_of_runs() {
     m = (NR % 2) ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2; printf "%.6f\n", m / 1e9 }'
 }
 
-echo
-echo "== whole run, steps 1000, against cat (median of $runs runs, page cache warm)"
-if command -v hyperfine > /dev/null; then
-  hyperfine -N --warmup 3 --runs "$runs" --export-csv "$work/times.csv" \
-    -n cat "cat $anchor" -n scanner "${scan_command[*]}" > /dev/null
-  cat_time=$(awk -F, '$1 == "cat" {print $4}' "$work/times.csv")
-  scan_time=$(awk -F, '$1 == "scanner" {print $4}' "$work/times.csv")
-  # Processor time (user + system, means) is less disturbed than wall time
-  # when other work shares the machine.
-  cat_cpu=$(awk -F, '$1 == "cat" {print $5 + $6}' "$work/times.csv")
-  scan_cpu=$(awk -F, '$1 == "scanner" {print $5 + $6}' "$work/times.csv")
+# One round: "cat_wall scan_wall cat_cpu scan_cpu" in seconds (medians of
+# wall time; processor time, user + system, as means, or "- -" without hyperfine).
+measure_round() {
+  if [[ $use_hyperfine == yes ]]; then
+    hyperfine -N --warmup 3 --runs "$runs" --export-csv "$work/times.csv" \
+      -n cat "cat $anchor" -n scanner "${scan_command[*]}" > /dev/null 2>&1
+    awk -F, '$1 == "cat" {cw = $4; cc = $5 + $6} $1 == "scanner" {sw = $4; sc = $5 + $6}
+      END {print cw, sw, cc, sc}' "$work/times.csv"
+  else
+    echo "$(median_of_runs cat "$anchor") $(median_of_runs "${scan_command[@]}") - -"
+  fi
+}
+
+use_hyperfine=no
+timer="shell loop with date"
+if [[ ${TIMER:-} != shell ]] && command -v hyperfine > /dev/null; then
+  use_hyperfine=yes
   timer="hyperfine $(hyperfine --version | awk '{print $2}')"
-else
-  cat_time=$(median_of_runs cat "$anchor")
-  scan_time=$(median_of_runs "${scan_command[@]}")
-  timer="shell loop"
 fi
-awk -v c="$cat_time" -v s="$scan_time" -v t="$timer" 'BEGIN {
-  printf "  cat M136279841.txt > /dev/null:      %8.2f ms wall (median)\n", c * 1000
-  printf "  exponent_scanner ... 5 1000:          %8.2f ms wall (median)\n", s * 1000
-  printf "  ratio scanner / cat:                  %8.2f   (target <= 1.5; timer: %s)\n", s / c, t
+
+echo
+echo "== whole run, steps 1000, against cat; page cache warm; $rounds rounds of $runs runs each ($timer)"
+echo "   candidate file written in $work ($(stat -f -c %T "$work"))"
+echo "   round   cat ms  scanner ms   ratio    cpu: cat ms  scanner ms   ratio"
+for ((r = 1; r <= rounds; ++r)); do
+  measure_round
+done | awk '
+function median(a, n,    i, j, t) {  # sorts a[1..n] in place (plain awk has no sort)
+  for (i = 2; i <= n; ++i) for (j = i; j > 1 && a[j - 1] > a[j]; --j) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
+  return (n % 2) ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
+}
+{
+  ratios[NR] = $2 / $1
+  if ($3 == "-") cpu = "           -           -       -"
+  else { cpu = sprintf("%12.2f %11.2f %7.2f", $3 * 1000, $4 * 1000, $4 / $3); cpu_ratios[++k] = $4 / $3 }
+  printf "   %5d %8.2f %11.2f %7.2f %s\n", NR, $1 * 1000, $2 * 1000, ratios[NR], cpu
+}
+END {
+  m = median(ratios, NR)
+  printf "   median ratio scanner / cat (wall): %.2f   (target <= 1.5; rounds from %.2f to %.2f)\n", m, ratios[1], ratios[NR]
+  if (k > 0) printf "   median ratio of processor times:   %.2f\n", median(cpu_ratios, k)
 }'
-if [[ -n ${cat_cpu:-} ]]; then
-  awk -v c="$cat_cpu" -v s="$scan_cpu" 'BEGIN {
-    printf "  processor time, cat / scanner:        %8.2f / %.2f ms (user + system, means)\n", c * 1000, s * 1000
-    printf "  ratio of processor times:             %8.2f\n", s / c
-  }'
-fi
 
 echo
 echo "== sweep of $sweep_steps points, D index first against every point in full"
