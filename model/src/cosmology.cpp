@@ -1,8 +1,13 @@
 #include "dn_model/cosmology.hpp"
 
+#include "portable_math.hpp"
+
 #include <cmath>
 
 namespace dn_model {
+
+// Correctly rounded, so every C runtime gives the same bits.
+using portable_math::pow_cr;
 
 namespace {
 
@@ -32,7 +37,7 @@ template <typename Params>
 double scale_Omega(double z, const Params& p)
 {
     const double a = a_of_z(z);
-    return p.Omega0 / std::pow(a, p.alpha);
+    return p.Omega0 / pow_cr(a, p.alpha);
 }
 
 // G = (((Omega * k) * k) * r0) / s
@@ -46,7 +51,7 @@ double coupling_G(double Omega, double s, const Params& p)
 template <typename Params>
 double light_speed_c(double Omega, const Params& p)
 {
-    return (std::pow(Omega / p.Omega0, p.gamma) * p.c0) * (speed_of_light / p.c0);
+    return (pow_cr(Omega / p.Omega0, p.gamma) * p.c0) * (speed_of_light / p.c0);
 }
 
 }  // namespace
@@ -73,7 +78,7 @@ double Omega_z(double z, KrelParams p)
 
 double s_z(double z, KrelParams p)
 {
-    return std::pow(z + 1.0, -p.beta) * p.s0;
+    return pow_cr(z + 1.0, -p.beta) * p.s0;
 }
 
 double G_z(double z, KrelParams p)
@@ -89,7 +94,7 @@ double c_z(double z, KrelParams p)
 double H_z(double z, KrelParams p)
 {
     const double G = G_z(z, p);
-    const double R = ((G * 0.3) * std::pow(z + 1.0, matter_power) + 0.7) * (p.H0 * p.H0);
+    const double R = ((G * 0.3) * pow_cr(z + 1.0, matter_power) + 0.7) * (p.H0 * p.H0);
     return std::sqrt(R);
 }
 
@@ -117,7 +122,7 @@ double Omega_z(double z, KrelParams p)
 double s_z(double z, KrelParams p)
 {
     const double a = a_of_z(z);
-    return std::pow(a, p.beta) * p.s0;
+    return pow_cr(a, p.beta) * p.s0;
 }
 
 double G_z(double z, KrelParams p)
@@ -134,7 +139,7 @@ double H_z(double z, KrelParams p)
 {
     const double G = G_z(z, p);
     const double G0 = coupling_G(p.Omega0, p.s0, p);
-    const double R = (std::pow(z + 1.0, matter_power) * ((G / G0) * p.Om_m) + p.Om_de) * (p.H0 * p.H0);
+    const double R = (pow_cr(z + 1.0, matter_power) * ((G / G0) * p.Om_m) + p.Om_de) * (p.H0 * p.H0);
     return std::sqrt(R);
 }
 

@@ -1,8 +1,12 @@
 #include "dn_model/distance.hpp"
 
-#include <cmath>
+#include "portable_math.hpp"
+
 
 namespace dn_model {
+
+// Correctly rounded, so every C runtime gives the same bits.
+using portable_math::log10_cr;
 
 namespace {
 constexpr int intervals = 1000;  // trapezoid intervals over [0, z], for every z
@@ -29,7 +33,7 @@ double luminosity_distance(double z, KrelParams p)
 double distance_modulus(double z, KrelParams p)
 {
     // mu = 5 log10(d_L / 10 pc) = 5 log10(d_L[Mpc]) + 25, since 1 Mpc / 10 pc = 1e5
-    return std::log10(luminosity_distance(z, p)) * 5.0 + 25.0;
+    return log10_cr(luminosity_distance(z, p)) * 5.0 + 25.0;
 }
 
 }  // namespace first_edition
@@ -58,7 +62,7 @@ double luminosity_distance(double z, KrelParams p)
 double distance_modulus(double z, KrelParams p)
 {
     // mu = 5 log10(d_L / 10 pc) = 5 log10(d_L[Mpc]) + 25, since 1 Mpc / 10 pc = 1e5
-    return std::log10(luminosity_distance(z, p)) * 5.0 + 25.0;
+    return log10_cr(luminosity_distance(z, p)) * 5.0 + 25.0;
 }
 
 }  // namespace micro_tuned

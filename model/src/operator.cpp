@@ -1,14 +1,19 @@
 #include "dn_model/operator.hpp"
 
+#include "portable_math.hpp"
+
 #include <cmath>
 
 namespace dn_model {
 
+// Correctly rounded, so every C runtime gives the same bits.
+using portable_math::pow_cr;
+
 double fibonacci_real(double n)
 {
     // F(n) = (phi^n - (1/phi)^n * cos(n pi)) / sqrt 5
-    const double A = std::pow(phi, n);
-    const double B = std::pow(inv_phi, n);
+    const double A = pow_cr(phi, n);
+    const double B = pow_cr(inv_phi, n);
     const double C = std::cos(n * pi);
     return (A - B * C) / sqrt5;
 }
@@ -42,9 +47,9 @@ double D_n(double n, double beta, double r, double k, double Omega, double base)
     const double F = fibonacci_real(m);
     const double P = static_cast<double>(prime_at_index(m));
     // R = (((F * phi) * base^m) * P) * Omega, bounded below by 1e-15
-    double R = (((F * phi) * std::pow(base, m)) * P) * Omega;
+    double R = (((F * phi) * pow_cr(base, m)) * P) * Omega;
     R = std::fmax(R, 1e-15);
-    return std::sqrt(R) * std::pow(r, k);
+    return std::sqrt(R) * pow_cr(r, k);
 }
 
 }  // namespace first_edition
@@ -62,8 +67,8 @@ double D_n(double n, double beta, double r, double k, double Omega, double base)
     const double F = fibonacci_real(m);
     const double P = static_cast<double>(prime_at_index(m));
     // R = (base^m * ((F * phi) * P)) * Omega
-    const double R = (std::pow(base, m) * ((F * phi) * P)) * Omega;
-    return std::sqrt(R) * std::pow(r, k);
+    const double R = (pow_cr(base, m) * ((F * phi) * P)) * Omega;
+    return std::sqrt(R) * pow_cr(r, k);
 }
 
 }  // namespace micro_tuned

@@ -5,6 +5,7 @@
 #include "derived_exponent_sections.hpp"
 
 #include "report_output.hpp"
+#include "portable_math.hpp"
 
 #include <array>
 #include <cmath>
@@ -16,6 +17,8 @@ namespace {
 
 using dn_model::RegressionResult;
 using dn_model::micro_tuned::KrelParams;
+// Natural logarithm, correctly rounded: the same digits from every C runtime.
+using portable_math::log_cr;
 
 struct SupernovaRow {
     double z;            // redshift
@@ -132,10 +135,10 @@ void validate_supernova_fit(KrelParams params)
     std::array<double, supernova_count> yH{};
     for (std::size_t i = 0; i < supernova_count; ++i) {
         const double z = supernova_rows[i].z;
-        x[i] = std::log(1.0 + z);
-        yG[i] = std::log(model::G_z(z, params) / G0);
-        yc[i] = std::log(model::c_z(z, params) / c0);
-        yH[i] = std::log(model::H_z(z, params) / H0);
+        x[i] = log_cr(1.0 + z);
+        yG[i] = log_cr(model::G_z(z, params) / G0);
+        yc[i] = log_cr(model::c_z(z, params) / c0);
+        yH[i] = log_cr(model::H_z(z, params) / H0);
     }
     const int n = static_cast<int>(supernova_count);
     const RegressionResult fit_G = model::linear_regression(x.data(), yG.data(), n);

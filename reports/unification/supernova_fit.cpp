@@ -2,6 +2,7 @@
 #include "unification_sections.hpp"
 
 #include "dn_model.hpp"
+#include "portable_math.hpp"
 #include "report_output.hpp"
 #include "text_block.hpp"
 
@@ -13,6 +14,8 @@ namespace unification {
 namespace {
 
 namespace model = dn_model::first_edition;
+// Natural logarithm, correctly rounded: the same digits from every C runtime.
+using portable_math::log_cr;
 
 struct SupernovaPoint {
     double z;       // redshift
@@ -203,10 +206,10 @@ void validate_supernova_fit()
     std::array<double, supernovae.size()> yH{};
     for (std::size_t i = 0; i < supernovae.size(); ++i) {
         const double z = supernovae[i].z;
-        x[i] = std::log(1.0 + z);
-        yG[i] = std::log(model::G_z(z, p) / G_at_0);
-        yc[i] = std::log(model::c_z(z, p) / c_at_0);
-        yH[i] = std::log(model::H_z(z, p) / H_at_0);
+        x[i] = log_cr(1.0 + z);
+        yG[i] = log_cr(model::G_z(z, p) / G_at_0);
+        yc[i] = log_cr(model::c_z(z, p) / c_at_0);
+        yH[i] = log_cr(model::H_z(z, p) / H_at_0);
     }
     const int n = static_cast<int>(supernovae.size());
     const dn_model::RegressionResult fit_G = model::linear_regression(x.data(), yG.data(), n);
