@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <unistd.h>
 
@@ -47,9 +48,13 @@ void check_same(const scanner::AnchorDigits& got, const PlainDigits& expected, c
 // A file of this process for read_anchor.
 const std::string& scratch_file() {
   static const std::string name = [] {
-    // tmpfs when there is one: the file is rewritten for every input.
+    // tmpfs when there is one: the file is rewritten again and again.
     char pattern[] = "/dev/shm/anchor_reader_fuzzer.XXXXXX";
-    const int fd = mkstemp(pattern);
+    int fd = mkstemp(pattern);
+    if (fd < 0) {
+      std::memcpy(pattern, "/tmp/anchor_reader_fuzzer.XXXXXX", sizeof "/tmp/anchor_reader_fuzzer.XXXXXX");
+      fd = mkstemp(pattern);
+    }
     FUZZ_CHECK(fd >= 0, "cannot create a scratch file");
     close(fd);
     std::atexit([] { std::remove(scratch_file().c_str()); });
