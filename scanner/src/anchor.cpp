@@ -107,7 +107,9 @@ AnchorReading read_anchor(const std::string& anchor) {
   AnchorReading reading;
   std::string file_trouble;
   errno = 0;
-  if (std::FILE* file = std::fopen(anchor.c_str(), "r")) {
+  // Binary mode: every byte but a digit is skipped, including a Ctrl-Z,
+  // which a text-mode read on Windows would take for the end of the file.
+  if (std::FILE* file = std::fopen(anchor.c_str(), "rb")) {
     AnchorDigits digits;
     errno = 0;
     const bool read_ok = read_anchor_digits(file, digits);

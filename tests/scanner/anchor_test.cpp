@@ -64,6 +64,7 @@ TEST(AnchorFile, CasesFromFiles) {
       {"digits among spaces and letters", "12 ab34", 4, 10, NAN},
       {"digits over lines with CRLF", "21\r\n47\r\n483\r\n647\r\n", 10, 31, 7.894490133299},
       {"signs and points are skipped", "-2,147.483.647+", 10, 31, 7.894490133299},
+      {"Ctrl-Z bytes are skipped, not an end of file", "1\x1a" "2\x1a" "7\n", 3, 7, 4.798774776669},
       {"a single zero", "0", 1, 0, 0.0},
       {"zeros only", "0000\n000", 7, 0, 0.0},
   };
