@@ -6,9 +6,15 @@
 #include <cstring>
 #include <memory>
 
+#include "portable_math.hpp"
 #include "scanner/command_line.hpp"
 
 namespace scanner {
+
+// Correctly rounded, so every C runtime gives the same bits.
+using portable_math::exp_cr;
+using portable_math::log10_cr;
+using portable_math::log_cr;
 
 // Counts in chunks of 240 bytes into a byte-wide counter that cannot
 // overflow (at most 240 < 256 per chunk), a shape the compiler turns into 16
@@ -79,7 +85,7 @@ std::int64_t round_exponent(double value) {
 }
 
 std::int64_t exponent_from_omega(double omega) {
-  return round_exponent((std::exp(omega * ln_phi) * ln_phi) / ln_2);
+  return round_exponent((exp_cr(omega * ln_phi) * ln_phi) / ln_2);
 }
 
 AnchorEstimate estimate_from_digits(const AnchorDigits& digits) {
@@ -87,11 +93,11 @@ AnchorEstimate estimate_from_digits(const AnchorDigits& digits) {
   estimate.digit_count = digits.count;
   const double w = std::strtod(digits.prefix, nullptr);
   const std::uint64_t beyond_prefix = digits.count - digits.prefix_length;
-  const double L = std::log10(w) + static_cast<double>(beyond_prefix);
+  const double L = log10_cr(w) + static_cast<double>(beyond_prefix);
   const double u = L * log2_10;
   estimate.p = round_exponent(u);
   const double v = (u * ln_2) / ln_phi;
-  estimate.omega = v <= 1.0 ? 0.0 : std::log(v) / ln_phi;
+  estimate.omega = v <= 1.0 ? 0.0 : log_cr(v) / ln_phi;
   estimate.from_file = true;
   return estimate;
 }

@@ -2,7 +2,12 @@
 
 #include <cmath>
 
+#include "portable_math.hpp"
+
 namespace scanner {
+
+// Correctly rounded, so every C runtime gives the same bits.
+using portable_math::pow_cr;
 
 std::int32_t lattice_d_index(double floor_omega) {
   const double m = std::fmod(floor_omega, 8.0);  // in (-8, 8), NaN for NaN or infinities
@@ -20,7 +25,7 @@ LatticePoint lattice_point(double omega) {
   point.theta = std::fmod(omega, 1.0) * pi;
   point.phase = (omega - f) * two_pi;
   point.d_real = std::fmod(omega, 8.0) + 1.0;
-  const double raw = (1.0 - std::pow(phi, -point.d_real)) * phi_squared + 1.0 / point.d_real;
+  const double raw = (1.0 - pow_cr(phi, -point.d_real)) * phi_squared + 1.0 / point.d_real;
   point.golden = std::fmax(std::fmin(raw, phi_squared), 1.0);  // fmin turns NaN into phi^2
   const double re = (std::cos(point.phase) + (-1.0)) + point.golden;
   const double im = std::sin(point.phase);
@@ -33,7 +38,7 @@ double dn_builtin(std::int32_t k, double r, double omega) {
   const double k_plus_1 = static_cast<double>(static_cast<std::int64_t>(k) + 1);
   const double k_plus_2 = static_cast<double>(static_cast<std::int64_t>(k) + 2);
   const double Q = ((std::ldexp(1.0, k) * (phi * k_plus_1)) * k_plus_2) * omega;
-  return std::sqrt(Q) * std::pow(r, k_plus_1 * dn_exponent_factor);
+  return std::sqrt(Q) * pow_cr(r, k_plus_1 * dn_exponent_factor);
 }
 
 double resonance_score(const LatticePoint& point, double omega, double dn,

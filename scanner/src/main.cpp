@@ -8,6 +8,7 @@
 
 #include "scanner/command_line.hpp"
 #include "scanner/console.hpp"
+#include "scanner/platform.hpp"
 #include "scanner/tune.hpp"
 
 namespace {
@@ -17,6 +18,7 @@ std::time_t calendar_now() { return std::time(nullptr); }
 }  // namespace
 
 int main(int argc, char** argv) {
+  scanner::platform::use_utf8_console_output();
   scanner::Console out(stdout);
   out.print("%s\n", scanner::banner);  // the banner's own newline, then a blank line
   const scanner::TuneConfig config = scanner::parse_command_line(argc, argv);

@@ -139,4 +139,15 @@ std::string replace_file(const std::string& source, const std::string& target) {
 
 #endif
 
+void use_utf8_console_output() {
+#ifdef _WIN32
+  // Only a console has a code page; a pipe or file gets the bytes as they are.
+  DWORD mode = 0;
+  const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (output != INVALID_HANDLE_VALUE && GetConsoleMode(output, &mode)) {
+    SetConsoleOutputCP(CP_UTF8);
+  }
+#endif
+}
+
 }  // namespace scanner::platform

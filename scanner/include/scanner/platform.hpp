@@ -59,4 +59,10 @@ unsigned long long process_id();
 // success, else the system's reason.
 std::string replace_file(const std::string& source, const std::string& target);
 
+// Lets a Windows console show the UTF-8 text the scanner writes (theta, pi,
+// omega, plus-minus, the em dash) by switching its output code page to
+// UTF-8.  The bytes written stay the same; nothing happens when standard
+// output is not a console, or on other systems, whose terminals take UTF-8.
+void use_utf8_console_output();
+
 }  // namespace scanner::platform
