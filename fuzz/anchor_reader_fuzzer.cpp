@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "fuzz_support.hpp"
+#include "portable_math.hpp"
 #include "scanner/anchor.hpp"
 
 namespace {
@@ -121,14 +122,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The estimate as stated: w = prefix, L = log10 w + (count - prefix length),
   // u = L log2 10, p = round(u), v = (u ln 2) / ln phi, omega = ln v / ln phi
-  // when v > 1.
+  // when v > 1; logarithms correctly rounded, as on every platform.
   const double w = std::strtod(expected.prefix.c_str(), nullptr);
   const double L =
-      std::log10(w) + static_cast<double>(expected.count - expected.prefix.size());
+      portable_math::log10_cr(w) + static_cast<double>(expected.count - expected.prefix.size());
   const double u = L * 3.321928094887362;
   const long long p = std::isfinite(u) ? std::llround(u) : 0;  // u < 2^63: at most ~1e4 digits here
   const double v = (u * 0.6931471805599453) / 0.48121182505960347;
-  const double omega = v <= 1.0 ? 0.0 : std::log(v) / 0.48121182505960347;
+  const double omega = v <= 1.0 ? 0.0 : portable_math::log_cr(v) / 0.48121182505960347;
   FUZZ_CHECK(estimate.p == p && fuzz::same_value(estimate.omega, omega),
              "estimate p=%lld omega=%.17g, expected p=%lld omega=%.17g",
              static_cast<long long>(estimate.p), estimate.omega, p, omega);

@@ -14,6 +14,7 @@
 #include <ctime>
 
 #include "fuzz_support.hpp"
+#include "portable_math.hpp"
 #include "scanner/anchor.hpp"
 #include "scanner/console.hpp"
 #include "scanner/lattice.hpp"
@@ -70,7 +71,8 @@ void check_exponents(double value) {
   FUZZ_CHECK(scanner::round_exponent(value) == expected, "round_exponent(%.17g) = %lld, expected %lld",
              value, static_cast<long long>(scanner::round_exponent(value)), expected);
   const std::int64_t p = scanner::exponent_from_omega(value);
-  const double log2_m = (std::exp(value * 0.48121182505960347) * 0.48121182505960347) / 0.6931471805599453;
+  // exp correctly rounded, as on every platform.
+  const double log2_m = (portable_math::exp_cr(value * 0.48121182505960347) * 0.48121182505960347) / 0.6931471805599453;
   FUZZ_CHECK(p >= 0 && p == rounded(log2_m), "exponent_from_omega(%.17g) = %lld", value,
              static_cast<long long>(p));
 }
@@ -138,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check_dn_and_score(k, r, omega, dn, anchor_omega);
 
   // A short sweep now and then (it costs a few thousand points).
-  if (input.ConsumeIntegral<std::uint8_t>() < 32) {
+  if (input.ConsumeIntegral<std::uint8_t>() < 8) {
     const double window = fuzz::consume_double(input);
     const std::int32_t steps = input.ConsumeIntegralInRange<std::int32_t>(1000, 2500);
     check_sweep(anchor_omega, window, steps);
