@@ -1,6 +1,8 @@
-// Calls per second of pow_cr, log10_cr, log_cr and exp_cr beside the C
-// runtime's functions, on argument sets shaped like the programs' own calls, and how
-// often the fast path leaves the rounding to the multi-precision path.
+// Calls per second of pow_cr, log10_cr, log_cr, exp_cr, sin_cr and cos_cr
+// beside the C runtime's functions, on argument sets shaped like the
+// programs' own calls, and how often the fast path leaves the rounding to
+// the multi-precision path (for sin and cos: of the 2 roundings per
+// argument, sin x and cos x).
 //
 // Run: build/bin/portable_math_bench [calls per set, default 2000000]
 
@@ -66,6 +68,28 @@ std::size_t pow_undecided(const Arguments& a) {
     return undecided;
 }
 
+// Arguments whose sin or cos rounding the fast path cannot decide (the
+// same test as sin_cr and cos_cr make), counted over the set.
+std::size_t trig_undecided(const Arguments& a) {
+    namespace d = portable_math::detail;
+    std::size_t undecided = 0;
+    for (const double x : a.x) {
+        const double magnitude = std::fabs(x);
+        if (magnitude < 0x1p-26) {
+            continue;
+        }
+        const d::ReducedArgument reduced = d::reduce_half_pi(magnitude);
+        const d::SinCos v = d::sin_cos_dd(reduced.r);
+        double rounded = 0.0;
+        for (const d::DoubleDouble y : {v.sin, v.cos}) {
+            if (!d::round_dd(y.hi, y.lo, std::fabs(y.hi) * d::sin_cos_dd_error_bound + reduced.error, rounded)) {
+                ++undecided;
+            }
+        }
+    }
+    return undecided;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -117,6 +141,36 @@ int main(int argc, char** argv) {
     const double exp_cr = calls_per_second(exp_set, [](double x, double) { return portable_math::exp_cr(x); });
     const double exp_rt = calls_per_second(exp_set, [](double x, double) { return std::exp(x); });
     std::printf("%-44s %12.3e %12.3e %7.1f\n", exp_set.name, exp_cr, exp_rt, exp_rt / exp_cr);
+
+    // sin and cos: the scanner's phases, the model's n pi, and arguments in
+    // any binade up to 2^1023 (almost all reduced by Payne-Hanek).
+    std::vector<Arguments> trig_sets = {
+        {"phase in [0, 2 pi)", {}, {}},
+        {"n pi, n in [-100, 100]", {}, {}},
+        {"x in any binade from 2^-20 to 2^1023", {}, {}},
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+        trig_sets[0].x.push_back(uniform(0.0, 6.283185307179586));
+        trig_sets[1].x.push_back(uniform(-100.0, 100.0) * 3.141592653589793);
+        trig_sets[2].x.push_back(std::ldexp(uniform(1.0, 2.0), static_cast<int>(uniform(-20.0, 1024.0))));
+        for (Arguments& a : trig_sets) {
+            a.y.push_back(0.0);
+        }
+    }
+    std::printf("\n%-44s %12s %12s %7s %12s %12s %7s %10s\n", "sin and cos arguments", "sin_cr /s", "std::sin /s",
+                "ratio", "cos_cr /s", "std::cos /s", "ratio", "undecided");
+    for (const Arguments& a : trig_sets) {
+        const double sin_cr = calls_per_second(a, [](double x, double) { return portable_math::sin_cr(x); });
+        const double sin_rt = calls_per_second(a, [](double x, double) { return std::sin(x); });
+        const double cos_cr = calls_per_second(a, [](double x, double) { return portable_math::cos_cr(x); });
+        const double cos_rt = calls_per_second(a, [](double x, double) { return std::cos(x); });
+        std::printf("%-44s %12.3e %12.3e %7.1f %12.3e %12.3e %7.1f %10zu\n", a.name, sin_cr, sin_rt, sin_rt / sin_cr,
+                    cos_cr, cos_rt, cos_rt / cos_cr, trig_undecided(a));
+    }
+    const double phase_sin = calls_per_second(trig_sets[0], [](double x, double) { return portable_math::sin_cr(x); });
+    const double phase_cos = calls_per_second(trig_sets[0], [](double x, double) { return portable_math::cos_cr(x); });
+    std::printf("\nsin_cr and cos_cr of a phase: %.0f ns a pair; for a 10,000,000-point sweep about %.2f s\n",
+                (1.0 / phase_sin + 1.0 / phase_cos) * 1e9, 1e7 * (1.0 / phase_sin + 1.0 / phase_cos));
 
     // A report run makes about 140,000 pow calls.
     const double first = calls_per_second(pow_sets[0], [](double x, double y) { return portable_math::pow_cr(x, y); });

@@ -1,12 +1,13 @@
-// portable_math: correctly rounded pow and log10, and exp and ln.
+// portable_math: correctly rounded pow and log10, exp and ln, sin and cos.
 //
 // The functions return the double nearest to the exact mathematical value
 // (round to nearest, ties to even), so they give the same bits with every
-// C runtime, unlike std::pow, std::exp, std::log and std::log10, whose last
-// bits differ between runtimes.  They use only IEEE-754 +, -, *, /, exact
-// conversions and ldexp, and no fused multiply-add.
+// C runtime, unlike std::pow, std::exp, std::log, std::log10, std::sin and
+// std::cos, whose last bits differ between runtimes.  They use only
+// IEEE-754 +, -, *, /, exact conversions, integer arithmetic and ldexp, and
+// no fused multiply-add.
 //
-// How the value is found:
+// How the value of pow is found (the other functions below):
 //   1. A fast path evaluates ln x in double-double arithmetic from a
 //      91-entry table (steps of 1/128) and a series, y * ln x as a
 //      double-double, and exp of that from a 64-entry table of 2^(j/64)
@@ -21,9 +22,10 @@
 //      243 * 2^-1075 is), which is then rounded to even; otherwise the
 //      precision is doubled until the rounding is decided.
 // So every result is correctly rounded, not only the realistic ones.
-// exp, ln and log10 take steps 1 and 2 on their own parts; their values at
-// doubles are never midpoints (exp 0 = 1, ln 1 = 0 and log10 10^n = n
-// aside, they are irrational), so they need no step 3.
+// exp, ln, log10, sin and cos take steps 1 and 2 on their own parts; their
+// values at doubles are never midpoints (exp 0 = 1, ln 1 = 0, log10 10^n = n,
+// sin 0 = 0 and cos 0 = 1 aside, they are irrational), so they need no
+// step 3.
 #pragma once
 
 namespace portable_math {
@@ -68,5 +70,24 @@ double exp_cr(double x);
 // Special cases (C99 Annex F): log(+-0) = -inf, log(x) = NaN for x < 0 and
 // for NaN, log(+inf) = +inf, log(1) = +0.
 double log_cr(double x);
+
+// sin(x) and cos(x) (x in radians) correctly rounded, for every finite x.
+//
+// The argument is reduced to x = k pi/2 + r, |r| <= pi/4, with an error
+// far below |r| 2^-100 for any double: |x| < 2^20 with pi/2 in five parts
+// (Cody and Waite), larger |x| with 288 bits of 2/pi picked out of a
+// 1280-bit table by the exponent of x (Payne and Hanek).  sin r and cos r
+// come from a 52-entry table of sin(i/64) and cos(i/64) and short series in
+// double-double.  When that cannot decide the rounding, a multi-precision
+// path computes pi, the remainder and the series in fixed point with at
+// least 320 bits and rounds from there (doubling the precision while
+// needed).  sin x and cos x of a double x != 0 are never midpoints.
+//
+// Special cases (C99 Annex F): sin(+-0) = +-0, cos(+-0) = 1, sin and cos of
+// +-inf are NaN, NaN in, NaN out.  For |x| < 2^-26 sin x rounds to x, and
+// for |x| < 2^-27 cos x rounds to 1; from |x| = 2^-26.5 on, cos x can round
+// to 1 - 2^-53, which the rounding decides as for any other argument.
+double sin_cr(double x);
+double cos_cr(double x);
 
 } // namespace portable_math

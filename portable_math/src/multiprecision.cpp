@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 
 #include "decompose.hpp"
 
@@ -253,6 +254,51 @@ void fixed_to_doubles(const Fixed& a, int F, double out[3]) {
         const double value = std::ldexp(static_cast<double>(top.low_u64()), drop - F);
         out[i] = a.negative ? -value : value;
     }
+}
+
+Fixed fixed_one(int F) {
+    return {false, Nat::power_of_two(F)};
+}
+
+Fixed fixed_multiply_small(const Fixed& a, std::uint64_t m) {
+    Fixed p{a.negative, multiply(a.magnitude, Nat::from_u64(m))};
+    if (p.magnitude.is_zero()) {
+        p.negative = false;
+    }
+    return p;
+}
+
+Fixed fixed_divide_small(const Fixed& a, std::uint32_t d) {
+    Fixed q{a.negative, divide_small(a.magnitude, d)};
+    if (q.magnitude.is_zero()) {
+        q.negative = false;
+    }
+    return q;
+}
+
+Rounding round_fixed(const Nat& magnitude, int F, int exponent, int error_bits) {
+    const int top = magnitude.bit_length() - 1; // magnitude in [2^top, 2^(top+1))
+    const int binary_exponent = top - F + exponent;
+    if (binary_exponent >= 1024) {
+        return {true, false, std::numeric_limits<double>::infinity(), 0, 0};
+    }
+    // The value's last bit as a double: 52 bits below its leading bit, or
+    // 2^-1074 for the subnormal range.
+    const int quantum = std::max(binary_exponent - 52, -1074);
+    const int shift = quantum - exponent + F; // bits of magnitude below the quantum
+    if (shift <= error_bits + 2) {
+        return {false, false, 0.0, 0, 0}; // too few bits below the quantum to decide anything
+    }
+    const std::uint64_t below = shift_right(magnitude, shift).low_u64();
+    const Nat rest = low_bits(magnitude, shift);
+    const Nat half = Nat::power_of_two(shift - 1);
+    const int side = compare(rest, half);
+    const Nat distance = side >= 0 ? subtract(rest, half) : subtract(half, rest);
+    if (distance.bit_length() > error_bits + 1) {
+        const std::uint64_t nearest = below + (side > 0 ? 1 : 0);
+        return {true, false, std::ldexp(static_cast<double>(nearest), quantum), below, quantum};
+    }
+    return {false, true, 0.0, below, quantum};
 }
 
 } // namespace portable_math::detail

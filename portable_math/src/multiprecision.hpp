@@ -46,5 +46,22 @@ Fixed fixed_from_double(double d, int F);
 // The value as three doubles, each truncated: a + b + c has a relative
 // error below 2^-158.
 void fixed_to_doubles(const Fixed& a, int F, double out[3]);
+Fixed fixed_one(int F);
+Fixed fixed_multiply_small(const Fixed& a, std::uint64_t m); // exact
+Fixed fixed_divide_small(const Fixed& a, std::uint32_t d);   // truncated, d > 0
+
+// Rounding of magnitude * 2^(exponent - F) > 0 to the nearest double, given
+// that the exact value lies within 2^error_bits of the magnitude (in units
+// of its last bit).  When undecided, the value is that close to the
+// midpoint (2 * below + 1) * 2^(quantum - 1) between two doubles.
+struct Rounding {
+    bool decided;
+    bool near_midpoint;
+    double value;
+    std::uint64_t below;
+    int quantum;
+};
+
+Rounding round_fixed(const Nat& magnitude, int F, int exponent, int error_bits);
 
 } // namespace portable_math::detail

@@ -1,6 +1,6 @@
-// pow_cr, exp_cr, log_cr and log10_cr: the special cases, then the fast
-// path, and the multi-precision path when the fast path cannot decide the
-// rounding.
+// pow_cr, exp_cr, log_cr, log10_cr, sin_cr and cos_cr: the special cases,
+// then the fast path, and the multi-precision path when the fast path
+// cannot decide the rounding.
 
 #include "portable_math.hpp"
 
@@ -61,6 +61,23 @@ double pow_positive(double x, double y) {
         return std::ldexp(rounded, r.exponent);
     }
     return detail::pow_accurate(x, y);
+}
+
+// sin x (cosine false) or cos x for finite x >= 0 on the fast path: true
+// and the correctly rounded value in `rounded` when the error bound allows
+// only one rounding.  x = k pi/2 + r, and cos x = sin(x + pi/2);
+// sin(k pi/2 + r) = sin r, cos r, -sin r, -cos r for k = 0, 1, 2, 3 mod 4.
+bool sin_or_cos_fast(double x, bool cosine, double& rounded) {
+    const detail::ReducedArgument reduced = detail::reduce_half_pi(x);
+    const detail::SinCos v = detail::sin_cos_dd(reduced.r);
+    const int quadrant = (reduced.quadrant + (cosine ? 1 : 0)) & 3;
+    DoubleDouble y = (quadrant & 1) != 0 ? v.cos : v.sin;
+    if ((quadrant & 2) != 0) {
+        y = {-y.hi, -y.lo};
+    }
+    // The error of r moves sin r and cos r by at most as much.
+    const double error = std::fabs(y.hi) * detail::sin_cos_dd_error_bound + reduced.error;
+    return detail::round_dd(y.hi, y.lo, error, rounded);
 }
 
 } // namespace
@@ -141,6 +158,42 @@ double log10_cr(double x) {
         return rounded;
     }
     return detail::log10_accurate(x);
+}
+
+double sin_cr(double x) {
+    if (!std::isfinite(x)) {
+        return x - x; // NaN, raising the invalid exception for +-inf
+    }
+    const double magnitude = std::fabs(x);
+    if (magnitude < 0x1p-26) {
+        // sin x = x (1 - x^2/6 + ...) lies within x^2/6 < 2^-54.5 of x,
+        // relatively, closer than half the gap to either neighbour of x
+        // (at least 2^-54 relatively, below a power of two): x itself,
+        // zeros with their sign and subnormals included.
+        return x;
+    }
+    double rounded = 0.0;
+    if (!sin_or_cos_fast(magnitude, false, rounded)) {
+        rounded = detail::sin_accurate(magnitude);
+    }
+    return x < 0.0 ? -rounded : rounded;
+}
+
+double cos_cr(double x) {
+    if (!std::isfinite(x)) {
+        return x - x; // NaN, raising the invalid exception for +-inf
+    }
+    const double magnitude = std::fabs(x);
+    if (magnitude < 0x1p-27) {
+        // cos x lies within x^2/2 < 2^-55 below 1, closer than 2^-54, the
+        // midpoint between 1 and the double below it: 1.
+        return 1.0;
+    }
+    double rounded = 0.0;
+    if (!sin_or_cos_fast(magnitude, true, rounded)) {
+        rounded = detail::cos_accurate(magnitude);
+    }
+    return rounded;
 }
 
 } // namespace portable_math

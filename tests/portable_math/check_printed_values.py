@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks every line printed by portable_math_print against results computed
 independently with Python's decimal module (80 digits) or exact fractions,
-the same way as reference_values.py.
+the same way as reference_values.py, and sin and cos as
+trig_reference_values.py computes them.
 
 Run:  build/bin/portable_math_print | python3 tests/portable_math/check_printed_values.py
 Prints the number of lines checked, wrong, and left undecided (too close to a
@@ -11,6 +12,7 @@ import math
 import sys
 
 from reference_values import exact_pow, exp_value, log10_value, log_value, to_double
+from trig_reference_values import cos_value, sin_value
 
 
 def same(a, b):
@@ -32,7 +34,13 @@ def main():
             expected = to_double(exact_pow(x, y))
         else:
             x, got = (float.fromhex(f) for f in fields[1:3])
-            if fields[0] == "exp":
+            if fields[0] in ("sin", "cos"):
+                if not math.isfinite(x):
+                    continue
+                expected = to_double((sin_value if fields[0] == "sin" else cos_value)(x))
+                if expected == 0.0:
+                    expected = x      # sin(+-0) = +-0
+            elif fields[0] == "exp":
                 if x == 0.0 or not math.isfinite(x):
                     continue
                 expected = to_double(exp_value(x))

@@ -1,8 +1,9 @@
-// Prints x, y and pow(x, y), then x and log10(x), exp(x) and log(x), in
-// hexadecimal for the reference rows and 100,000 reproducible random
-// arguments each, one line per call.  With "runtime" as argument it prints
-// the C runtime's functions instead of pow_cr, log10_cr, exp_cr and log_cr.  Comparing the output of a Linux and
-// a Windows build byte for byte shows whether the two agree.
+// Prints x, y and pow(x, y), then x and log10(x), exp(x), log(x), sin(x)
+// and cos(x), in hexadecimal for the reference rows and 100,000
+// reproducible random arguments each, one line per call.  With "runtime" as
+// argument it prints the C runtime's functions instead of pow_cr, log10_cr,
+// exp_cr, log_cr, sin_cr and cos_cr.  Comparing the output of a Linux and a
+// Windows build byte for byte shows whether the two agree.
 
 #include <cmath>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include "portable_math.hpp"
 #include "random_arguments.hpp"
 #include "reference_values.hpp"
+#include "trig_reference_values.hpp"
 
 int main(int argc, char** argv) {
     const bool runtime = argc > 1 && std::strcmp(argv[1], "runtime") == 0;
@@ -18,6 +20,8 @@ int main(int argc, char** argv) {
     const auto log10 = [runtime](double x) { return runtime ? std::log10(x) : portable_math::log10_cr(x); };
     const auto exp = [runtime](double x) { return runtime ? std::exp(x) : portable_math::exp_cr(x); };
     const auto log = [runtime](double x) { return runtime ? std::log(x) : portable_math::log_cr(x); };
+    const auto sin = [runtime](double x) { return runtime ? std::sin(x) : portable_math::sin_cr(x); };
+    const auto cos = [runtime](double x) { return runtime ? std::cos(x) : portable_math::cos_cr(x); };
 
     for (const auto& row : reference_values::pow_rows) {
         std::printf("pow %a %a %a\n", row.x, row.y, power(row.x, row.y));
@@ -47,6 +51,15 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 100000; ++i) {
         const double x = random_arguments::log10_argument(g, i);
         std::printf("log %a %a\n", x, log(x));
+    }
+    for (const auto& row : trig_reference_values::rows) {
+        std::printf("sin %a %a\n", row.x, sin(row.x));
+        std::printf("cos %a %a\n", row.x, cos(row.x));
+    }
+    for (int i = 0; i < 100000; ++i) {
+        const double x = random_arguments::trig_argument(g, i);
+        std::printf("sin %a %a\n", x, sin(x));
+        std::printf("cos %a %a\n", x, cos(x));
     }
     return 0;
 }

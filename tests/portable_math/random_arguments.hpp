@@ -1,4 +1,4 @@
-// Reproducible random arguments for pow and log10, the same on every
+// Reproducible random arguments for pow, log10, sin and cos, the same on every
 // platform: splitmix64 bits turned into doubles with exact operations and
 // the fast path's ln x (the runtime's std::log differs between C runtimes in
 // the last bit for some x, which would change the arguments).
@@ -72,6 +72,25 @@ inline double log10_argument(Generator& g, int i) {
     }
     const double x = 1.0 + std::ldexp(g.uniform(-1.0, 1.0), -static_cast<int>(g.next() % 50) - 1);
     return x == 1.0 ? 2.0 : x;
+}
+
+// Alternates the scanner's phases in [0, 2 pi), the model's n pi for real n
+// in [-100, 100], x of either sign in any binade from 2^-26 to 2^1023, and
+// near multiples of pi/2 (k pi/2 rounded, 0 < k < 2^20).
+inline double trig_argument(Generator& g, int i) {
+    constexpr double pi = 3.141592653589793;
+    switch (i % 4) {
+    case 0:
+        return g.unit() * 6.283185307179586;
+    case 1:
+        return g.uniform(-100.0, 100.0) * pi;
+    case 2: {
+        const double x = g.any_binade(-26, 1023);
+        return (g.next() & 1) != 0 ? -x : x;
+    }
+    default:
+        return static_cast<double>(g.next() % ((1u << 20) - 1) + 1) * (pi / 2.0);
+    }
 }
 
 } // namespace random_arguments

@@ -1,5 +1,5 @@
-// The stages of pow_cr and log10_cr, exposed for the tests and the
-// benchmark.  Programs call pow_cr and log10_cr (portable_math.hpp) only.
+// The stages of the functions, exposed for the tests and the benchmark.
+// Programs call the functions of portable_math.hpp only.
 #pragma once
 
 #include <array>
@@ -60,5 +60,37 @@ std::array<double, 3> log10_reference(double x);
 // range of doubles.
 std::array<double, 3> pow_reference(double x, double y, int& exponent);
 std::array<double, 3> exp_reference(double x, int& exponent);
+
+// Fast path of sin and cos: x = k pi/2 + r for finite x >= 0, with
+// |r| <= pi/4 + 2^-40; r.hi + r.lo lies within `error` of the exact r, and
+// quadrant = k mod 4.  |x| <= pi/4 is taken as it is, |x| < 2^20 is
+// reduced with a five-part pi/2 (Cody and Waite), larger |x| with 288 bits
+// of 2/pi chosen by the exponent of x (Payne and Hanek).
+struct ReducedArgument {
+    DoubleDouble r;
+    int quadrant;
+    double error;
+};
+ReducedArgument reduce_half_pi(double x);
+
+// Fast path: sin r and cos r for |r.hi| <= 0.8, each with a relative error
+// below sin_cos_dd_error_bound.
+struct SinCos {
+    DoubleDouble sin;
+    DoubleDouble cos;
+};
+SinCos sin_cos_dd(DoubleDouble r);
+inline constexpr double sin_cos_dd_error_bound = 0x1p-99;
+
+// Multi-precision path alone: correctly rounded for finite |x| >= 2^-27.
+double sin_accurate(double x);
+double cos_accurate(double x);
+
+// Multi-precision values as three non-overlapping doubles (relative error
+// below 2^-150): sin x, cos x, and the remainder r of x = k pi/2 + r with
+// quadrant = k mod 4, for finite x >= 2^-27 in magnitude.
+std::array<double, 3> sin_reference(double x);
+std::array<double, 3> cos_reference(double x);
+std::array<double, 3> reduction_reference(double x, int& quadrant);
 
 } // namespace portable_math::detail
