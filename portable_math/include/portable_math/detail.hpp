@@ -62,7 +62,7 @@ std::array<double, 3> pow_reference(double x, double y, int& exponent);
 std::array<double, 3> exp_reference(double x, int& exponent);
 
 // Fast path of sin and cos: x = k pi/2 + r for finite x >= 0, with
-// |r| <= pi/4 + 2^-40; r.hi + r.lo lies within `error` of the exact r, and
+// |r| <= pi/4 + 2^-30; r.hi + r.lo lies within `error` of the exact r, and
 // quadrant = k mod 4.  |x| <= pi/4 is taken as it is, |x| < 2^20 is
 // reduced with a five-part pi/2 (Cody and Waite), larger |x| with 288 bits
 // of 2/pi chosen by the exponent of x (Payne and Hanek).
@@ -87,8 +87,9 @@ double sin_accurate(double x);
 double cos_accurate(double x);
 
 // Multi-precision values as three non-overlapping doubles (relative error
-// below 2^-150): sin x, cos x, and the remainder r of x = k pi/2 + r with
-// quadrant = k mod 4, for finite x >= 2^-27 in magnitude.
+// below 2^-150): sin x and cos x for finite |x| >= 2^-27, and the remainder
+// r of x = k pi/2 + r, |r| <= pi/4, with quadrant = k mod 4 for finite
+// x >= 2^-27.
 std::array<double, 3> sin_reference(double x);
 std::array<double, 3> cos_reference(double x);
 std::array<double, 3> reduction_reference(double x, int& quadrant);
