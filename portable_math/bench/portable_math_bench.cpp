@@ -1,8 +1,9 @@
 // Calls per second of pow_cr, log10_cr, log_cr, exp_cr, sin_cr and cos_cr
 // beside the C runtime's functions, on argument sets shaped like the
 // programs' own calls, and how often the fast path leaves the rounding to
-// the multi-precision path (for sin and cos: of the 2 roundings per
-// argument, sin x and cos x).
+// the next phase (for sin and cos: of the 2 roundings per argument, sin x
+// and cos x; "undec. 1" go from the first phase to the second, "undec. 2"
+// from the second to the multi-precision path).
 //
 // Run: build/bin/portable_math_bench [calls per set, default 2000000]
 
@@ -68,11 +69,17 @@ std::size_t pow_undecided(const Arguments& a) {
     return undecided;
 }
 
-// Arguments whose sin or cos rounding the fast path cannot decide (the
-// same test as sin_cr and cos_cr make), counted over the set.
-std::size_t trig_undecided(const Arguments& a) {
+// Roundings of sin x and cos x that the first phase of the fast path leaves
+// to the second, and those that the second leaves to the multi-precision
+// path (the same tests as sin_cr and cos_cr make), counted over the set.
+struct TrigUndecided {
+    std::size_t first = 0;
+    std::size_t second = 0;
+};
+
+TrigUndecided trig_undecided(const Arguments& a) {
     namespace d = portable_math::detail;
-    std::size_t undecided = 0;
+    TrigUndecided undecided;
     for (const double x : a.x) {
         const double magnitude = std::fabs(x);
         if (magnitude < 0x1p-26) {
@@ -81,9 +88,16 @@ std::size_t trig_undecided(const Arguments& a) {
         const d::ReducedArgument reduced = d::reduce_half_pi(magnitude);
         const d::SinCos v = d::sin_cos_dd(reduced.r);
         double rounded = 0.0;
-        for (const d::DoubleDouble y : {v.sin, v.cos}) {
+        for (const bool cos_r : {false, true}) {
+            double error = 0.0;
+            const d::DoubleDouble quick = d::sin_or_cos_quick(reduced.r, cos_r, error);
+            if (d::round_dd(quick.hi, quick.lo, error + reduced.error, rounded)) {
+                continue;
+            }
+            ++undecided.first;
+            const d::DoubleDouble y = cos_r ? v.cos : v.sin;
             if (!d::round_dd(y.hi, y.lo, std::fabs(y.hi) * d::sin_cos_dd_error_bound + reduced.error, rounded)) {
-                ++undecided;
+                ++undecided.second;
             }
         }
     }
@@ -157,15 +171,16 @@ int main(int argc, char** argv) {
             a.y.push_back(0.0);
         }
     }
-    std::printf("\n%-44s %12s %12s %7s %12s %12s %7s %10s\n", "sin and cos arguments", "sin_cr /s", "std::sin /s",
-                "ratio", "cos_cr /s", "std::cos /s", "ratio", "undecided");
+    std::printf("\n%-44s %12s %12s %7s %12s %12s %7s %9s %9s\n", "sin and cos arguments", "sin_cr /s",
+                "std::sin /s", "ratio", "cos_cr /s", "std::cos /s", "ratio", "undec. 1", "undec. 2");
     for (const Arguments& a : trig_sets) {
         const double sin_cr = calls_per_second(a, [](double x, double) { return portable_math::sin_cr(x); });
         const double sin_rt = calls_per_second(a, [](double x, double) { return std::sin(x); });
         const double cos_cr = calls_per_second(a, [](double x, double) { return portable_math::cos_cr(x); });
         const double cos_rt = calls_per_second(a, [](double x, double) { return std::cos(x); });
-        std::printf("%-44s %12.3e %12.3e %7.1f %12.3e %12.3e %7.1f %10zu\n", a.name, sin_cr, sin_rt, sin_rt / sin_cr,
-                    cos_cr, cos_rt, cos_rt / cos_cr, trig_undecided(a));
+        const TrigUndecided undecided = trig_undecided(a);
+        std::printf("%-44s %12.3e %12.3e %7.1f %12.3e %12.3e %7.1f %9zu %9zu\n", a.name, sin_cr, sin_rt,
+                    sin_rt / sin_cr, cos_cr, cos_rt, cos_rt / cos_cr, undecided.first, undecided.second);
     }
     const double phase_sin = calls_per_second(trig_sets[0], [](double x, double) { return portable_math::sin_cr(x); });
     const double phase_cos = calls_per_second(trig_sets[0], [](double x, double) { return portable_math::cos_cr(x); });

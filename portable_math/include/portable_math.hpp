@@ -77,8 +77,11 @@ double log_cr(double x);
 // far below |r| 2^-100 for any double: |x| < 2^20 with pi/2 in five parts
 // (Cody and Waite), larger |x| with 288 bits of 2/pi picked out of a
 // 1280-bit table by the exponent of x (Payne and Hanek).  sin r and cos r
-// come from a 52-entry table of sin(i/64) and cos(i/64) and short series in
-// double-double.  When that cannot decide the rounding, a multi-precision
+// come from a 52-entry table of sin(i/64) and cos(i/64) and short series:
+// first in double arithmetic around exact products (error below 2^-63,
+// enough to decide the rounding for all but about one argument in two
+// hundred), then, when undecided, in double-double (relative error below
+// 2^-99).  When that cannot decide the rounding either, a multi-precision
 // path computes pi, the remainder and the series in fixed point with at
 // least 320 bits and rounds from there (doubling the precision while
 // needed).  sin x and cos x of a double x != 0 are never midpoints.

@@ -64,19 +64,31 @@ double pow_positive(double x, double y) {
 }
 
 // sin x (cosine false) or cos x for finite x >= 0 on the fast path: true
-// and the correctly rounded value in `rounded` when the error bound allows
+// and the correctly rounded value in `rounded` when an error bound allows
 // only one rounding.  x = k pi/2 + r, and cos x = sin(x + pi/2);
 // sin(k pi/2 + r) = sin r, cos r, -sin r, -cos r for k = 0, 1, 2, 3 mod 4.
+// The first phase (error near 2^-63) decides all but about one rounding in
+// two hundred, the second (relative error 2^-99) all but about one in 2^45.
 bool sin_or_cos_fast(double x, bool cosine, double& rounded) {
     const detail::ReducedArgument reduced = detail::reduce_half_pi(x);
-    const detail::SinCos v = detail::sin_cos_dd(reduced.r);
     const int quadrant = (reduced.quadrant + (cosine ? 1 : 0)) & 3;
-    DoubleDouble y = (quadrant & 1) != 0 ? v.cos : v.sin;
-    if ((quadrant & 2) != 0) {
+    const bool cos_r = (quadrant & 1) != 0;
+    const bool negate = (quadrant & 2) != 0;
+    // The error of r moves sin r and cos r by at most as much.
+    double error = 0.0;
+    DoubleDouble y = detail::sin_or_cos_quick(reduced.r, cos_r, error);
+    if (negate) {
         y = {-y.hi, -y.lo};
     }
-    // The error of r moves sin r and cos r by at most as much.
-    const double error = std::fabs(y.hi) * detail::sin_cos_dd_error_bound + reduced.error;
+    if (detail::round_dd(y.hi, y.lo, error + reduced.error, rounded)) {
+        return true;
+    }
+    const detail::SinCos v = detail::sin_cos_dd(reduced.r);
+    y = cos_r ? v.cos : v.sin;
+    if (negate) {
+        y = {-y.hi, -y.lo};
+    }
+    error = std::fabs(y.hi) * detail::sin_cos_dd_error_bound + reduced.error;
     return detail::round_dd(y.hi, y.lo, error, rounded);
 }
 

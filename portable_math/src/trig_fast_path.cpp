@@ -151,6 +151,68 @@ ReducedArgument reduce_half_pi(double x) {
     return reduce_payne_hanek(x);
 }
 
+DoubleDouble sin_or_cos_quick(DoubleDouble r, bool cosine, double& error) {
+    // r = a + t + rl as in sin_cos_dd; the series in plain double.
+    const bool negative = r.hi < 0.0;
+    const double rh = negative ? -r.hi : r.hi;
+    const double rl = negative ? -r.lo : r.lo;
+    const int i = static_cast<int>(rh * tables::sin_cos_step_inverse + 0.5);
+    const double t = rh - static_cast<double>(i) / tables::sin_cos_step_inverse;
+    const double z = t * t;
+    // sin t - t = t z P(z), |t z P| <= 2^-16.5 |t|, cos t - 1 = z Q(z) <= 2^-15,
+    // each with a relative error below 2^-50.5 (the rounding of z and of
+    // Horner's steps); the first omitted terms are below 2^-95 |t| and 2^-110.
+    const double sin_t_t =
+        t * (z * (tables::sin_head[0].hi +
+                  z * (tables::sin_head[1].hi + z * (tables::sin_tail[0] + z * tables::sin_tail[1]))));
+    const double cos_t_1 =
+        z * (-0.5 + z * (tables::cos_head.hi + z * (tables::cos_tail[0] + z * (tables::cos_tail[1] + z * tables::cos_tail[2]))));
+
+    DoubleDouble y{};
+    if (i == 0) {
+        if (cosine) {
+            // cos(t + rl) = 1 + (cos t - 1) - rl t, up to rl t^3/6 + rl^2/2:
+            // below 2^-65.5 + 2^-68 (rounding of the sum) + 2^-74.
+            y = fast_two_sum(1.0, cos_t_1 - rl * t);
+            error = 0x1p-63;
+        } else {
+            // sin(t + rl) = t + (rl + (sin t - t)), up to rl (cos t - 1):
+            // below (2^-67 + 2^-68 + 2^-69.5) |t|.
+            y = fast_two_sum(t, rl + sin_t_t);
+            error = 0x1p-63 * t;
+        }
+    } else {
+        const tables::SinCosRow& row = tables::sin_cos_table[static_cast<std::size_t>(i)];
+        // With u = t + rl, up to C_a t^2 rl / 2 <= 2^-69 and smaller terms:
+        //   sin(a + u) = S_a + C_a t + (C_a rl - S_a t rl + S_a (cos t - 1) + C_a (sin t - t)),
+        //   cos(a + u) = C_a - S_a t + (-S_a rl - C_a t rl + C_a (cos t - 1) - S_a (sin t - t)).
+        // C_a t (S_a t) is exact as two_prod, its sum with S_a.hi (C_a.hi) exact
+        // as two_sum; the small terms add up from the smallest, with
+        // rounding errors below 2^-68 and 2^-68 at the last two additions,
+        // and the error of cos t - 1 (2^-66) dominates: below 2^-65 in all.
+        const double sin_a = row.sin_hi;
+        const double cos_a = row.cos_hi;
+        if (cosine) {
+            const DoubleDouble p = two_prod(sin_a, t);
+            const DoubleDouble h = two_sum(cos_a, -p.hi);
+            double small = ((-p.lo - row.sin_lo * t) - cos_a * t * rl) + (row.cos_lo - sin_a * rl);
+            small = (small - sin_a * sin_t_t) + cos_a * cos_t_1;
+            y = fast_two_sum(h.hi, h.lo + small);
+        } else {
+            const DoubleDouble p = two_prod(cos_a, t);
+            const DoubleDouble h = two_sum(sin_a, p.hi);
+            double small = ((p.lo + row.cos_lo * t) - sin_a * t * rl) + (row.sin_lo + cos_a * rl);
+            small = (small + cos_a * sin_t_t) + sin_a * cos_t_1;
+            y = fast_two_sum(h.hi, h.lo + small);
+        }
+        error = 0x1p-63;
+    }
+    if (negative && !cosine) {
+        y = {-y.hi, -y.lo};
+    }
+    return y;
+}
+
 SinCos sin_cos_dd(DoubleDouble r) {
     // r = a + s + rl with a = i/64 from the table, s = r.hi - a exact
     // (|s| <= 1/128 + 2^-50) and rl = r.lo.

@@ -217,47 +217,75 @@ TEST(TrigFastPath, SinCosErrorsStayWellInsideTheirBound) {
     EXPECT_LT(worst_cos * required_margin, detail::sin_cos_dd_error_bound);
 }
 
-// Reduction and series together, with r.lo != 0: the error of the result
-// against the bound that sin_cr and cos_cr hand to the rounding test.
-TEST(TrigFastPath, WholeErrorsStayWellInsideTheirBound) {
+// sin x or cos x through the reduction and one phase of the fast path, with
+// the error bound that sin_cr and cos_cr hand to the rounding test.
+struct FastValue {
+    detail::DoubleDouble y;
+    double bound;
+};
+
+FastValue fast_value(double x, bool cosine, bool quick_phase) {
+    const detail::ReducedArgument reduced = detail::reduce_half_pi(x);
+    // sin x = sin r, cos r, -sin r, -cos r by k mod 4, cos x = sin(x + pi/2).
+    const int quadrant = (reduced.quadrant + (cosine ? 1 : 0)) & 3;
+    const bool cos_r = (quadrant & 1) != 0;
+    FastValue v{};
+    if (quick_phase) {
+        double error = 0.0;
+        v.y = detail::sin_or_cos_quick(reduced.r, cos_r, error);
+        v.bound = error + reduced.error;
+    } else {
+        const detail::SinCos both = detail::sin_cos_dd(reduced.r);
+        v.y = cos_r ? both.cos : both.sin;
+        v.bound = std::fabs(v.y.hi) * detail::sin_cos_dd_error_bound + reduced.error;
+    }
+    if ((quadrant & 2) != 0) {
+        v.y = {-v.y.hi, -v.y.lo};
+    }
+    return v;
+}
+
+// Reduction and either phase together, r.lo != 0 included; one argument in
+// eight below 2^-6, where the series take r as it is.
+TEST(TrigFastPath, WholeErrorsStayWellInsideTheirBounds) {
     random_arguments::Generator g(13);
-    double worst_ratio = 0.0;
+    double worst_quick = 0.0;
+    double worst_dd = 0.0;
     for (int i = 0; i < 4000; ++i) {
-        const double x = std::fabs(random_arguments::trig_argument(g, i));
+        double x = std::fabs(random_arguments::trig_argument(g, i));
+        if (i % 8 == 7) {
+            x = std::ldexp(1.0 + g.unit(), -27 + static_cast<int>(g.next() % 21));
+        }
         if (x < 0x1p-27) {
             continue;
         }
-        const detail::ReducedArgument reduced = detail::reduce_half_pi(x);
-        const detail::SinCos v = detail::sin_cos_dd(reduced.r);
-        // sin x = sin r, cos r, -sin r, -cos r and cos x = cos r, -sin r, -cos r, sin r by k mod 4.
-        const int k = reduced.quadrant;
-        detail::DoubleDouble sin_x = (k & 1) != 0 ? v.cos : v.sin;
-        detail::DoubleDouble cos_x = (k & 1) != 0 ? v.sin : v.cos;
-        if (k == 2 || k == 3) {
-            sin_x = {-sin_x.hi, -sin_x.lo};
-        }
-        if (k == 1 || k == 2) {
-            cos_x = {-cos_x.hi, -cos_x.lo};
-        }
         const std::array<double, 3> s = detail::sin_reference(x);
         const std::array<double, 3> c = detail::cos_reference(x);
-        const double sin_bound = std::fabs(sin_x.hi) * detail::sin_cos_dd_error_bound + reduced.error;
-        const double cos_bound = std::fabs(cos_x.hi) * detail::sin_cos_dd_error_bound + reduced.error;
-        worst_ratio = std::max(worst_ratio, absolute_error(sin_x.hi, sin_x.lo, s) / sin_bound);
-        worst_ratio = std::max(worst_ratio, absolute_error(cos_x.hi, cos_x.lo, c) / cos_bound);
+        for (const bool quick : {true, false}) {
+            const FastValue sin_x = fast_value(x, false, quick);
+            const FastValue cos_x = fast_value(x, true, quick);
+            double& worst = quick ? worst_quick : worst_dd;
+            worst = std::max(worst, absolute_error(sin_x.y.hi, sin_x.y.lo, s) / sin_x.bound);
+            worst = std::max(worst, absolute_error(cos_x.y.hi, cos_x.y.lo, c) / cos_x.bound);
+        }
     }
-    std::printf("[ observed ] sin x and cos x: at most %.3g of the bound\n", worst_ratio);
-    EXPECT_LT(worst_ratio * required_margin, 1.0);
+    std::printf("[ observed ] sin x and cos x: at most %.3g of the bound (first phase), %.3g (second)\n",
+                worst_quick, worst_dd);
+    EXPECT_LT(worst_quick * required_margin, 1.0);
+    EXPECT_LT(worst_dd * required_margin, 1.0);
 }
 
 // sin_cr and cos_cr decide most roundings on the fast path; the
-// multi-precision path alone must give the same double.  The runtime's
-// functions are compared as well.
+// multi-precision path alone must give the same double, also where the
+// first phase leaves the rounding to the second (counted: at least one
+// such argument must be among them).  The runtime's functions are compared
+// as well.
 TEST(SinCosCr, AgreesWithTheMultiPrecisionPath) {
     random_arguments::Generator g(14);
     int sin_differs = 0;
     int cos_differs = 0;
-    constexpr int count = 3000;
+    int second_phase = 0;
+    constexpr int count = 4000;
     for (int i = 0; i < count; ++i) {
         const double x = random_arguments::trig_argument(g, i);
         const double s = sin_cr(x);
@@ -266,21 +294,29 @@ TEST(SinCosCr, AgreesWithTheMultiPrecisionPath) {
         ASSERT_TRUE(same_double(detail::cos_accurate(x), c)) << std::hexfloat << "cos(" << x << ")";
         sin_differs += std::sin(x) != s ? 1 : 0;
         cos_differs += std::cos(x) != c ? 1 : 0;
+        for (const bool cosine : {false, true}) {
+            const FastValue quick = fast_value(std::fabs(x), cosine, true);
+            double rounded = 0.0;
+            second_phase += detail::round_dd(quick.y.hi, quick.y.lo, quick.bound, rounded) ? 0 : 1;
+        }
     }
     std::printf("[ runtime  ] std::sin differs from sin_cr in %d, std::cos from cos_cr in %d of %d random arguments\n",
                 sin_differs, cos_differs, count);
+    std::printf("[ observed ] the first phase left %d of %d roundings to the second\n", second_phase, 2 * count);
+    EXPECT_GT(second_phase, 0);
 }
 
-// Near 2^-26.5, 1 - x^2/2 lies within 2^-106 of the midpoint 1 - 2^-54: the
-// fast path's bound cannot decide, and the multi-precision path must (the
-// results are in the known values).
+// Near 2^-26.5, 1 - x^2/2 lies within 2^-106 of the midpoint 1 - 2^-54:
+// neither phase of the fast path can decide, and the multi-precision path
+// must (the results are in the known values).
 TEST(TrigFastPath, NearMidpointCosinesAreLeftUndecided) {
     for (const double x : {0x1.6a09e667f3bccp-27, 0x1.6a09e667f3bcdp-27}) {
-        const detail::ReducedArgument reduced = detail::reduce_half_pi(x);
-        const detail::SinCos v = detail::sin_cos_dd(reduced.r);
-        double rounded = 0.0;
-        EXPECT_FALSE(detail::round_dd(v.cos.hi, v.cos.lo, v.cos.hi * detail::sin_cos_dd_error_bound, rounded))
-            << std::hexfloat << "cos(" << x << ")";
+        for (const bool quick : {true, false}) {
+            const FastValue v = fast_value(x, true, quick);
+            double rounded = 0.0;
+            EXPECT_FALSE(detail::round_dd(v.y.hi, v.y.lo, v.bound, rounded))
+                << std::hexfloat << "cos(" << x << ")" << (quick ? ", first phase" : ", second phase");
+        }
     }
 }
 

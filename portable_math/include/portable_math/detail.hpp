@@ -73,8 +73,13 @@ struct ReducedArgument {
 };
 ReducedArgument reduce_half_pi(double x);
 
-// Fast path: sin r and cos r for |r.hi| <= 0.8, each with a relative error
-// below sin_cos_dd_error_bound.
+// Fast path, first phase: sin r (cosine false) or cos r for |r.hi| <= 0.8
+// in double arithmetic around exact products, with an error below `error`
+// (2^-63, or 2^-63 |r| for sin r with |r| < 1/128).
+DoubleDouble sin_or_cos_quick(DoubleDouble r, bool cosine, double& error);
+
+// Fast path, second phase: sin r and cos r for |r.hi| <= 0.8 in
+// double-double, each with a relative error below sin_cos_dd_error_bound.
 struct SinCos {
     DoubleDouble sin;
     DoubleDouble cos;
