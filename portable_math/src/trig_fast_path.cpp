@@ -1,5 +1,6 @@
-// The double-double fast path of sin and cos: the reduction of x modulo
-// pi/2 and sin and cos of the remainder from a table and two short series.
+// The fast path of sin and cos: the reduction of x modulo pi/2, and sin and
+// cos of the remainder from a table and two short series, first in double
+// arithmetic around exact products, then in double-double.
 
 #include <cmath>
 #include <cstdint>
@@ -21,7 +22,8 @@ DoubleDouble dd(tables::DoubleDoubleConstant c) {
 constexpr int payne_hanek_words = 9;
 constexpr int product_limbs = payne_hanek_words + 2;
 
-// Error bounds of the two reductions: relative to r, then absolute (below).
+// Error bounds of the reductions: a part relative to |r| and an absolute
+// part (worked out at each reduction below).
 constexpr double reduction_relative_error = 0x1p-101;
 constexpr double cody_waite_absolute_error = 0x1p-180;
 constexpr double payne_hanek_absolute_error = 0x1p-198;
