@@ -7,6 +7,7 @@
 namespace dn_model {
 
 // Correctly rounded, so every C runtime gives the same bits.
+using portable_math::cos_cr;
 using portable_math::pow_cr;
 
 double fibonacci_real(double n)
@@ -14,7 +15,7 @@ double fibonacci_real(double n)
     // F(n) = (phi^n - (1/phi)^n * cos(n pi)) / sqrt 5
     const double A = pow_cr(phi, n);
     const double B = pow_cr(inv_phi, n);
-    const double C = std::cos(n * pi);
+    const double C = cos_cr(n * pi);
     return (A - B * C) / sqrt5;
 }
 

@@ -7,7 +7,9 @@
 namespace scanner {
 
 // Correctly rounded, so every C runtime gives the same bits.
+using portable_math::cos_cr;
 using portable_math::pow_cr;
+using portable_math::sin_cr;
 
 std::int32_t lattice_d_index(double floor_omega) {
   const double m = std::fmod(floor_omega, 8.0);  // in (-8, 8), NaN for NaN or infinities
@@ -27,8 +29,8 @@ LatticePoint lattice_point(double omega) {
   point.d_real = std::fmod(omega, 8.0) + 1.0;
   const double raw = (1.0 - pow_cr(phi, -point.d_real)) * phi_squared + 1.0 / point.d_real;
   point.golden = std::fmax(std::fmin(raw, phi_squared), 1.0);  // fmin turns NaN into phi^2
-  const double re = (std::cos(point.phase) + (-1.0)) + point.golden;
-  const double im = std::sin(point.phase);
+  const double re = (cos_cr(point.phase) + (-1.0)) + point.golden;
+  const double im = sin_cr(point.phase);
   point.radius = std::sqrt(re * re + im * im);
   point.resonance = 1.0 / (point.radius + radius_guard);
   return point;
