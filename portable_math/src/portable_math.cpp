@@ -130,18 +130,32 @@ double exp_cr(double x) {
     return detail::exp_accurate(x);
 }
 
-double log_cr(double x) {
+namespace {
+
+// The exact values of ln and log10 (C99 Annex F): NaN in, NaN out; NaN for
+// x < 0; -inf for +-0; +inf for +inf; +0 for 1.  True, with the value in
+// `result`, when x is one of these.
+bool logarithm_special_case(double x, double& result) {
     if (std::isnan(x)) {
-        return x + x;
+        result = x + x;
+    } else if (x < 0.0) {
+        result = (x - x) / (x - x); // NaN, raising the invalid exception (also for -inf)
+    } else if (x == 0.0) {
+        result = -1.0 / std::fabs(x); // -inf, raising the divide-by-zero exception
+    } else if (x == infinity || x == 1.0) {
+        result = x == 1.0 ? 0.0 : x;
+    } else {
+        return false;
     }
-    if (x < 0.0) {
-        return (x - x) / (x - x); // NaN, raising the invalid exception (also for -inf)
-    }
-    if (x == 0.0) {
-        return -1.0 / std::fabs(x); // -inf, raising the divide-by-zero exception
-    }
-    if (x == infinity || x == 1.0) {
-        return x == 1.0 ? 0.0 : x;
+    return true;
+}
+
+} // namespace
+
+double log_cr(double x) {
+    double special = 0.0;
+    if (logarithm_special_case(x, special)) {
+        return special;
     }
     const DoubleDouble r = detail::log_dd(x);
     double rounded = 0.0;
@@ -152,17 +166,9 @@ double log_cr(double x) {
 }
 
 double log10_cr(double x) {
-    if (std::isnan(x)) {
-        return x + x;
-    }
-    if (x < 0.0) {
-        return (x - x) / (x - x); // NaN, raising the invalid exception (also for -inf)
-    }
-    if (x == 0.0) {
-        return -1.0 / std::fabs(x); // -inf, raising the divide-by-zero exception
-    }
-    if (x == infinity || x == 1.0) {
-        return x == 1.0 ? 0.0 : x;
+    double special = 0.0;
+    if (logarithm_special_case(x, special)) {
+        return special;
     }
     const DoubleDouble r = detail::log10_dd(x);
     double rounded = 0.0;
