@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "portable_math.hpp"
+#include "same_double.hpp"
 #include "portable_math/detail.hpp"
 
 namespace {
@@ -20,18 +21,7 @@ constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double dbl_max = std::numeric_limits<double>::max();
 constexpr double min_subnormal = 0x1p-1074;
 
-// Same double, zeros by sign, any NaN matching any NaN.
-::testing::AssertionResult same_double(double expected, double actual) {
-    const bool same = std::isnan(expected)
-                          ? std::isnan(actual)
-                          : expected == actual && std::signbit(expected) == std::signbit(actual);
-    if (same) {
-        return ::testing::AssertionSuccess();
-    }
-    char text[96];
-    std::snprintf(text, sizeof text, "expected %a, got %a", expected, actual);
-    return ::testing::AssertionFailure() << text;
-}
+using portable_math_test::same_double;
 
 struct PowCase {
     double x;

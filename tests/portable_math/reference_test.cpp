@@ -10,13 +10,12 @@
 #include <string>
 
 #include "portable_math.hpp"
+#include "same_double.hpp"
 #include "reference_values.hpp"
 
 namespace {
 
-bool same_double(double a, double b) {
-    return std::isnan(a) ? std::isnan(b) : a == b && std::signbit(a) == std::signbit(b);
-}
+using portable_math_test::is_same_double;
 
 // Rows where the runtime's function differs from the correctly rounded
 // value, by group of arguments.
@@ -36,11 +35,11 @@ TEST(PowCr, MatchesIndependentReferenceValues) {
     for (const auto& row : reference_values::pow_rows) {
         const double got = portable_math::pow_cr(row.x, row.y);
         ++rows[row.group];
-        if (!same_double(row.expected, got) && ++mismatches <= 20) {
+        if (!is_same_double(row.expected, got) && ++mismatches <= 20) {
             ADD_FAILURE() << "pow(" << std::hexfloat << row.x << ", " << row.y << ") = " << got
                           << ", expected " << row.expected << " (" << row.group << ")";
         }
-        if (!same_double(row.expected, std::pow(row.x, row.y))) {
+        if (!is_same_double(row.expected, std::pow(row.x, row.y))) {
             ++runtime_differs[row.group];
         }
     }
@@ -56,11 +55,11 @@ void check_unary(const char* name, const Rows& table, Function function, Runtime
     for (const auto& row : table) {
         const double got = function(row.x);
         ++rows[row.group];
-        if (!same_double(row.expected, got) && ++mismatches <= 20) {
+        if (!is_same_double(row.expected, got) && ++mismatches <= 20) {
             ADD_FAILURE() << name << "(" << std::hexfloat << row.x << ") = " << got << ", expected "
                           << row.expected << " (" << row.group << ")";
         }
-        if (!same_double(row.expected, runtime(row.x))) {
+        if (!is_same_double(row.expected, runtime(row.x))) {
             ++runtime_differs[row.group];
         }
     }

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "portable_math.hpp"
+#include "same_double.hpp"
 #include "portable_math/detail.hpp"
 #include "random_arguments.hpp"
 #include "trig_reference_values.hpp"
@@ -29,18 +30,7 @@ constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double min_subnormal = 0x1p-1074;
 constexpr double min_normal = 0x1p-1022;
 
-// Same double, zeros by sign, any NaN matching any NaN.
-::testing::AssertionResult same_double(double expected, double actual) {
-    const bool same = std::isnan(expected)
-                          ? std::isnan(actual)
-                          : expected == actual && std::signbit(expected) == std::signbit(actual);
-    if (same) {
-        return ::testing::AssertionSuccess();
-    }
-    char text[96];
-    std::snprintf(text, sizeof text, "expected %a, got %a", expected, actual);
-    return ::testing::AssertionFailure() << text;
-}
+using portable_math_test::same_double;
 
 struct TrigCase {
     double x;
