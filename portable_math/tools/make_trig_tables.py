@@ -16,6 +16,9 @@ from fractions import Fraction
 import math
 import os
 
+# The splitting of exact values into doubles, shared with the other tables.
+from make_tables import dd_row, hexd, split
+
 getcontext().prec = 80
 
 PI_BITS = 1800
@@ -52,34 +55,12 @@ def pi_scaled(bits):
     return machin >> guard
 
 
-def split(value, parts):
-    """Non-overlapping doubles whose sum approximates value (Fraction or Decimal)."""
-    out = []
-    rest = value
-    for _ in range(parts):
-        d = float(rest)
-        out.append(d)
-        rest = rest - (Decimal(d) if isinstance(rest, Decimal) else Fraction(d))
-    return out
-
-
 def round_to_bits(value, bits):
     """The Fraction value rounded to a double with at most `bits` significant bits."""
     e = math.frexp(float(value))[1]          # value in [2^(e-1), 2^e)
     scale = Fraction(2) ** (bits - e)
     q = round(value * scale)
     return float(Fraction(q) / scale)
-
-
-def hexd(d):
-    if d == 0.0:
-        return "0.0"
-    return d.hex()
-
-
-def dd_row(value):
-    hi, lo = split(value, 2)
-    return "{%s, %s}" % (hexd(hi), hexd(lo))
 
 
 def sin_cos(a):
