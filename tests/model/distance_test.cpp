@@ -46,38 +46,37 @@ struct DistanceRow {
     double mu;       // mag, quoted to seven decimals (tolerance 5e-8)
 };
 
+// Each edition's distances and moduli against its quoted reference values.
+template <typename Edition>
+void expect_reference_distances(const DistanceRow (&rows)[3])
+{
+    const auto p = Edition::params();
+    for (const DistanceRow& row : rows) {
+        EXPECT_NEAR(Edition::luminosity_distance(row.z, p), row.d_L, row.d_L_tol) << "z = " << row.z;
+        EXPECT_NEAR(Edition::distance_modulus(row.z, p), row.mu, 5e-8) << "z = " << row.z;
+    }
+}
 
 TEST(Distance, FirstEditionReferenceValues)
 {
-    // Quoted reference values; each tolerance is half a unit in the last
-    // quoted digit.  At three
-    // decimals the moduli are the stored references 33.108, 42.223, 45.118.
-    const auto p = dn_model::first_edition::generate_krel_params();
+    // At three decimals these moduli are the stored references 33.108,
+    // 42.223 and 45.118.
     const DistanceRow rows[] = {
         {0.01, 41.8328049, 5e-8, 33.1075849},
         {0.5, 2783.459257, 5e-7, 42.2229243},
         {1.5, 10556.14803, 5e-6, 45.1175274},
     };
-    for (const DistanceRow& row : rows) {
-        const double d = dn_model::first_edition::luminosity_distance(row.z, p);
-        EXPECT_NEAR(d, row.d_L, row.d_L_tol) << "z = " << row.z;
-        EXPECT_NEAR(dn_model::first_edition::distance_modulus(row.z, p), row.mu, 5e-8) << "z = " << row.z;
-    }
+    expect_reference_distances<FirstEdition>(rows);
 }
 
 TEST(Distance, MicroTunedReferenceValues)
 {
-    const auto p = dn_model::micro_tuned::generate_krel_params();
     const DistanceRow rows[] = {
         {0.01, 43.2079631, 5e-8, 33.1778190},
         {0.5, 2926.899140, 5e-7, 42.3320388},
         {1.5, 11303.94091, 5e-6, 45.2661494},
     };
-    for (const DistanceRow& row : rows) {
-        const double d = dn_model::micro_tuned::luminosity_distance(row.z, p);
-        EXPECT_NEAR(d, row.d_L, row.d_L_tol) << "z = " << row.z;
-        EXPECT_NEAR(dn_model::micro_tuned::distance_modulus(row.z, p), row.mu, 5e-8) << "z = " << row.z;
-    }
+    expect_reference_distances<MicroTuned>(rows);
 }
 
 TEST(Distance, MicroTunedIntegrandIsCOverH)
