@@ -16,31 +16,34 @@
 namespace fuzz {
 
 // Aborts (a finding for libFuzzer) when the condition does not hold.
-#define FUZZ_CHECK(condition, ...)                                                  \
-  do {                                                                             \
-    if (!(condition)) {                                                            \
-      std::fprintf(stderr, "%s:%d: check failed: %s\n  ", __FILE__, __LINE__, #condition); \
-      std::fprintf(stderr, __VA_ARGS__);                                           \
-      std::fprintf(stderr, "\n");                                                  \
-      std::abort();                                                                \
-    }                                                                              \
-  } while (false)
+#define FUZZ_CHECK(condition, ...)                                                               \
+    do {                                                                                         \
+        if (!(condition)) {                                                                      \
+            std::fprintf(stderr, "%s:%d: check failed: %s\n  ", __FILE__, __LINE__, #condition); \
+            std::fprintf(stderr, __VA_ARGS__);                                                   \
+            std::fprintf(stderr, "\n");                                                          \
+            std::abort();                                                                        \
+        }                                                                                        \
+    } while (false)
 
-inline std::uint64_t bits_of(double value) {
-  std::uint64_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
+inline std::uint64_t bits_of(double value)
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
 }
 
-inline double double_of_bits(std::uint64_t bits) {
-  double value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
+inline double double_of_bits(std::uint64_t bits)
+{
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
 }
 
 // The same bits, or both NaN (whatever their payload and sign).
-inline bool same_value(double a, double b) {
-  return (std::isnan(a) && std::isnan(b)) || bits_of(a) == bits_of(b);
+inline bool same_value(double a, double b)
+{
+    return (std::isnan(a) && std::isnan(b)) || bits_of(a) == bits_of(b);
 }
 
 inline constexpr double special_values[] = {
@@ -79,13 +82,16 @@ inline constexpr double special_values[] = {
 };
 
 // One double: either a special value or raw bits from the input.
-inline double consume_double(FuzzedDataProvider& input) {
-  constexpr std::size_t specials = sizeof special_values / sizeof special_values[0];
-  const std::uint8_t choice = input.ConsumeIntegral<std::uint8_t>();
-  if (choice < 2 * specials) return special_values[choice % specials];
-  if (choice < 224) return double_of_bits(input.ConsumeIntegral<std::uint64_t>());
-  // A moderate value with a fraction, where most of the lattice lives.
-  return static_cast<double>(input.ConsumeIntegralInRange<std::int32_t>(-4000, 4000)) / 64.0;
+inline double consume_double(FuzzedDataProvider& input)
+{
+    constexpr std::size_t specials = sizeof special_values / sizeof special_values[0];
+    const std::uint8_t choice = input.ConsumeIntegral<std::uint8_t>();
+    if (choice < 2 * specials)
+        return special_values[choice % specials];
+    if (choice < 224)
+        return double_of_bits(input.ConsumeIntegral<std::uint64_t>());
+    // A moderate value with a fraction, where most of the lattice lives.
+    return static_cast<double>(input.ConsumeIntegralInRange<std::int32_t>(-4000, 4000)) / 64.0;
 }
 
 }  // namespace fuzz

@@ -4,7 +4,7 @@
 #   --windows  also the mingw-w64 cross compiler and Wine for the Windows build
 set -euo pipefail
 
-packages=(cmake ninja-build g++ libgtest-dev libgmp-dev clang libclang-rt-14-dev)
+packages=(cmake ninja-build g++ libgtest-dev libgmp-dev clang libclang-rt-14-dev clang-format-14)
 if [[ "${1:-}" == "--windows" ]]; then
   packages+=(g++-mingw-w64-x86-64-posix wine wine64)
 fi

@@ -56,10 +56,7 @@ double light_speed_c(double Omega, const Params& p)
 
 }  // namespace
 
-double a_of_z(double z)
-{
-    return 1.0 / (z + 1.0);
-}
+double a_of_z(double z) { return 1.0 / (z + 1.0); }
 
 namespace first_edition {
 
@@ -71,25 +68,13 @@ KrelParams generate_krel_params()
     return p;
 }
 
-double Omega_z(double z, KrelParams p)
-{
-    return scale_Omega(z, p);
-}
+double Omega_z(double z, KrelParams p) { return scale_Omega(z, p); }
 
-double s_z(double z, KrelParams p)
-{
-    return pow_cr(z + 1.0, -p.beta) * p.s0;
-}
+double s_z(double z, KrelParams p) { return pow_cr(z + 1.0, -p.beta) * p.s0; }
 
-double G_z(double z, KrelParams p)
-{
-    return coupling_G(Omega_z(z, p), s_z(z, p), p);
-}
+double G_z(double z, KrelParams p) { return coupling_G(Omega_z(z, p), s_z(z, p), p); }
 
-double c_z(double z, KrelParams p)
-{
-    return light_speed_c(Omega_z(z, p), p);
-}
+double c_z(double z, KrelParams p) { return light_speed_c(Omega_z(z, p), p); }
 
 double H_z(double z, KrelParams p)
 {
@@ -114,10 +99,7 @@ KrelParams generate_krel_params()
     return p;
 }
 
-double Omega_z(double z, KrelParams p)
-{
-    return scale_Omega(z, p);
-}
+double Omega_z(double z, KrelParams p) { return scale_Omega(z, p); }
 
 double s_z(double z, KrelParams p)
 {
@@ -125,21 +107,16 @@ double s_z(double z, KrelParams p)
     return pow_cr(a, p.beta) * p.s0;
 }
 
-double G_z(double z, KrelParams p)
-{
-    return coupling_G(Omega_z(z, p), s_z(z, p), p);
-}
+double G_z(double z, KrelParams p) { return coupling_G(Omega_z(z, p), s_z(z, p), p); }
 
-double c_z(double z, KrelParams p)
-{
-    return light_speed_c(Omega_z(z, p), p);
-}
+double c_z(double z, KrelParams p) { return light_speed_c(Omega_z(z, p), p); }
 
 double H_z(double z, KrelParams p)
 {
     const double G = G_z(z, p);
     const double G0 = coupling_G(p.Omega0, p.s0, p);
-    const double R = (pow_cr(z + 1.0, matter_power) * ((G / G0) * p.Om_m) + p.Om_de) * (p.H0 * p.H0);
+    const double R =
+        (pow_cr(z + 1.0, matter_power) * ((G / G0) * p.Om_m) + p.Om_de) * (p.H0 * p.H0);
     return std::sqrt(R);
 }
 

@@ -2,7 +2,6 @@
 
 #include "portable_math.hpp"
 
-
 namespace dn_model {
 
 // Correctly rounded, so every C runtime gives the same bits.

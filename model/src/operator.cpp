@@ -57,10 +57,7 @@ double D_n(double n, double beta, double r, double k, double Omega, double base)
 
 namespace micro_tuned {
 
-std::int32_t prime_product_index(double x)
-{
-    return prime_at_index(x);
-}
+std::int32_t prime_product_index(double x) { return prime_at_index(x); }
 
 double D_n(double n, double beta, double r, double k, double Omega, double base)
 {

@@ -12,8 +12,8 @@ struct SquareSums {
 };
 
 // SStot and SSres in one ascending pass, shared by both editions.
-SquareSums square_sums(const double* x, const double* y, int n, double y_mean,
-                       double slope, double intercept)
+SquareSums square_sums(const double* x, const double* y, int n, double y_mean, double slope,
+                       double intercept)
 {
     SquareSums s{0.0, 0.0};
     for (int i = 0; i < n; ++i) {

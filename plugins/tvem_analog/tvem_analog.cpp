@@ -16,7 +16,8 @@
 #define TVEM_EXPORT extern "C" __attribute__((visibility("default")))
 #endif
 
-TVEM_EXPORT double compute_Dn_r(std::int32_t k, double r, double omega) {
-  (void)omega;  // this analog does not depend on the frequency
-  return 1000.0 * static_cast<double>(k) + r;
+TVEM_EXPORT double compute_Dn_r(std::int32_t k, double r, double omega)
+{
+    (void)omega;  // this analog does not depend on the frequency
+    return 1000.0 * static_cast<double>(k) + r;
 }

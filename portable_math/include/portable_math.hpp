@@ -93,4 +93,4 @@ double log_cr(double x);
 double sin_cr(double x);
 double cos_cr(double x);
 
-} // namespace portable_math
+}  // namespace portable_math

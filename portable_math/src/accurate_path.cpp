@@ -38,7 +38,8 @@ constexpr int first_fraction_bits = 320;
 constexpr int last_fraction_bits = 320 << 3;
 
 // ln 2 = 2 atanh(1/3) = 2 sum_k 1 / ((2k + 1) 3^(2k + 1)).
-Fixed ln2_fixed(int F) {
+Fixed ln2_fixed(int F)
+{
     Fixed sum;
     Fixed power = fixed_divide_small(fixed_one(F), 3);
     for (std::uint32_t k = 0; !power.magnitude.is_zero(); ++k) {
@@ -49,7 +50,8 @@ Fixed ln2_fixed(int F) {
 }
 
 // exp r = sum r^n / n! for |r| <= 0.36.
-Fixed exp_fixed(const Fixed& r, int F) {
+Fixed exp_fixed(const Fixed& r, int F)
+{
     Fixed sum = fixed_one(F);
     Fixed term = sum;
     for (std::uint32_t n = 1; !term.magnitude.is_zero(); ++n) {
@@ -62,10 +64,11 @@ Fixed exp_fixed(const Fixed& r, int F) {
 // ln m for m in [sqrt(1/2), sqrt(2)): one Newton step from a double
 // u0 near ln m, ln m = u0 + ln(1 + w), w = m exp(-u0) - 1, and the series
 // ln(1 + w) = w - w^2/2 + w^3/3 - ...
-Fixed log_mantissa_fixed(double m, int F) {
+Fixed log_mantissa_fixed(double m, int F)
+{
     const Fixed u0 = fixed_from_double(std::log(m), F);
-    const Fixed w = fixed_subtract(fixed_multiply(fixed_from_double(m, F), exp_fixed(fixed_negate(u0), F), F),
-                                   fixed_one(F));
+    const Fixed w = fixed_subtract(
+        fixed_multiply(fixed_from_double(m, F), exp_fixed(fixed_negate(u0), F), F), fixed_one(F));
     Fixed sum;
     Fixed power = w;
     for (std::uint32_t n = 1; !power.magnitude.is_zero(); ++n) {
@@ -77,7 +80,8 @@ Fixed log_mantissa_fixed(double m, int F) {
 }
 
 // ln x = e ln 2 + ln m for finite x > 0.
-Fixed log_fixed(double x, const Fixed& ln2, int F) {
+Fixed log_fixed(double x, const Fixed& ln2, int F)
+{
     const LogArgument a = reduce_log_argument(x);
     Fixed e_ln2 = fixed_multiply_small(ln2, static_cast<std::uint64_t>(a.e < 0 ? -a.e : a.e));
     if (a.e < 0) {
@@ -87,7 +91,8 @@ Fixed log_fixed(double x, const Fixed& ln2, int F) {
 }
 
 // 1 / ln 10 by Newton's iteration z <- z (2 - z ln 10), ln 10 = 3 ln 2 + ln 1.25.
-Fixed inv_ln10_fixed(const Fixed& ln2, int F) {
+Fixed inv_ln10_fixed(const Fixed& ln2, int F)
+{
     const Fixed ln10 = fixed_add(fixed_multiply_small(ln2, 3), log_mantissa_fixed(1.25, F));
     const Fixed two = fixed_multiply_small(fixed_one(F), 2);
     Fixed z = fixed_from_double(1.0 / 2.302585092994046, F);
@@ -107,14 +112,15 @@ struct ScaledFixed {
 };
 
 // exp t = 2^k exp(t - k ln 2), |t - k ln 2| <= ln 2 / 2 + 2^-40.
-ScaledFixed exp_scaled_fixed(const Fixed& t, const Fixed& ln2, int F) {
+ScaledFixed exp_scaled_fixed(const Fixed& t, const Fixed& ln2, int F)
+{
     double t_parts[3];
     fixed_to_doubles(t, F, t_parts);
     if (t_parts[0] > 710.0) {
-        return {true, std::numeric_limits<double>::infinity(), {}, 0}; // exp(710) > 2^1024
+        return {true, std::numeric_limits<double>::infinity(), {}, 0};  // exp(710) > 2^1024
     }
     if (t_parts[0] < -746.0) {
-        return {true, 0.0, {}, 0}; // exp(-746) < 2^-1076
+        return {true, 0.0, {}, 0};  // exp(-746) < 2^-1076
     }
     const double k = std::floor(t_parts[0] * 1.4426950408889634 + 0.5);
     Fixed k_ln2 = fixed_multiply_small(ln2, static_cast<std::uint64_t>(std::fabs(k)));
@@ -124,18 +130,21 @@ ScaledFixed exp_scaled_fixed(const Fixed& t, const Fixed& ln2, int F) {
     return {false, 0.0, exp_fixed(fixed_subtract(t, k_ln2), F), static_cast<int>(k)};
 }
 
-ScaledFixed pow_fixed(double x, double y, int F) {
+ScaledFixed pow_fixed(double x, double y, int F)
+{
     const Fixed ln2 = ln2_fixed(F);
     const Fixed ln_x = log_fixed(x, ln2, F);
     // t = y ln x with y = my 2^ey: ln x * my exactly, then the power of two.
     const Decomposed yd = decompose(y);
     Fixed t = fixed_multiply_small(ln_x, yd.mantissa);
-    t.magnitude = yd.exponent >= 0 ? shift_left(t.magnitude, yd.exponent) : shift_right(t.magnitude, -yd.exponent);
+    t.magnitude = yd.exponent >= 0 ? shift_left(t.magnitude, yd.exponent)
+                                   : shift_right(t.magnitude, -yd.exponent);
     t.negative = (ln_x.negative != (y < 0.0)) && !t.magnitude.is_zero();
     return exp_scaled_fixed(t, ln2, F);
 }
 
-Nat power(const Nat& base, std::uint64_t n) {
+Nat power(const Nat& base, std::uint64_t n)
+{
     Nat result = Nat::from_u64(1);
     Nat square = base;
     for (; n != 0; n >>= 1) {
@@ -155,13 +164,14 @@ Nat power(const Nat& base, std::uint64_t n) {
 // A power of two x gives only powers of two; otherwise a >= 3, so n > 0,
 // a = c^(2^j) for an odd c >= 3 < 2^53 gives j <= 5, and b < 2^55 bounds
 // a^n, hence n.
-bool pow_equals(double x, double y, std::uint64_t b, int eb) {
+bool pow_equals(double x, double y, std::uint64_t b, int eb)
+{
     const Decomposed xd = decompose_odd(x);
     if (xd.mantissa == 1 || b == 1) {
         if (xd.mantissa != 1 || b != 1) {
             return false;
         }
-        const DoubleDouble e_y = two_prod(static_cast<double>(xd.exponent), y); // ea y exactly
+        const DoubleDouble e_y = two_prod(static_cast<double>(xd.exponent), y);  // ea y exactly
         return e_y.hi == static_cast<double>(eb) && e_y.lo == 0.0;
     }
     if (y < 0.0) {
@@ -176,21 +186,25 @@ bool pow_equals(double x, double y, std::uint64_t b, int eb) {
     const Nat a = Nat::from_u64(xd.mantissa);
     const Nat bn = Nat::from_u64(b);
     // Compare sizes before powering: a^n >= 2^(n (bits(a) - 1)), b^(2^j) < 2^(2^j bits(b)).
-    if (n > 4096 || n * static_cast<std::uint64_t>(a.bit_length() - 1) > (std::uint64_t{1} << j) * static_cast<std::uint64_t>(bn.bit_length())) {
+    if (n > 4096 || n * static_cast<std::uint64_t>(a.bit_length() - 1) >
+                        (std::uint64_t{1} << j) * static_cast<std::uint64_t>(bn.bit_length())) {
         return false;
     }
-    if (static_cast<std::int64_t>(xd.exponent) * static_cast<std::int64_t>(n) != static_cast<std::int64_t>(eb) * (std::int64_t{1} << j)) {
+    if (static_cast<std::int64_t>(xd.exponent) * static_cast<std::int64_t>(n) !=
+        static_cast<std::int64_t>(eb) * (std::int64_t{1} << j)) {
         return false;
     }
     return compare(power(a, n), power(bn, std::uint64_t{1} << j)) == 0;
 }
 
-int pow_error_bits(double y) {
+int pow_error_bits(double y)
+{
     const int y_bits = std::max(std::ilogb(y) + 2, 1);
     return 26 + y_bits + 1;
 }
 
-Fixed log10_fixed(double x, int F) {
+Fixed log10_fixed(double x, int F)
+{
     const Fixed ln2 = ln2_fixed(F);
     return fixed_multiply(log_fixed(x, ln2, F), inv_ln10_fixed(ln2, F), F);
 }
@@ -198,7 +212,8 @@ Fixed log10_fixed(double x, int F) {
 // A logarithm in fixed point (|error| < 2^26 u) rounded correctly: the
 // precision doubles until the rounding is decided.
 template <typename Logarithm>
-double round_logarithm(Logarithm logarithm) {
+double round_logarithm(Logarithm logarithm)
+{
     double nearest_guess = 0.0;
     for (int F = first_fraction_bits; F <= last_fraction_bits; F *= 2) {
         const Fixed v = logarithm(F);
@@ -213,12 +228,13 @@ double round_logarithm(Logarithm logarithm) {
             }
         }
     }
-    return nearest_guess; // not reached: ln x and log10 x of a double x != 1 are never midpoints
+    return nearest_guess;  // not reached: ln x and log10 x of a double x != 1 are never midpoints
 }
 
-} // namespace
+}  // namespace
 
-double pow_accurate(double x, double y) {
+double pow_accurate(double x, double y)
+{
     double nearest_guess = 0.0;
     for (int F = first_fraction_bits; F <= last_fraction_bits; F *= 2) {
         const ScaledFixed p = pow_fixed(x, y, F);
@@ -237,18 +253,21 @@ double pow_accurate(double x, double y) {
             nearest_guess = std::ldexp(static_cast<double>(r.below), r.quantum);
         }
     }
-    return nearest_guess; // reached only by an x^y within 2^-2300 of a midpoint it is not
+    return nearest_guess;  // reached only by an x^y within 2^-2300 of a midpoint it is not
 }
 
-double log10_accurate(double x) {
+double log10_accurate(double x)
+{
     return round_logarithm([x](int F) { return log10_fixed(x, F); });
 }
 
-double log_accurate(double x) {
+double log_accurate(double x)
+{
     return round_logarithm([x](int F) { return log_fixed(x, ln2_fixed(F), F); });
 }
 
-double exp_accurate(double x) {
+double exp_accurate(double x)
+{
     // x >= 2^-54 in magnitude has no bits below 2^-106: fixed point holds it exactly.
     double nearest_guess = 0.0;
     for (int F = first_fraction_bits; F <= last_fraction_bits; F *= 2) {
@@ -264,24 +283,27 @@ double exp_accurate(double x) {
             nearest_guess = std::ldexp(static_cast<double>(r.below), r.quantum);
         }
     }
-    return nearest_guess; // not reached: exp x of a double x != 0 is never a midpoint
+    return nearest_guess;  // not reached: exp x of a double x != 0 is never a midpoint
 }
 
-std::array<double, 3> log_reference(double x) {
+std::array<double, 3> log_reference(double x)
+{
     constexpr int F = 640;
     double parts[3];
     fixed_to_doubles(log_fixed(x, ln2_fixed(F), F), F, parts);
     return {parts[0], parts[1], parts[2]};
 }
 
-std::array<double, 3> log10_reference(double x) {
+std::array<double, 3> log10_reference(double x)
+{
     constexpr int F = 640;
     double parts[3];
     fixed_to_doubles(log10_fixed(x, F), F, parts);
     return {parts[0], parts[1], parts[2]};
 }
 
-std::array<double, 3> pow_reference(double x, double y, int& exponent) {
+std::array<double, 3> pow_reference(double x, double y, int& exponent)
+{
     constexpr int F = 640;
     const ScaledFixed p = pow_fixed(x, y, F);
     double parts[3] = {p.value, 0.0, 0.0};
@@ -293,7 +315,8 @@ std::array<double, 3> pow_reference(double x, double y, int& exponent) {
     return {parts[0], parts[1], parts[2]};
 }
 
-std::array<double, 3> exp_reference(double x, int& exponent) {
+std::array<double, 3> exp_reference(double x, int& exponent)
+{
     constexpr int F = 640;
     const ScaledFixed p = exp_scaled_fixed(fixed_from_double(x, F), ln2_fixed(F), F);
     double parts[3] = {p.value, 0.0, 0.0};
@@ -305,4 +328,4 @@ std::array<double, 3> exp_reference(double x, int& exponent) {
     return {parts[0], parts[1], parts[2]};
 }
 
-} // namespace portable_math::detail
+}  // namespace portable_math::detail

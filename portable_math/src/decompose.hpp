@@ -14,7 +14,8 @@ struct Decomposed {
     int exponent;
 };
 
-inline Decomposed decompose(double x) {
+inline Decomposed decompose(double x)
+{
     std::uint64_t bits = 0;
     std::memcpy(&bits, &x, sizeof bits);
     const int biased = static_cast<int>((bits >> 52) & 0x7ff);
@@ -26,7 +27,8 @@ inline Decomposed decompose(double x) {
 }
 
 // The same with the mantissa odd: x = odd * 2^exponent.
-inline Decomposed decompose_odd(double x) {
+inline Decomposed decompose_odd(double x)
+{
     Decomposed d = decompose(x);
     while ((d.mantissa & 1) == 0) {
         d.mantissa >>= 1;
@@ -41,7 +43,8 @@ struct LogArgument {
     int e;
 };
 
-inline LogArgument reduce_log_argument(double x) {
+inline LogArgument reduce_log_argument(double x)
+{
     const Decomposed d = decompose(x);
     // Normalise the mantissa to 53 bits (subnormal x have fewer).
     std::uint64_t mantissa = d.mantissa;
@@ -51,11 +54,12 @@ inline LogArgument reduce_log_argument(double x) {
         --exponent;
     }
     // m in [1, 2): the mantissa with the binary exponent 0.
-    const std::uint64_t m_bits = (mantissa & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1023} << 52);
+    const std::uint64_t m_bits =
+        (mantissa & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1023} << 52);
     double m = 0.0;
     std::memcpy(&m, &m_bits, sizeof m);
     int e = exponent + 52;
-    constexpr double sqrt2_rounded_up = 0x1.6a09e667f3bcdp0; // smallest double > sqrt 2
+    constexpr double sqrt2_rounded_up = 0x1.6a09e667f3bcdp0;  // smallest double > sqrt 2
     if (m >= sqrt2_rounded_up) {
         m *= 0.5;
         ++e;
@@ -63,4 +67,4 @@ inline LogArgument reduce_log_argument(double x) {
     return {m, e};
 }
 
-} // namespace portable_math::detail
+}  // namespace portable_math::detail

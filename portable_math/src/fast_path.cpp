@@ -15,14 +15,13 @@ namespace portable_math::detail {
 
 namespace {
 
-DoubleDouble dd(tables::DoubleDoubleConstant c) {
-    return {c.hi, c.lo};
-}
+DoubleDouble dd(tables::DoubleDoubleConstant c) { return {c.hi, c.lo}; }
 
 // ln(1 + z) for a double |z| < 2^-7.4 by its series: the terms n = 8..15
 // in double (their sum is below 2^-54.8 |z|), n = 1..7 by Horner's rule in
 // double-double; the first omitted term is below 2^-106 |z|.
-DoubleDouble log1p_series(double z) {
+DoubleDouble log1p_series(double z)
+{
     const auto& tail = tables::log1p_tail;
     double q = tail[7];
     for (int n = 6; n >= 0; --n) {
@@ -38,7 +37,8 @@ DoubleDouble log1p_series(double z) {
 // exp(r) for a double |r| < 2^-7.5 by its series: the terms n = 6..10 in
 // double (their sum is below 2^-54.5), n = 0..5 by Horner's rule in
 // double-double; the first omitted term is below 2^-108.
-DoubleDouble exp_series(double r) {
+DoubleDouble exp_series(double r)
+{
     const auto& tail = tables::exp_tail;
     double q = tail[4];
     for (int n = 3; n >= 0; --n) {
@@ -52,16 +52,18 @@ DoubleDouble exp_series(double r) {
     return dd_add_smaller({1.0, 0.0}, dd_mul(p, r));
 }
 
-} // namespace
+}  // namespace
 
-DoubleDouble log_dd(double x) {
+DoubleDouble log_dd(double x)
+{
     // ln x = e ln 2 + ln m, m in [sqrt(1/2), sqrt(2)), and
     // ln m = -ln(inv_c) + ln(1 + z) with z = m * inv_c - 1 exactly.
     const LogArgument a = reduce_log_argument(x);
     const int i = static_cast<int>(std::floor((a.m - 1.0) * 128.0 + 0.5));
-    const tables::LogRow& row = tables::log_table[static_cast<std::size_t>(i - tables::log_first_index)];
+    const tables::LogRow& row =
+        tables::log_table[static_cast<std::size_t>(i - tables::log_first_index)];
     const DoubleDouble p = two_prod(a.m, row.inv_c);
-    const DoubleDouble z = fast_two_sum(p.hi - 1.0, p.lo); // p.hi - 1 is exact (Sterbenz)
+    const DoubleDouble z = fast_two_sum(p.hi - 1.0, p.lo);  // p.hi - 1 is exact (Sterbenz)
     // ln(1 + z.hi + z.lo) = ln(1 + z.hi) + z.lo / (1 + z.hi) + O(z.lo^2), and
     // |z.lo| <= 2^-53 |z.hi|.
     DoubleDouble ln_1pz = log1p_series(z.hi);
@@ -75,11 +77,13 @@ DoubleDouble log_dd(double x) {
     return dd_add({e * tables::ln2_hi, 0.0}, dd_add(e_ln2_mid, ln_m));
 }
 
-ScaledDoubleDouble exp_dd(DoubleDouble t) {
+ScaledDoubleDouble exp_dd(DoubleDouble t)
+{
     // t = k ln2/64 + r, |r| <= ln2/128 (+ rounding), k = 64 q + j:
     // exp(t) = 2^q * 2^(j/64) * exp(r).
     const double k = std::floor(t.hi * tables::inv_ln2_64 + 0.5);
-    const double r0 = t.hi - k * tables::ln2_64_hi; // k ln2_64_hi is exact, and so is the difference
+    const double r0 =
+        t.hi - k * tables::ln2_64_hi;  // k ln2_64_hi is exact, and so is the difference
     const DoubleDouble k_mid = two_prod(k, tables::ln2_64_mid);
     DoubleDouble r = dd_add({r0, 0.0}, {-k_mid.hi, -k_mid.lo});
     r = dd_add(r, {t.lo, -(k * tables::ln2_64_lo)});
@@ -94,23 +98,24 @@ ScaledDoubleDouble exp_dd(DoubleDouble t) {
     return {v.hi, v.lo, q};
 }
 
-ScaledDoubleDouble pow_dd(double x, double y, DoubleDouble& t) {
+ScaledDoubleDouble pow_dd(double x, double y, DoubleDouble& t)
+{
     t = dd_mul(log_dd(x), y);
     return exp_dd(t);
 }
 
-double pow_dd_error_bound(double t) {
+double pow_dd_error_bound(double t)
+{
     // exp(t + dt) = exp(t) (1 + dt + ...): the relative error of ln x and of
     // the product with y becomes an absolute error |t| (2^-100 + 2^-103) of
     // t, to which exp adds its own 2^-100.
     return exp_dd_error_bound + std::fabs(t) * 0x1.2p-100;
 }
 
-DoubleDouble log10_dd(double x) {
-    return dd_mul(log_dd(x), dd(tables::inv_ln10));
-}
+DoubleDouble log10_dd(double x) { return dd_mul(log_dd(x), dd(tables::inv_ln10)); }
 
-bool round_dd(double hi, double lo, double err, double& rounded) {
+bool round_dd(double hi, double lo, double err, double& rounded)
+{
     // hi is the double nearest hi + lo; every value within err of hi + lo
     // rounds to hi when |lo| + err stays below half the gap between hi and
     // its neighbour on the side of lo.  The gap below a power of two is half
@@ -120,7 +125,7 @@ bool round_dd(double hi, double lo, double err, double& rounded) {
     std::memcpy(&bits, &a, sizeof bits);
     const int biased = static_cast<int>(bits >> 52);
     if (biased == 0 || biased == 0x7ff) {
-        return false; // zero, subnormal, infinite or NaN: not for this test
+        return false;  // zero, subnormal, infinite or NaN: not for this test
     }
     const double half_gap_up = std::ldexp(1.0, biased - 1023 - 53);
     const bool power_of_two = (bits & ((std::uint64_t{1} << 52) - 1)) == 0;
@@ -133,4 +138,4 @@ bool round_dd(double hi, double lo, double err, double& rounded) {
     return false;
 }
 
-} // namespace portable_math::detail
+}  // namespace portable_math::detail

@@ -11,26 +11,27 @@ namespace portable_math::detail {
 
 namespace {
 
-void trim(Nat& a) {
+void trim(Nat& a)
+{
     while (!a.limbs.empty() && a.limbs.back() == 0) {
         a.limbs.pop_back();
     }
 }
 
-} // namespace
+}  // namespace
 
-Nat Nat::from_u64(std::uint64_t v) {
+Nat Nat::from_u64(std::uint64_t v)
+{
     Nat n;
     n.limbs = {static_cast<std::uint32_t>(v), static_cast<std::uint32_t>(v >> 32)};
     trim(n);
     return n;
 }
 
-Nat Nat::power_of_two(int bits) {
-    return shift_left(from_u64(1), bits);
-}
+Nat Nat::power_of_two(int bits) { return shift_left(from_u64(1), bits); }
 
-int Nat::bit_length() const {
+int Nat::bit_length() const
+{
     if (limbs.empty()) {
         return 0;
     }
@@ -41,7 +42,8 @@ int Nat::bit_length() const {
     return bits;
 }
 
-std::uint64_t Nat::low_u64() const {
+std::uint64_t Nat::low_u64() const
+{
     std::uint64_t v = 0;
     if (!limbs.empty()) {
         v = limbs[0];
@@ -52,7 +54,8 @@ std::uint64_t Nat::low_u64() const {
     return v;
 }
 
-int compare(const Nat& a, const Nat& b) {
+int compare(const Nat& a, const Nat& b)
+{
     if (a.limbs.size() != b.limbs.size()) {
         return a.limbs.size() < b.limbs.size() ? -1 : 1;
     }
@@ -64,7 +67,8 @@ int compare(const Nat& a, const Nat& b) {
     return 0;
 }
 
-Nat add(const Nat& a, const Nat& b) {
+Nat add(const Nat& a, const Nat& b)
+{
     const Nat& longer = a.limbs.size() >= b.limbs.size() ? a : b;
     const Nat& shorter = a.limbs.size() >= b.limbs.size() ? b : a;
     Nat sum;
@@ -83,7 +87,8 @@ Nat add(const Nat& a, const Nat& b) {
     return sum;
 }
 
-Nat subtract(const Nat& a, const Nat& b) {
+Nat subtract(const Nat& a, const Nat& b)
+{
     Nat diff;
     diff.limbs.resize(a.limbs.size());
     std::int64_t borrow = 0;
@@ -99,7 +104,8 @@ Nat subtract(const Nat& a, const Nat& b) {
     return diff;
 }
 
-Nat multiply(const Nat& a, const Nat& b) {
+Nat multiply(const Nat& a, const Nat& b)
+{
     Nat product;
     if (a.is_zero() || b.is_zero()) {
         return product;
@@ -108,7 +114,8 @@ Nat multiply(const Nat& a, const Nat& b) {
     for (std::size_t i = 0; i < a.limbs.size(); ++i) {
         std::uint64_t carry = 0;
         for (std::size_t j = 0; j < b.limbs.size(); ++j) {
-            const std::uint64_t t = std::uint64_t{a.limbs[i]} * b.limbs[j] + product.limbs[i + j] + carry;
+            const std::uint64_t t =
+                std::uint64_t{a.limbs[i]} * b.limbs[j] + product.limbs[i + j] + carry;
             product.limbs[i + j] = static_cast<std::uint32_t>(t);
             carry = t >> 32;
         }
@@ -118,7 +125,8 @@ Nat multiply(const Nat& a, const Nat& b) {
     return product;
 }
 
-Nat multiply_small(const Nat& a, std::uint32_t m) {
+Nat multiply_small(const Nat& a, std::uint32_t m)
+{
     Nat product;
     product.limbs.resize(a.limbs.size() + 1);
     std::uint64_t carry = 0;
@@ -132,7 +140,8 @@ Nat multiply_small(const Nat& a, std::uint32_t m) {
     return product;
 }
 
-Nat divide_small(const Nat& a, std::uint32_t d) {
+Nat divide_small(const Nat& a, std::uint32_t d)
+{
     Nat quotient;
     quotient.limbs.resize(a.limbs.size());
     std::uint64_t rest = 0;
@@ -145,7 +154,8 @@ Nat divide_small(const Nat& a, std::uint32_t d) {
     return quotient;
 }
 
-Nat shift_left(const Nat& a, int bits) {
+Nat shift_left(const Nat& a, int bits)
+{
     if (a.is_zero()) {
         return a;
     }
@@ -162,7 +172,8 @@ Nat shift_left(const Nat& a, int bits) {
     return shifted;
 }
 
-Nat shift_right(const Nat& a, int bits) {
+Nat shift_right(const Nat& a, int bits)
+{
     const std::size_t whole = static_cast<std::size_t>(bits / 32);
     const int part = bits % 32;
     Nat shifted;
@@ -181,7 +192,8 @@ Nat shift_right(const Nat& a, int bits) {
     return shifted;
 }
 
-Nat low_bits(const Nat& a, int bits) {
+Nat low_bits(const Nat& a, int bits)
+{
     Nat low = a;
     const std::size_t whole = static_cast<std::size_t>(bits / 32);
     const int part = bits % 32;
@@ -194,7 +206,8 @@ Nat low_bits(const Nat& a, int bits) {
     return low;
 }
 
-Fixed fixed_add(const Fixed& a, const Fixed& b) {
+Fixed fixed_add(const Fixed& a, const Fixed& b)
+{
     if (a.negative == b.negative) {
         return {a.negative, add(a.magnitude, b.magnitude)};
     }
@@ -208,18 +221,18 @@ Fixed fixed_add(const Fixed& a, const Fixed& b) {
     return {b.negative, subtract(b.magnitude, a.magnitude)};
 }
 
-Fixed fixed_negate(Fixed a) {
+Fixed fixed_negate(Fixed a)
+{
     if (!a.magnitude.is_zero()) {
         a.negative = !a.negative;
     }
     return a;
 }
 
-Fixed fixed_subtract(const Fixed& a, const Fixed& b) {
-    return fixed_add(a, fixed_negate(b));
-}
+Fixed fixed_subtract(const Fixed& a, const Fixed& b) { return fixed_add(a, fixed_negate(b)); }
 
-Fixed fixed_multiply(const Fixed& a, const Fixed& b, int F) {
+Fixed fixed_multiply(const Fixed& a, const Fixed& b, int F)
+{
     Fixed product{a.negative != b.negative, shift_right(multiply(a.magnitude, b.magnitude), F)};
     if (product.magnitude.is_zero()) {
         product.negative = false;
@@ -227,7 +240,8 @@ Fixed fixed_multiply(const Fixed& a, const Fixed& b, int F) {
     return product;
 }
 
-Fixed fixed_from_double(double d, int F) {
+Fixed fixed_from_double(double d, int F)
+{
     Fixed f;
     if (d == 0.0) {
         return f;
@@ -240,7 +254,8 @@ Fixed fixed_from_double(double d, int F) {
     return f;
 }
 
-void fixed_to_doubles(const Fixed& a, int F, double out[3]) {
+void fixed_to_doubles(const Fixed& a, int F, double out[3])
+{
     Nat rest = a.magnitude;
     for (int i = 0; i < 3; ++i) {
         const int bits = rest.bit_length();
@@ -256,11 +271,10 @@ void fixed_to_doubles(const Fixed& a, int F, double out[3]) {
     }
 }
 
-Fixed fixed_one(int F) {
-    return {false, Nat::power_of_two(F)};
-}
+Fixed fixed_one(int F) { return {false, Nat::power_of_two(F)}; }
 
-Fixed fixed_multiply_small(const Fixed& a, std::uint64_t m) {
+Fixed fixed_multiply_small(const Fixed& a, std::uint64_t m)
+{
     Fixed p{a.negative, multiply(a.magnitude, Nat::from_u64(m))};
     if (p.magnitude.is_zero()) {
         p.negative = false;
@@ -268,7 +282,8 @@ Fixed fixed_multiply_small(const Fixed& a, std::uint64_t m) {
     return p;
 }
 
-Fixed fixed_divide_small(const Fixed& a, std::uint32_t d) {
+Fixed fixed_divide_small(const Fixed& a, std::uint32_t d)
+{
     Fixed q{a.negative, divide_small(a.magnitude, d)};
     if (q.magnitude.is_zero()) {
         q.negative = false;
@@ -276,8 +291,9 @@ Fixed fixed_divide_small(const Fixed& a, std::uint32_t d) {
     return q;
 }
 
-Rounding round_fixed(const Nat& magnitude, int F, int exponent, int error_bits) {
-    const int top = magnitude.bit_length() - 1; // magnitude in [2^top, 2^(top+1))
+Rounding round_fixed(const Nat& magnitude, int F, int exponent, int error_bits)
+{
+    const int top = magnitude.bit_length() - 1;  // magnitude in [2^top, 2^(top+1))
     const int binary_exponent = top - F + exponent;
     if (binary_exponent >= 1024) {
         return {true, false, std::numeric_limits<double>::infinity(), 0, 0};
@@ -285,9 +301,9 @@ Rounding round_fixed(const Nat& magnitude, int F, int exponent, int error_bits) 
     // The value's last bit as a double: 52 bits below its leading bit, or
     // 2^-1074 for the subnormal range.
     const int quantum = std::max(binary_exponent - 52, -1074);
-    const int shift = quantum - exponent + F; // bits of magnitude below the quantum
+    const int shift = quantum - exponent + F;  // bits of magnitude below the quantum
     if (shift <= error_bits + 2) {
-        return {false, false, 0.0, 0, 0}; // too few bits below the quantum to decide anything
+        return {false, false, 0.0, 0, 0};  // too few bits below the quantum to decide anything
     }
     const std::uint64_t below = shift_right(magnitude, shift).low_u64();
     const Nat rest = low_bits(magnitude, shift);
@@ -301,4 +317,4 @@ Rounding round_fixed(const Nat& magnitude, int F, int exponent, int error_bits) 
     return {false, true, 0.0, below, quantum};
 }
 
-} // namespace portable_math::detail
+}  // namespace portable_math::detail

@@ -16,18 +16,18 @@ struct Nat {
     static Nat power_of_two(int bits);
     bool is_zero() const { return limbs.empty(); }
     int bit_length() const;
-    std::uint64_t low_u64() const; // the value mod 2^64
+    std::uint64_t low_u64() const;  // the value mod 2^64
 };
 
 int compare(const Nat& a, const Nat& b);
 Nat add(const Nat& a, const Nat& b);
-Nat subtract(const Nat& a, const Nat& b); // a >= b
+Nat subtract(const Nat& a, const Nat& b);  // a >= b
 Nat multiply(const Nat& a, const Nat& b);
 Nat multiply_small(const Nat& a, std::uint32_t m);
-Nat divide_small(const Nat& a, std::uint32_t d); // floor(a / d), d > 0
+Nat divide_small(const Nat& a, std::uint32_t d);  // floor(a / d), d > 0
 Nat shift_left(const Nat& a, int bits);
-Nat shift_right(const Nat& a, int bits); // floor(a / 2^bits)
-Nat low_bits(const Nat& a, int bits);    // a mod 2^bits
+Nat shift_right(const Nat& a, int bits);  // floor(a / 2^bits)
+Nat low_bits(const Nat& a, int bits);     // a mod 2^bits
 
 // A signed fixed-point number: (negative ? -1 : 1) * magnitude * 2^-F, F
 // the fraction bits of the computation it belongs to.
@@ -47,8 +47,8 @@ Fixed fixed_from_double(double d, int F);
 // error below 2^-158.
 void fixed_to_doubles(const Fixed& a, int F, double out[3]);
 Fixed fixed_one(int F);
-Fixed fixed_multiply_small(const Fixed& a, std::uint64_t m); // exact
-Fixed fixed_divide_small(const Fixed& a, std::uint32_t d);   // truncated, d > 0
+Fixed fixed_multiply_small(const Fixed& a, std::uint64_t m);  // exact
+Fixed fixed_divide_small(const Fixed& a, std::uint32_t d);    // truncated, d > 0
 
 // Rounding of magnitude * 2^(exponent - F) > 0 to the nearest double, given
 // that the exact value lies within 2^error_bits of the magnitude (in units
@@ -64,4 +64,4 @@ struct Rounding {
 
 Rounding round_fixed(const Nat& magnitude, int F, int exponent, int error_bits);
 
-} // namespace portable_math::detail
+}  // namespace portable_math::detail

@@ -22,7 +22,8 @@ using detail::ScaledDoubleDouble;
 constexpr double infinity = std::numeric_limits<double>::infinity();
 
 // x^y for finite x > 0 and finite y != 0.
-double pow_positive(double x, double y) {
+double pow_positive(double x, double y)
+{
     if (x == 1.0) {
         return 1.0;
     }
@@ -47,10 +48,10 @@ double pow_positive(double x, double y) {
 
     const DoubleDouble t = detail::dd_mul(detail::log_dd(x), y);
     if (t.hi > 710.0) {
-        return infinity; // exp(710) > 2^1024
+        return infinity;  // exp(710) > 2^1024
     }
     if (t.hi < -746.0) {
-        return 0.0; // exp(-746) < 2^-1076
+        return 0.0;  // exp(-746) < 2^-1076
     }
     const ScaledDoubleDouble r = detail::exp_dd(t);
     // r.hi lies in [0.99, 2): the result is normal for exponents >= -1021;
@@ -69,7 +70,8 @@ double pow_positive(double x, double y) {
 // sin(k pi/2 + r) = sin r, cos r, -sin r, -cos r for k = 0, 1, 2, 3 mod 4.
 // The first phase (error near 2^-63) decides all but about one rounding in
 // two hundred, the second (relative error 2^-99) all but about one in 2^45.
-bool sin_or_cos_fast(double x, bool cosine, double& rounded) {
+bool sin_or_cos_fast(double x, bool cosine, double& rounded)
+{
     const detail::ReducedArgument reduced = detail::reduce_half_pi(x);
     const int quadrant = (reduced.quadrant + (cosine ? 1 : 0)) & 3;
     const bool cos_r = (quadrant & 1) != 0;
@@ -92,15 +94,16 @@ bool sin_or_cos_fast(double x, bool cosine, double& rounded) {
     return detail::round_dd(y.hi, y.lo, error, rounded);
 }
 
-} // namespace
+}  // namespace
 
-double pow_cr(double x, double y) {
+double pow_cr(double x, double y)
+{
     if (!std::isfinite(x) || !std::isfinite(y) || x == 0.0 || y == 0.0 || x == 1.0) {
         return std::pow(x, y);
     }
     if (x < 0.0) {
         if (y != std::floor(y)) {
-            return std::pow(x, y); // NaN
+            return std::pow(x, y);  // NaN
         }
         const double magnitude = pow_positive(-x, y);
         const bool odd = std::fabs(y) < 0x1p53 && std::fmod(y, 2.0) != 0.0;
@@ -109,22 +112,24 @@ double pow_cr(double x, double y) {
     return pow_positive(x, y);
 }
 
-double exp_cr(double x) {
+double exp_cr(double x)
+{
     if (std::isnan(x)) {
         return x + x;
     }
     if (x > 710.0) {
-        return infinity; // exp(710) > 2^1024; also +inf itself
+        return infinity;  // exp(710) > 2^1024; also +inf itself
     }
     if (x < -746.0) {
-        return 0.0; // exp(-746) < 2^-1076; also -inf
+        return 0.0;  // exp(-746) < 2^-1076; also -inf
     }
     if (std::fabs(x) < 0x1p-54) {
-        return 1.0 + x; // exp(x) lies within 2^-54 of 1 and rounds to 1, as 1 + x does
+        return 1.0 + x;  // exp(x) lies within 2^-54 of 1 and rounds to 1, as 1 + x does
     }
     const ScaledDoubleDouble r = detail::exp_dd({x, 0.0});
     double rounded = 0.0;
-    if (r.exponent >= -1021 && detail::round_dd(r.hi, r.lo, r.hi * detail::exp_dd_error_bound, rounded)) {
+    if (r.exponent >= -1021 &&
+        detail::round_dd(r.hi, r.lo, r.hi * detail::exp_dd_error_bound, rounded)) {
         return std::ldexp(rounded, r.exponent);
     }
     return detail::exp_accurate(x);
@@ -135,13 +140,14 @@ namespace {
 // The exact values of ln and log10 (C99 Annex F): NaN in, NaN out; NaN for
 // x < 0; -inf for +-0; +inf for +inf; +0 for 1.  True, with the value in
 // `result`, when x is one of these.
-bool logarithm_special_case(double x, double& result) {
+bool logarithm_special_case(double x, double& result)
+{
     if (std::isnan(x)) {
         result = x + x;
     } else if (x < 0.0) {
-        result = (x - x) / (x - x); // NaN, raising the invalid exception (also for -inf)
+        result = (x - x) / (x - x);  // NaN, raising the invalid exception (also for -inf)
     } else if (x == 0.0) {
-        result = -1.0 / std::fabs(x); // -inf, raising the divide-by-zero exception
+        result = -1.0 / std::fabs(x);  // -inf, raising the divide-by-zero exception
     } else if (x == infinity || x == 1.0) {
         result = x == 1.0 ? 0.0 : x;
     } else {
@@ -150,9 +156,10 @@ bool logarithm_special_case(double x, double& result) {
     return true;
 }
 
-} // namespace
+}  // namespace
 
-double log_cr(double x) {
+double log_cr(double x)
+{
     double special = 0.0;
     if (logarithm_special_case(x, special)) {
         return special;
@@ -165,7 +172,8 @@ double log_cr(double x) {
     return detail::log_accurate(x);
 }
 
-double log10_cr(double x) {
+double log10_cr(double x)
+{
     double special = 0.0;
     if (logarithm_special_case(x, special)) {
         return special;
@@ -178,9 +186,10 @@ double log10_cr(double x) {
     return detail::log10_accurate(x);
 }
 
-double sin_cr(double x) {
+double sin_cr(double x)
+{
     if (!std::isfinite(x)) {
-        return x - x; // NaN, raising the invalid exception for +-inf
+        return x - x;  // NaN, raising the invalid exception for +-inf
     }
     const double magnitude = std::fabs(x);
     if (magnitude < 0x1p-26) {
@@ -197,9 +206,10 @@ double sin_cr(double x) {
     return x < 0.0 ? -rounded : rounded;
 }
 
-double cos_cr(double x) {
+double cos_cr(double x)
+{
     if (!std::isfinite(x)) {
-        return x - x; // NaN, raising the invalid exception for +-inf
+        return x - x;  // NaN, raising the invalid exception for +-inf
     }
     const double magnitude = std::fabs(x);
     if (magnitude < 0x1p-27) {
@@ -214,4 +224,4 @@ double cos_cr(double x) {
     return rounded;
 }
 
-} // namespace portable_math
+}  // namespace portable_math

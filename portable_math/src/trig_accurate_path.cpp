@@ -28,7 +28,8 @@ constexpr int last_fraction_bits = 320 << 3;
 constexpr int error_bits = 26;
 
 // atan(1/n) = sum_k (-1)^k / ((2k + 1) n^(2k + 1)).
-Fixed atan_inverse_fixed(std::uint32_t n, int F) {
+Fixed atan_inverse_fixed(std::uint32_t n, int F)
+{
     Fixed sum;
     Fixed power = fixed_divide_small(fixed_one(F), n);
     for (std::uint32_t k = 0; !power.magnitude.is_zero(); ++k) {
@@ -40,7 +41,8 @@ Fixed atan_inverse_fixed(std::uint32_t n, int F) {
 }
 
 // pi = 16 atan(1/5) - 4 atan(1/239) (Machin).
-Fixed pi_fixed(int F) {
+Fixed pi_fixed(int F)
+{
     return fixed_subtract(fixed_multiply_small(atan_inverse_fixed(5, F), 16),
                           fixed_multiply_small(atan_inverse_fixed(239, F), 4));
 }
@@ -51,7 +53,8 @@ struct FixedReduction {
     int quadrant;
 };
 
-FixedReduction reduce_fixed(double x, int F) {
+FixedReduction reduce_fixed(double x, int F)
+{
     const int G = F + std::max(std::ilogb(x), 0) + 25;
     const Fixed half_pi{false, shift_right(pi_fixed(G).magnitude, 1)};
     // 2/pi by Newton's iteration z <- z (2 - z pi/2), only to pick k.
@@ -73,7 +76,8 @@ FixedReduction reduce_fixed(double x, int F) {
 }
 
 // sin r and cos r for |r| < 1 by their Taylor series.
-void sin_cos_fixed(const Fixed& r, int F, Fixed& sin_r, Fixed& cos_r) {
+void sin_cos_fixed(const Fixed& r, int F, Fixed& sin_r, Fixed& cos_r)
+{
     const Fixed r2 = fixed_multiply(r, r, F);
     Fixed term = r;
     sin_r = r;
@@ -92,7 +96,8 @@ void sin_cos_fixed(const Fixed& r, int F, Fixed& sin_r, Fixed& cos_r) {
 // sin x (cosine false) or cos x in fixed point, for finite |x| >= 2^-27:
 // cos x = sin(x + pi/2), and sin(k pi/2 + r) = sin r, cos r, -sin r, -cos r
 // for k = 0, 1, 2, 3 modulo 4.
-Fixed sin_or_cos_fixed(double x, bool cosine, int F) {
+Fixed sin_or_cos_fixed(double x, bool cosine, int F)
+{
     const FixedReduction reduced = reduce_fixed(std::fabs(x), F);
     Fixed sin_r;
     Fixed cos_r;
@@ -103,12 +108,13 @@ Fixed sin_or_cos_fixed(double x, bool cosine, int F) {
         v = fixed_negate(v);
     }
     if (!cosine && x < 0.0) {
-        v = fixed_negate(v); // sin is odd, cos even
+        v = fixed_negate(v);  // sin is odd, cos even
     }
     return v;
 }
 
-double round_sin_or_cos(double x, bool cosine) {
+double round_sin_or_cos(double x, bool cosine)
+{
     double nearest_guess = 0.0;
     for (int F = first_fraction_bits; F <= last_fraction_bits; F *= 2) {
         const Fixed v = sin_or_cos_fixed(x, cosine, F);
@@ -124,10 +130,11 @@ double round_sin_or_cos(double x, bool cosine) {
             nearest_guess = -nearest_guess;
         }
     }
-    return nearest_guess; // not reached: sin x and cos x of a double x != 0 are never midpoints
+    return nearest_guess;  // not reached: sin x and cos x of a double x != 0 are never midpoints
 }
 
-std::array<double, 3> to_array(const Fixed& v, int F) {
+std::array<double, 3> to_array(const Fixed& v, int F)
+{
     double parts[3];
     fixed_to_doubles(v, F, parts);
     return {parts[0], parts[1], parts[2]};
@@ -135,28 +142,27 @@ std::array<double, 3> to_array(const Fixed& v, int F) {
 
 constexpr int reference_fraction_bits = 640;
 
-} // namespace
+}  // namespace
 
-double sin_accurate(double x) {
-    return round_sin_or_cos(x, false);
-}
+double sin_accurate(double x) { return round_sin_or_cos(x, false); }
 
-double cos_accurate(double x) {
-    return round_sin_or_cos(x, true);
-}
+double cos_accurate(double x) { return round_sin_or_cos(x, true); }
 
-std::array<double, 3> sin_reference(double x) {
+std::array<double, 3> sin_reference(double x)
+{
     return to_array(sin_or_cos_fixed(x, false, reference_fraction_bits), reference_fraction_bits);
 }
 
-std::array<double, 3> cos_reference(double x) {
+std::array<double, 3> cos_reference(double x)
+{
     return to_array(sin_or_cos_fixed(x, true, reference_fraction_bits), reference_fraction_bits);
 }
 
-std::array<double, 3> reduction_reference(double x, int& quadrant) {
+std::array<double, 3> reduction_reference(double x, int& quadrant)
+{
     const FixedReduction reduced = reduce_fixed(x, reference_fraction_bits);
     quadrant = reduced.quadrant;
     return to_array(reduced.r, reference_fraction_bits);
 }
 
-} // namespace portable_math::detail
+}  // namespace portable_math::detail

@@ -14,9 +14,7 @@ namespace portable_math::detail {
 
 namespace {
 
-DoubleDouble dd(tables::DoubleDoubleConstant c) {
-    return {c.hi, c.lo};
-}
+DoubleDouble dd(tables::DoubleDoubleConstant c) { return {c.hi, c.lo}; }
 
 // Words of 2/pi that enter the product with the mantissa of a large x.
 constexpr int payne_hanek_words = 9;
@@ -30,8 +28,9 @@ constexpr double payne_hanek_absolute_error = 0x1p-198;
 
 // 32 bits of the little-endian number `limbs`, from bit `low` up; bits
 // outside the number read as zero.
-std::uint32_t word_at(const std::uint32_t* limbs, int low) {
-    const int q = low >= 0 ? low / 32 : -((31 - low) / 32); // floor(low / 32)
+std::uint32_t word_at(const std::uint32_t* limbs, int low)
+{
+    const int q = low >= 0 ? low / 32 : -((31 - low) / 32);  // floor(low / 32)
     const int offset = low - 32 * q;
     const auto limb = [limbs](int i) -> std::uint64_t {
         return i >= 0 && i < product_limbs ? limbs[i] : 0;
@@ -40,7 +39,8 @@ std::uint32_t word_at(const std::uint32_t* limbs, int low) {
 }
 
 // 53 bits of the number from bit `low` up, as an exact double.
-double bits53_at(const std::uint32_t* limbs, int low) {
+double bits53_at(const std::uint32_t* limbs, int low)
+{
     const std::uint64_t v = (std::uint64_t{word_at(limbs, low + 32)} << 32) | word_at(limbs, low);
     return static_cast<double>(v & ((std::uint64_t{1} << 53) - 1));
 }
@@ -51,7 +51,8 @@ double bits53_at(const std::uint32_t* limbs, int low) {
 // products k pio2_1..3; the sums are double-double additions, exact or
 // with a relative error of 2^-104 of their own results, which are no
 // larger than |r| + k pio2_4 < |r| + 2^-83.
-ReducedArgument reduce_cody_waite(double x) {
+ReducedArgument reduce_cody_waite(double x)
+{
     const double k = std::floor(x * tables::two_over_pi + 0.5);
     const double t = x - k * tables::pio2_1;
     DoubleDouble r = two_sum(t, -(k * tables::pio2_2));
@@ -70,7 +71,8 @@ ReducedArgument reduce_cody_waite(double x) {
 // 2^53 2^(e - 32 (j0 + 9)) <= 2^(86 - 288) = 2^-202 quarter turns.
 // The product P = m * (words j0 .. j0 + 8 as one integer) has
 // 32 (j0 + 9) - e fraction bits; the two bits above them are k mod 4.
-ReducedArgument reduce_payne_hanek(double x) {
+ReducedArgument reduce_payne_hanek(double x)
+{
     const Decomposed d = decompose(x);
     const int e = d.exponent;
     const int j0 = e <= 1 ? 0 : (e + 30) / 32 - 1;
@@ -79,9 +81,10 @@ ReducedArgument reduce_payne_hanek(double x) {
 
     std::uint32_t p[product_limbs] = {};
     for (int i = 0; i < payne_hanek_words; ++i) {
-        const std::uint64_t w = tables::two_over_pi_words[static_cast<std::size_t>(j0 + payne_hanek_words - 1 - i)];
-        const std::uint64_t lo = w * m_lo; // below 2^64
-        const std::uint64_t hi = w * m_hi; // below 2^53
+        const std::uint64_t w =
+            tables::two_over_pi_words[static_cast<std::size_t>(j0 + payne_hanek_words - 1 - i)];
+        const std::uint64_t lo = w * m_lo;  // below 2^64
+        const std::uint64_t hi = w * m_hi;  // below 2^53
         std::uint64_t carry = std::uint64_t{p[i]} + (lo & 0xffffffffu);
         p[i] = static_cast<std::uint32_t>(carry);
         carry = (carry >> 32) + p[i + 1] + (lo >> 32) + (hi & 0xffffffffu);
@@ -96,7 +99,7 @@ ReducedArgument reduce_payne_hanek(double x) {
         }
     }
 
-    const int point = 32 * (j0 + payne_hanek_words) - e; // fraction bits, 255 .. 320
+    const int point = 32 * (j0 + payne_hanek_words) - e;  // fraction bits, 255 .. 320
     int quadrant = static_cast<int>(word_at(p, point) & 3);
     // The fraction f in [0, 1); from 1/2 on, k rounds up and r = (f - 1) pi/2:
     // the fraction bits become those of 1 - f (the two's complement).
@@ -141,9 +144,10 @@ ReducedArgument reduce_payne_hanek(double x) {
     return {r, quadrant, std::fabs(r.hi) * reduction_relative_error + payne_hanek_absolute_error};
 }
 
-} // namespace
+}  // namespace
 
-ReducedArgument reduce_half_pi(double x) {
+ReducedArgument reduce_half_pi(double x)
+{
     if (x <= tables::pi_over_4_below) {
         return {{x, 0.0}, 0, 0.0};
     }
@@ -153,7 +157,8 @@ ReducedArgument reduce_half_pi(double x) {
     return reduce_payne_hanek(x);
 }
 
-DoubleDouble sin_or_cos_quick(DoubleDouble r, bool cosine, double& error) {
+DoubleDouble sin_or_cos_quick(DoubleDouble r, bool cosine, double& error)
+{
     // r = a + t + rl as in sin_cos_dd; the series in plain double.
     const bool negative = r.hi < 0.0;
     const double rh = negative ? -r.hi : r.hi;
@@ -165,10 +170,13 @@ DoubleDouble sin_or_cos_quick(DoubleDouble r, bool cosine, double& error) {
     // each with a relative error below 2^-50.5 (the rounding of z and of
     // Horner's steps); the first omitted terms are below 2^-95 |t| and 2^-110.
     const double sin_t_t =
-        t * (z * (tables::sin_head[0].hi +
-                  z * (tables::sin_head[1].hi + z * (tables::sin_tail[0] + z * tables::sin_tail[1]))));
+        t *
+        (z * (tables::sin_head[0].hi +
+              z * (tables::sin_head[1].hi + z * (tables::sin_tail[0] + z * tables::sin_tail[1]))));
     const double cos_t_1 =
-        z * (-0.5 + z * (tables::cos_head.hi + z * (tables::cos_tail[0] + z * (tables::cos_tail[1] + z * tables::cos_tail[2]))));
+        z * (-0.5 +
+             z * (tables::cos_head.hi +
+                  z * (tables::cos_tail[0] + z * (tables::cos_tail[1] + z * tables::cos_tail[2]))));
 
     DoubleDouble y{};
     if (i == 0) {
@@ -215,7 +223,8 @@ DoubleDouble sin_or_cos_quick(DoubleDouble r, bool cosine, double& error) {
     return y;
 }
 
-SinCos sin_cos_dd(DoubleDouble r) {
+SinCos sin_cos_dd(DoubleDouble r)
+{
     // r = a + s + rl with a = i/64 from the table, s = r.hi - a exact
     // (|s| <= 1/128 + 2^-50) and rl = r.lo.
     const bool negative = r.hi < 0.0;
@@ -269,4 +278,4 @@ SinCos sin_cos_dd(DoubleDouble r) {
     return v;
 }
 
-} // namespace portable_math::detail
+}  // namespace portable_math::detail

@@ -53,14 +53,14 @@ ConstantGrade constant_grade(double error_percent)
 const char* constant_grade_text(ConstantGrade grade)
 {
     switch (grade) {
-    case ConstantGrade::perfect:
-        return "** PERFECT";
-    case ConstantGrade::excellent:
-        return "** EXCELLENT";
-    case ConstantGrade::good:
-        return "* GOOD";
-    case ConstantGrade::poor:
-        break;
+        case ConstantGrade::perfect:
+            return "** PERFECT";
+        case ConstantGrade::excellent:
+            return "** EXCELLENT";
+        case ConstantGrade::good:
+            return "* GOOD";
+        case ConstantGrade::poor:
+            break;
     }
     return "POOR";
 }
@@ -94,19 +94,19 @@ void validate_constant_fits()
             std::fabs(check.dn_prediction - check.codata_value) / check.codata_value * 100.0;
         const ConstantGrade grade = constant_grade(error);
         switch (grade) {
-        case ConstantGrade::perfect:
-            ++perfect;
-            ++passes;
-            break;
-        case ConstantGrade::excellent:
-            ++excellent;
-            ++passes;
-            break;
-        case ConstantGrade::good:
-            ++passes;
-            break;
-        case ConstantGrade::poor:
-            break;
+            case ConstantGrade::perfect:
+                ++perfect;
+                ++passes;
+                break;
+            case ConstantGrade::excellent:
+                ++excellent;
+                ++passes;
+                break;
+            case ConstantGrade::good:
+                ++passes;
+                break;
+            case ConstantGrade::poor:
+                break;
         }
         report::format("%-18s  %13.6e  %13.6e  %7.2f%%  %s\n", check.name, check.codata_value,
                        check.dn_prediction, error, constant_grade_text(grade));

@@ -63,24 +63,21 @@ ConstantGrade grade_constant(double rel_error)
 const char* constant_grade_text(ConstantGrade grade)
 {
     switch (grade) {
-    case ConstantGrade::perfect:
-        return "***** PERFECT";
-    case ConstantGrade::excellent:
-        return "**** EXCELLENT";
-    case ConstantGrade::good:
-        return "*** GOOD";
-    case ConstantGrade::acceptable:
-        return "** ACCEPTABLE";
-    case ConstantGrade::poor:
-        break;
+        case ConstantGrade::perfect:
+            return "***** PERFECT";
+        case ConstantGrade::excellent:
+            return "**** EXCELLENT";
+        case ConstantGrade::good:
+            return "*** GOOD";
+        case ConstantGrade::acceptable:
+            return "** ACCEPTABLE";
+        case ConstantGrade::poor:
+            break;
     }
     return "* POOR";
 }
 
-double percent_of_constants(int count)
-{
-    return static_cast<double>(count) * 100.0 / 15.0;
-}
+double percent_of_constants(int count) { return static_cast<double>(count) * 100.0 / 15.0; }
 
 ConstantsVerdict constants_verdict(double pass_rate)
 {
@@ -96,29 +93,34 @@ ConstantsVerdict constants_verdict(double pass_rate)
 void print_constants_verdict(ConstantsVerdict verdict)
 {
     switch (verdict) {
-    case ConstantsVerdict::passed:
-        report::line("||   *** VALIDATION 2 PASSED ***                                        ||");
-        report::line("||                                                                       ||");
-        report::line("|| Unified D_n operator SUCCESSFULLY REPRODUCES Parvok7's constant      ||");
-        report::format("|| fits! Over 80%% of constants match CODATA within 5%% error.           ||\n");
-        report::line("|| This confirms: All constants emerge from single D_n formula.         ||");
-        break;
-    case ConstantsVerdict::partial:
-        lines({
-            "||   ~ VALIDATION 2 PARTIAL ~                                           ||",
-            "||                                                                       ||",
-            "|| Unified D_n shows REASONABLE agreement with CODATA constants.        ||",
-            "|| Needs better parameter optimization and scaling factors.             ||",
-        });
-        break;
-    case ConstantsVerdict::failed:
-        lines({
-            "||   X VALIDATION 2 FAILED X                                            ||",
-            "||                                                                       ||",
-            "|| Unified D_n does NOT match Parvok7's constant fits.                  ||",
-            "|| Requires fundamental rethinking of constant generation.              ||",
-        });
-        break;
+        case ConstantsVerdict::passed:
+            report::line(
+                "||   *** VALIDATION 2 PASSED ***                                        ||");
+            report::line(
+                "||                                                                       ||");
+            report::line(
+                "|| Unified D_n operator SUCCESSFULLY REPRODUCES Parvok7's constant      ||");
+            report::format(
+                "|| fits! Over 80%% of constants match CODATA within 5%% error.           ||\n");
+            report::line(
+                "|| This confirms: All constants emerge from single D_n formula.         ||");
+            break;
+        case ConstantsVerdict::partial:
+            lines({
+                "||   ~ VALIDATION 2 PARTIAL ~                                           ||",
+                "||                                                                       ||",
+                "|| Unified D_n shows REASONABLE agreement with CODATA constants.        ||",
+                "|| Needs better parameter optimization and scaling factors.             ||",
+            });
+            break;
+        case ConstantsVerdict::failed:
+            lines({
+                "||   X VALIDATION 2 FAILED X                                            ||",
+                "||                                                                       ||",
+                "|| Unified D_n does NOT match Parvok7's constant fits.                  ||",
+                "|| Requires fundamental rethinking of constant generation.              ||",
+            });
+            break;
     }
 }
 
@@ -161,12 +163,10 @@ void validate_constant_fits()
                    percent_of_constants(perfect));
     report::format("  **** Excellent  (< 1.0%%): %2d  (%.1f%%)\n", excellent,
                    percent_of_constants(excellent));
-    report::format("  *** Good       (< 5.0%%): %2d  (%.1f%%)\n", good,
-                   percent_of_constants(good));
+    report::format("  *** Good       (< 5.0%%): %2d  (%.1f%%)\n", good, percent_of_constants(good));
     report::format("  ** Acceptable (<10.0%%): %2d  (%.1f%%)\n", acceptable,
                    percent_of_constants(acceptable));
-    report::format("  * Poor       (>10.0%%): %2d  (%.1f%%)\n", poor,
-                   percent_of_constants(poor));
+    report::format("  * Poor       (>10.0%%): %2d  (%.1f%%)\n", poor, percent_of_constants(poor));
     report::format("\nOVERALL PASS RATE (< 5%% error): %.1f%%\n", pass_rate);
 
     lines({

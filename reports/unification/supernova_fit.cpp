@@ -84,47 +84,47 @@ SupernovaVerdict supernova_verdict(double reduced_chi2, double mean_abs_residual
 void print_supernova_verdict(SupernovaVerdict verdict)
 {
     switch (verdict) {
-    case SupernovaVerdict::perfect_match:
-        lines({
-            "||   *** VALIDATION 1 PASSED - PERFECT MATCH ***                       ||",
-            "||                                                                       ||",
-            "|| C implementation PERFECTLY matches Krel Python predictions!          ||",
-            "|| Mean error < 0.01 mag proves exact algorithm port.                   ||",
-            "||                                                                       ||",
-            "|| This validates:                                                      ||",
-            "|| 1. Cosmological evolution G(z), c(z), H(z) - CORRECT                ||",
-            "|| 2. Luminosity distance integration - CORRECT                         ||",
-            "|| 3. Krel parameters from D_n structure - VALIDATED                    ||",
-            "||                                                                       ||",
-            "|| NOTE: Krel's fit to 1000+ Pan-STARRS1 supernovae has been           ||",
-            "|| independently validated. Our C code reproduces it exactly.           ||",
-        });
-        break;
-    case SupernovaVerdict::passed:
-        lines({
-            "||   *** VALIDATION 1 PASSED ***                                        ||",
-            "||                                                                       ||",
-            "|| Unified framework SUCCESSFULLY REPRODUCES Krel's supernova fit!      ||",
-            "|| Variable c(z) and G(z) from D_n operator match observations.         ||",
-            "|| This confirms: SR/GR are wrong at cosmological scales.               ||",
-        });
-        break;
-    case SupernovaVerdict::partial:
-        lines({
-            "||   ~ VALIDATION 1 PARTIAL ~                                           ||",
-            "||                                                                       ||",
-            "|| Unified framework shows REASONABLE fit to supernova data.            ||",
-            "|| Needs parameter tuning for perfect match.                            ||",
-        });
-        break;
-    case SupernovaVerdict::failed:
-        lines({
-            "||   X VALIDATION 1 FAILED X                                            ||",
-            "||                                                                       ||",
-            "|| Unified framework does NOT match Krel's supernova fit.               ||",
-            "|| Requires fundamental rethinking of parameter generation.             ||",
-        });
-        break;
+        case SupernovaVerdict::perfect_match:
+            lines({
+                "||   *** VALIDATION 1 PASSED - PERFECT MATCH ***                       ||",
+                "||                                                                       ||",
+                "|| C implementation PERFECTLY matches Krel Python predictions!          ||",
+                "|| Mean error < 0.01 mag proves exact algorithm port.                   ||",
+                "||                                                                       ||",
+                "|| This validates:                                                      ||",
+                "|| 1. Cosmological evolution G(z), c(z), H(z) - CORRECT                ||",
+                "|| 2. Luminosity distance integration - CORRECT                         ||",
+                "|| 3. Krel parameters from D_n structure - VALIDATED                    ||",
+                "||                                                                       ||",
+                "|| NOTE: Krel's fit to 1000+ Pan-STARRS1 supernovae has been           ||",
+                "|| independently validated. Our C code reproduces it exactly.           ||",
+            });
+            break;
+        case SupernovaVerdict::passed:
+            lines({
+                "||   *** VALIDATION 1 PASSED ***                                        ||",
+                "||                                                                       ||",
+                "|| Unified framework SUCCESSFULLY REPRODUCES Krel's supernova fit!      ||",
+                "|| Variable c(z) and G(z) from D_n operator match observations.         ||",
+                "|| This confirms: SR/GR are wrong at cosmological scales.               ||",
+            });
+            break;
+        case SupernovaVerdict::partial:
+            lines({
+                "||   ~ VALIDATION 1 PARTIAL ~                                           ||",
+                "||                                                                       ||",
+                "|| Unified framework shows REASONABLE fit to supernova data.            ||",
+                "|| Needs parameter tuning for perfect match.                            ||",
+            });
+            break;
+        case SupernovaVerdict::failed:
+            lines({
+                "||   X VALIDATION 1 FAILED X                                            ||",
+                "||                                                                       ||",
+                "|| Unified framework does NOT match Krel's supernova fit.               ||",
+                "|| Requires fundamental rethinking of parameter generation.             ||",
+            });
+            break;
     }
 }
 
@@ -179,8 +179,8 @@ void validate_supernova_fit()
         chi2_total += chi2;
         sum_residual += Delta_mu;
         sum_abs_residual += std::fabs(Delta_mu);
-        report::format("  %.3f   %7.2f   %7.2f   %+6.2f   %.2f   %7.3f\n", sn.z, sn.mu_obs,
-                       mu_C, Delta_mu, Delta_mu / sn.sigma, chi2);
+        report::format("  %.3f   %7.2f   %7.2f   %+6.2f   %.2f   %7.3f\n", sn.z, sn.mu_obs, mu_C,
+                       Delta_mu, Delta_mu / sn.sigma, chi2);
     }
 
     const double reduced_chi2 = chi2_total / degrees_of_freedom;

@@ -20,126 +20,137 @@ using portable_math::log_cr;
 // overflow (at most 240 < 256 per chunk), a shape the compiler turns into 16
 // byte comparisons a step; 240 is a multiple of 16, so a whole chunk leaves
 // no bytes to a scalar tail loop.
-std::uint64_t count_digits(const char* data, std::size_t size) {
-  constexpr std::size_t chunk_size = 240;
-  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(data);
-  std::uint64_t total = 0;
-  while (size > 0) {
-    const std::size_t chunk = size < chunk_size ? size : chunk_size;
-    unsigned char in_chunk = 0;
-    for (std::size_t i = 0; i < chunk; ++i) {
-      in_chunk = static_cast<unsigned char>(
-          in_chunk + (static_cast<unsigned char>(bytes[i] - '0') < 10 ? 1 : 0));
+std::uint64_t count_digits(const char* data, std::size_t size)
+{
+    constexpr std::size_t chunk_size = 240;
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(data);
+    std::uint64_t total = 0;
+    while (size > 0) {
+        const std::size_t chunk = size < chunk_size ? size : chunk_size;
+        unsigned char in_chunk = 0;
+        for (std::size_t i = 0; i < chunk; ++i) {
+            in_chunk = static_cast<unsigned char>(
+                in_chunk + (static_cast<unsigned char>(bytes[i] - '0') < 10 ? 1 : 0));
+        }
+        total += in_chunk;
+        bytes += chunk;
+        size -= chunk;
     }
-    total += in_chunk;
-    bytes += chunk;
-    size -= chunk;
-  }
-  return total;
+    return total;
 }
 
-void AnchorDigits::feed(const char* data, std::size_t size) {
-  std::size_t i = 0;
-  // Until the prefix is full, every digit is also kept.
-  for (; i < size && prefix_length < prefix_digits; ++i) {
-    const char c = data[i];
-    if (c >= '0' && c <= '9') {
-      prefix[prefix_length++] = c;
-      prefix[prefix_length] = '\0';
-      ++count;
+void AnchorDigits::feed(const char* data, std::size_t size)
+{
+    std::size_t i = 0;
+    // Until the prefix is full, every digit is also kept.
+    for (; i < size && prefix_length < prefix_digits; ++i) {
+        const char c = data[i];
+        if (c >= '0' && c <= '9') {
+            prefix[prefix_length++] = c;
+            prefix[prefix_length] = '\0';
+            ++count;
+        }
     }
-  }
-  count += count_digits(data + i, size - i);
+    count += count_digits(data + i, size - i);
 }
 
-bool read_anchor_digits(std::FILE* stream, AnchorDigits& digits, std::size_t block_size) {
-  if (block_size == 0) block_size = 1;
-  // Left uninitialised: the reads fill it, and zeroing it first would cost
-  // a pass over memory the file data is about to overwrite.
-  const std::unique_ptr<char[]> block(new char[block_size]);
-  for (;;) {
-    const std::size_t got = std::fread(block.get(), 1, block_size, stream);
-    digits.feed(block.get(), got);
-    if (got < block_size) break;
-  }
-  return std::ferror(stream) == 0;
+bool read_anchor_digits(std::FILE* stream, AnchorDigits& digits, std::size_t block_size)
+{
+    if (block_size == 0)
+        block_size = 1;
+    // Left uninitialised: the reads fill it, and zeroing it first would cost
+    // a pass over memory the file data is about to overwrite.
+    const std::unique_ptr<char[]> block(new char[block_size]);
+    for (;;) {
+        const std::size_t got = std::fread(block.get(), 1, block_size, stream);
+        digits.feed(block.get(), got);
+        if (got < block_size)
+            break;
+    }
+    return std::ferror(stream) == 0;
 }
 
-std::int64_t round_exponent(double value) {
-  // Every double in [-2^63, 2^63) rounds to a value inside the signed 64-bit
-  // range (doubles that large are whole numbers); the comparisons also reject
-  // NaN and both infinities.
-  constexpr double two_63 = 9223372036854775808.0;
-  if (!(value >= -two_63 && value < two_63)) return 0;
-  // llround's rule, spelled out: some C libraries add 0.5 and truncate,
-  // which turns 0.49999999999999994 into 1.  The fraction value - trunc(value)
-  // is exact, and where it is nonzero (|value| < 2^52) so is the step by 1.
-  double whole = std::trunc(value);
-  const double fraction = value - whole;
-  if (fraction >= 0.5) {
-    whole += 1.0;
-  } else if (fraction <= -0.5) {
-    whole -= 1.0;
-  }
-  return static_cast<std::int64_t>(whole);
+std::int64_t round_exponent(double value)
+{
+    // Every double in [-2^63, 2^63) rounds to a value inside the signed 64-bit
+    // range (doubles that large are whole numbers); the comparisons also reject
+    // NaN and both infinities.
+    constexpr double two_63 = 9223372036854775808.0;
+    if (!(value >= -two_63 && value < two_63))
+        return 0;
+    // llround's rule, spelled out: some C libraries add 0.5 and truncate,
+    // which turns 0.49999999999999994 into 1.  The fraction value - trunc(value)
+    // is exact, and where it is nonzero (|value| < 2^52) so is the step by 1.
+    double whole = std::trunc(value);
+    const double fraction = value - whole;
+    if (fraction >= 0.5) {
+        whole += 1.0;
+    } else if (fraction <= -0.5) {
+        whole -= 1.0;
+    }
+    return static_cast<std::int64_t>(whole);
 }
 
-std::int64_t exponent_from_omega(double omega) {
-  return round_exponent((exp_cr(omega * ln_phi) * ln_phi) / ln_2);
+std::int64_t exponent_from_omega(double omega)
+{
+    return round_exponent((exp_cr(omega * ln_phi) * ln_phi) / ln_2);
 }
 
-AnchorEstimate estimate_from_digits(const AnchorDigits& digits) {
-  AnchorEstimate estimate;
-  estimate.digit_count = digits.count;
-  const double w = std::strtod(digits.prefix, nullptr);
-  const std::uint64_t beyond_prefix = digits.count - digits.prefix_length;
-  const double L = log10_cr(w) + static_cast<double>(beyond_prefix);
-  const double u = L * log2_10;
-  estimate.p = round_exponent(u);
-  const double v = (u * ln_2) / ln_phi;
-  estimate.omega = v <= 1.0 ? 0.0 : log_cr(v) / ln_phi;
-  estimate.from_file = true;
-  return estimate;
+AnchorEstimate estimate_from_digits(const AnchorDigits& digits)
+{
+    AnchorEstimate estimate;
+    estimate.digit_count = digits.count;
+    const double w = std::strtod(digits.prefix, nullptr);
+    const std::uint64_t beyond_prefix = digits.count - digits.prefix_length;
+    const double L = log10_cr(w) + static_cast<double>(beyond_prefix);
+    const double u = L * log2_10;
+    estimate.p = round_exponent(u);
+    const double v = (u * ln_2) / ln_phi;
+    estimate.omega = v <= 1.0 ? 0.0 : log_cr(v) / ln_phi;
+    estimate.from_file = true;
+    return estimate;
 }
 
-AnchorEstimate estimate_from_number(const char* text) {
-  AnchorEstimate estimate;
-  estimate.omega = std::strtod(text, nullptr);
-  estimate.p = estimate.omega <= 0.0 ? 0 : exponent_from_omega(estimate.omega);
-  return estimate;
+AnchorEstimate estimate_from_number(const char* text)
+{
+    AnchorEstimate estimate;
+    estimate.omega = std::strtod(text, nullptr);
+    estimate.p = estimate.omega <= 0.0 ? 0 : exponent_from_omega(estimate.omega);
+    return estimate;
 }
 
-AnchorReading read_anchor(const std::string& anchor) {
-  AnchorReading reading;
-  std::string file_trouble;
-  errno = 0;
-  // Binary mode: every byte but a digit is skipped, including a Ctrl-Z,
-  // which a text-mode read on Windows would take for the end of the file.
-  if (std::FILE* file = std::fopen(anchor.c_str(), "rb")) {
-    AnchorDigits digits;
+AnchorReading read_anchor(const std::string& anchor)
+{
+    AnchorReading reading;
+    std::string file_trouble;
     errno = 0;
-    const bool read_ok = read_anchor_digits(file, digits);
-    const int read_error = errno;
-    std::fclose(file);
-    if (!read_ok) {
-      file_trouble = std::string("cannot be read (") + std::strerror(read_error) + ")";
-    } else if (digits.count == 0) {
-      file_trouble = "names a file without digits";
+    // Binary mode: every byte but a digit is skipped, including a Ctrl-Z,
+    // which a text-mode read on Windows would take for the end of the file.
+    if (std::FILE* file = std::fopen(anchor.c_str(), "rb")) {
+        AnchorDigits digits;
+        errno = 0;
+        const bool read_ok = read_anchor_digits(file, digits);
+        const int read_error = errno;
+        std::fclose(file);
+        if (!read_ok) {
+            file_trouble = std::string("cannot be read (") + std::strerror(read_error) + ")";
+        } else if (digits.count == 0) {
+            file_trouble = "names a file without digits";
+        } else {
+            reading.valid = true;
+            reading.estimate = estimate_from_digits(digits);
+            return reading;
+        }
     } else {
-      reading.valid = true;
-      reading.estimate = estimate_from_digits(digits);
-      return reading;
+        file_trouble = std::string("cannot be opened (") + std::strerror(errno) + ")";
     }
-  } else {
-    file_trouble = std::string("cannot be opened (") + std::strerror(errno) + ")";
-  }
-  if (is_whole_number(anchor.c_str())) {
-    reading.valid = true;
-    reading.estimate = estimate_from_number(anchor.c_str());
+    if (is_whole_number(anchor.c_str())) {
+        reading.valid = true;
+        reading.estimate = estimate_from_number(anchor.c_str());
+        return reading;
+    }
+    reading.reason = file_trouble + " and is not a number";
     return reading;
-  }
-  reading.reason = file_trouble + " and is not a number";
-  return reading;
 }
 
 }  // namespace scanner

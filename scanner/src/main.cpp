@@ -17,11 +17,12 @@ std::time_t calendar_now() { return std::time(nullptr); }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  scanner::platform::use_utf8_console_output();
-  scanner::Console out(stdout);
-  out.print("%s\n", scanner::banner);  // the banner's own newline, then a blank line
-  const scanner::TuneConfig config = scanner::parse_command_line(argc, argv);
-  const scanner::RunOutcome outcome = scanner::mersenne_tune(config, out, &calendar_now);
-  return scanner::finish_run(outcome, config, out, stderr);
+int main(int argc, char** argv)
+{
+    scanner::platform::use_utf8_console_output();
+    scanner::Console out(stdout);
+    out.print("%s\n", scanner::banner);  // the banner's own newline, then a blank line
+    const scanner::TuneConfig config = scanner::parse_command_line(argc, argv);
+    const scanner::RunOutcome outcome = scanner::mersenne_tune(config, out, &calendar_now);
+    return scanner::finish_run(outcome, config, out, stderr);
 }

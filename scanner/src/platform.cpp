@@ -18,113 +18,139 @@ namespace scanner::platform {
 SharedLibrary::~SharedLibrary() { release(); }
 
 SharedLibrary::SharedLibrary(SharedLibrary&& other) noexcept
-    : handle_(std::exchange(other.handle_, nullptr)) {}
+    : handle_(std::exchange(other.handle_, nullptr))
+{
+}
 
-SharedLibrary& SharedLibrary::operator=(SharedLibrary&& other) noexcept {
-  if (this != &other) {
-    release();
-    handle_ = std::exchange(other.handle_, nullptr);
-  }
-  return *this;
+SharedLibrary& SharedLibrary::operator=(SharedLibrary&& other) noexcept
+{
+    if (this != &other) {
+        release();
+        handle_ = std::exchange(other.handle_, nullptr);
+    }
+    return *this;
 }
 
 #ifdef _WIN32
 
-SharedLibrary SharedLibrary::load(const std::string& file_name) {
-  // No error dialog box for a file that is not a library.
-  const UINT old_mode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-  HMODULE module = LoadLibraryA(file_name.c_str());
-  SetErrorMode(old_mode);
-  return SharedLibrary(reinterpret_cast<void*>(module));
+SharedLibrary SharedLibrary::load(const std::string& file_name)
+{
+    // No error dialog box for a file that is not a library.
+    const UINT old_mode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+    HMODULE module = LoadLibraryA(file_name.c_str());
+    SetErrorMode(old_mode);
+    return SharedLibrary(reinterpret_cast<void*>(module));
 }
 
-Procedure SharedLibrary::find(const char* export_name) const {
-  if (handle_ == nullptr) return nullptr;
-  FARPROC address = GetProcAddress(static_cast<HMODULE>(handle_), export_name);
-  return reinterpret_cast<Procedure>(address);
+Procedure SharedLibrary::find(const char* export_name) const
+{
+    if (handle_ == nullptr)
+        return nullptr;
+    FARPROC address = GetProcAddress(static_cast<HMODULE>(handle_), export_name);
+    return reinterpret_cast<Procedure>(address);
 }
 
-void SharedLibrary::release() {
-  if (handle_ != nullptr) FreeLibrary(static_cast<HMODULE>(std::exchange(handle_, nullptr)));
+void SharedLibrary::release()
+{
+    if (handle_ != nullptr)
+        FreeLibrary(static_cast<HMODULE>(std::exchange(handle_, nullptr)));
 }
 
-bool has_directory_part(const std::string& file_name) {
-  return file_name.find_first_of("/\\:") != std::string::npos;
+bool has_directory_part(const std::string& file_name)
+{
+    return file_name.find_first_of("/\\:") != std::string::npos;
 }
 
-std::string executable_directory() {
-  std::vector<char> path(MAX_PATH);
-  for (;;) {
-    const DWORD length = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (length == 0) return std::string();
-    if (length < path.size()) {
-      std::string full(path.data(), length);
-      const std::size_t slash = full.find_last_of("\\/");
-      return slash == std::string::npos ? std::string() : full.substr(0, slash + 1);
+std::string executable_directory()
+{
+    std::vector<char> path(MAX_PATH);
+    for (;;) {
+        const DWORD length =
+            GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0)
+            return std::string();
+        if (length < path.size()) {
+            std::string full(path.data(), length);
+            const std::size_t slash = full.find_last_of("\\/");
+            return slash == std::string::npos ? std::string() : full.substr(0, slash + 1);
+        }
+        path.resize(path.size() * 2);  // truncated: try a longer buffer
+        if (path.size() > 32768)
+            return std::string();
     }
-    path.resize(path.size() * 2);  // truncated: try a longer buffer
-    if (path.size() > 32768) return std::string();
-  }
 }
 
 std::string in_current_directory(const std::string& file_name) { return ".\\" + file_name; }
 
 unsigned long long process_id() { return GetCurrentProcessId(); }
 
-std::string replace_file(const std::string& source, const std::string& target) {
-  if (MoveFileExA(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    return std::string();
-  const DWORD code = GetLastError();
-  char text[512] = {};
-  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                                code, 0, text, sizeof text, nullptr);
-  while (length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n' ||
-                        text[length - 1] == ' ' || text[length - 1] == '.')) {
-    text[--length] = '\0';
-  }
-  if (length == 0) return "system error " + std::to_string(code);
-  return std::string(text, length);
+std::string replace_file(const std::string& source, const std::string& target)
+{
+    if (MoveFileExA(source.c_str(), target.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return std::string();
+    const DWORD code = GetLastError();
+    char text[512] = {};
+    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                  nullptr, code, 0, text, sizeof text, nullptr);
+    while (length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n' ||
+                          text[length - 1] == ' ' || text[length - 1] == '.')) {
+        text[--length] = '\0';
+    }
+    if (length == 0)
+        return "system error " + std::to_string(code);
+    return std::string(text, length);
 }
 
 #else  // POSIX
 
-SharedLibrary SharedLibrary::load(const std::string& file_name) {
-  return SharedLibrary(dlopen(file_name.c_str(), RTLD_NOW | RTLD_LOCAL));
+SharedLibrary SharedLibrary::load(const std::string& file_name)
+{
+    return SharedLibrary(dlopen(file_name.c_str(), RTLD_NOW | RTLD_LOCAL));
 }
 
-Procedure SharedLibrary::find(const char* export_name) const {
-  if (handle_ == nullptr) return nullptr;
-  void* address = dlsym(handle_, export_name);
-  Procedure procedure = nullptr;
-  static_assert(sizeof procedure == sizeof address, "function and object pointers differ in size");
-  std::memcpy(&procedure, &address, sizeof procedure);
-  return procedure;
+Procedure SharedLibrary::find(const char* export_name) const
+{
+    if (handle_ == nullptr)
+        return nullptr;
+    void* address = dlsym(handle_, export_name);
+    Procedure procedure = nullptr;
+    static_assert(sizeof procedure == sizeof address,
+                  "function and object pointers differ in size");
+    std::memcpy(&procedure, &address, sizeof procedure);
+    return procedure;
 }
 
-void SharedLibrary::release() {
-  if (handle_ != nullptr) dlclose(std::exchange(handle_, nullptr));
+void SharedLibrary::release()
+{
+    if (handle_ != nullptr)
+        dlclose(std::exchange(handle_, nullptr));
 }
 
-bool has_directory_part(const std::string& file_name) {
-  return file_name.find('/') != std::string::npos;
+bool has_directory_part(const std::string& file_name)
+{
+    return file_name.find('/') != std::string::npos;
 }
 
-std::string executable_directory() {
+std::string executable_directory()
+{
 #ifdef __linux__
-  std::vector<char> path(4096);
-  for (;;) {
-    const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
-    if (length <= 0) return std::string();
-    if (static_cast<std::size_t>(length) < path.size()) {
-      std::string full(path.data(), static_cast<std::size_t>(length));
-      const std::size_t slash = full.rfind('/');
-      return slash == std::string::npos ? std::string() : full.substr(0, slash + 1);
+    std::vector<char> path(4096);
+    for (;;) {
+        const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
+        if (length <= 0)
+            return std::string();
+        if (static_cast<std::size_t>(length) < path.size()) {
+            std::string full(path.data(), static_cast<std::size_t>(length));
+            const std::size_t slash = full.rfind('/');
+            return slash == std::string::npos ? std::string() : full.substr(0, slash + 1);
+        }
+        path.resize(path.size() * 2);  // possibly truncated: try a longer buffer
+        if (path.size() > (1u << 20))
+            return std::string();
     }
-    path.resize(path.size() * 2);  // possibly truncated: try a longer buffer
-    if (path.size() > (1u << 20)) return std::string();
-  }
 #else
-  return std::string();
+    return std::string();
 #endif
 }
 
@@ -132,21 +158,24 @@ std::string in_current_directory(const std::string& file_name) { return "./" + f
 
 unsigned long long process_id() { return static_cast<unsigned long long>(getpid()); }
 
-std::string replace_file(const std::string& source, const std::string& target) {
-  if (std::rename(source.c_str(), target.c_str()) == 0) return std::string();
-  return std::strerror(errno);
+std::string replace_file(const std::string& source, const std::string& target)
+{
+    if (std::rename(source.c_str(), target.c_str()) == 0)
+        return std::string();
+    return std::strerror(errno);
 }
 
 #endif
 
-void use_utf8_console_output() {
+void use_utf8_console_output()
+{
 #ifdef _WIN32
-  // Only a console has a code page; a pipe or file gets the bytes as they are.
-  DWORD mode = 0;
-  const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
-  if (output != INVALID_HANDLE_VALUE && GetConsoleMode(output, &mode)) {
-    SetConsoleOutputCP(CP_UTF8);
-  }
+    // Only a console has a code page; a pipe or file gets the bytes as they are.
+    DWORD mode = 0;
+    const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    if (output != INVALID_HANDLE_VALUE && GetConsoleMode(output, &mode)) {
+        SetConsoleOutputCP(CP_UTF8);
+    }
 #endif
 }
 

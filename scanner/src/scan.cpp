@@ -5,22 +5,24 @@
 
 namespace scanner {
 
-void offer_candidate(CandidateList& list, const Candidate& candidate) {
-  if (list.count < candidate_capacity) {
-    list.slots[static_cast<std::size_t>(list.count)] = candidate;
-    ++list.count;
-  } else if (candidate.score > list.slots[candidate_capacity - 1].score) {
-    list.slots[candidate_capacity - 1] = candidate;
-  } else {
-    return;  // dropped; no sort
-  }
-  for (std::int32_t i = 0; i <= list.count - 2; ++i) {
-    for (std::int32_t j = i + 1; j <= list.count - 1; ++j) {
-      Candidate& a = list.slots[static_cast<std::size_t>(i)];
-      Candidate& b = list.slots[static_cast<std::size_t>(j)];
-      if (b.score > a.score) std::swap(a, b);
+void offer_candidate(CandidateList& list, const Candidate& candidate)
+{
+    if (list.count < candidate_capacity) {
+        list.slots[static_cast<std::size_t>(list.count)] = candidate;
+        ++list.count;
+    } else if (candidate.score > list.slots[candidate_capacity - 1].score) {
+        list.slots[candidate_capacity - 1] = candidate;
+    } else {
+        return;  // dropped; no sort
     }
-  }
+    for (std::int32_t i = 0; i <= list.count - 2; ++i) {
+        for (std::int32_t j = i + 1; j <= list.count - 1; ++j) {
+            Candidate& a = list.slots[static_cast<std::size_t>(i)];
+            Candidate& b = list.slots[static_cast<std::size_t>(j)];
+            if (b.score > a.score)
+                std::swap(a, b);
+        }
+    }
 }
 
 namespace {
@@ -28,68 +30,73 @@ namespace {
 // Examines one swept point; the caller has already tested omega > 0.
 template <SweepMode mode>
 void sweep_point(double omega, const AnchorEstimate& anchor, const LatticePoint& anchor_point,
-                 const DnPlugin& plugin, CandidateList& list) {
-  LatticePoint point;
-  if constexpr (mode == SweepMode::index_first) {
-    // The D index alone decides most points; the same floor and fmod as in
-    // lattice_point, so the kept points are exactly those of a full build.
-    if (lattice_d_index(std::floor(omega)) != anchor_point.d_index) return;
-    point = lattice_point(omega);
-  } else {
-    point = lattice_point(omega);
-    if (point.d_index != anchor_point.d_index) return;
-  }
-  const double dn = dn_value(plugin, point.d_number, point.radius, omega);
-  const double score = resonance_score(point, omega, dn, anchor_point, anchor.omega);
-  offer_candidate(list, Candidate{omega, score, dn, exponent_from_omega(omega)});
+                 const DnPlugin& plugin, CandidateList& list)
+{
+    LatticePoint point;
+    if constexpr (mode == SweepMode::index_first) {
+        // The D index alone decides most points; the same floor and fmod as in
+        // lattice_point, so the kept points are exactly those of a full build.
+        if (lattice_d_index(std::floor(omega)) != anchor_point.d_index)
+            return;
+        point = lattice_point(omega);
+    } else {
+        point = lattice_point(omega);
+        if (point.d_index != anchor_point.d_index)
+            return;
+    }
+    const double dn = dn_value(plugin, point.d_number, point.radius, omega);
+    const double score = resonance_score(point, omega, dn, anchor_point, anchor.omega);
+    offer_candidate(list, Candidate{omega, score, dn, exponent_from_omega(omega)});
 }
 
 template <SweepMode mode>
-void sweep(const AnchorEstimate& anchor, const LatticePoint& anchor_point, double w,
-           std::int32_t n, const DnPlugin& plugin, Console& out, Clock clock, std::time_t t0,
-           CandidateList& list) {
-  const double span = w + w;
-  const double start = anchor.omega - w;
-  const double last = static_cast<double>(n - 1);
-  for (std::int32_t j = 0; j < n; ++j) {
-    const double x = static_cast<double>(j);
-    if (j != 0 && j % progress_interval == 0) {
-      const double progress = (x * 100.0) / static_cast<double>(n);
-      const double elapsed = std::difftime(clock(), t0);
-      const double eta = (static_cast<double>(n - j) * elapsed) / x;
-      out.print("\rProgress: %5.1f%%  ETA ~ %.0fs", progress, eta);
-      out.flush();
+void sweep(const AnchorEstimate& anchor, const LatticePoint& anchor_point, double w, std::int32_t n,
+           const DnPlugin& plugin, Console& out, Clock clock, std::time_t t0, CandidateList& list)
+{
+    const double span = w + w;
+    const double start = anchor.omega - w;
+    const double last = static_cast<double>(n - 1);
+    for (std::int32_t j = 0; j < n; ++j) {
+        const double x = static_cast<double>(j);
+        if (j != 0 && j % progress_interval == 0) {
+            const double progress = (x * 100.0) / static_cast<double>(n);
+            const double elapsed = std::difftime(clock(), t0);
+            const double eta = (static_cast<double>(n - j) * elapsed) / x;
+            out.print("\rProgress: %5.1f%%  ETA ~ %.0fs", progress, eta);
+            out.flush();
+        }
+        const double omega = (x / last) * span + start;
+        if (omega <= 0.0)
+            continue;
+        sweep_point<mode>(omega, anchor, anchor_point, plugin, list);
     }
-    const double omega = (x / last) * span + start;
-    if (omega <= 0.0) continue;
-    sweep_point<mode>(omega, anchor, anchor_point, plugin, list);
-  }
 }
 
 }  // namespace
 
 CandidateList scan_window(const AnchorEstimate& anchor, const LatticePoint& anchor_point,
-                          double window, std::int32_t steps, const DnPlugin& plugin,
-                          Console& out, Clock clock, SweepMode mode) {
-  const double w = window <= 0.0 ? default_window : window;
-  const std::int32_t n = steps >= fewest_steps ? steps : default_steps;
-  out.print("Scanning ±%.6Lf ω ...\n\n", static_cast<long double>(w));
-  const std::time_t t0 = clock();
+                          double window, std::int32_t steps, const DnPlugin& plugin, Console& out,
+                          Clock clock, SweepMode mode)
+{
+    const double w = window <= 0.0 ? default_window : window;
+    const std::int32_t n = steps >= fewest_steps ? steps : default_steps;
+    out.print("Scanning ±%.6Lf ω ...\n\n", static_cast<long double>(w));
+    const std::time_t t0 = clock();
 
-  CandidateList list;
-  const double dn_anchor =
-      dn_value(plugin, anchor_point.d_number, anchor_point.radius, anchor.omega);
-  const double score_anchor =
-      resonance_score(anchor_point, anchor.omega, dn_anchor, anchor_point, anchor.omega);
-  list.slots[0] = Candidate{anchor.omega, score_anchor, dn_anchor, anchor.p};
-  list.count = 1;
+    CandidateList list;
+    const double dn_anchor =
+        dn_value(plugin, anchor_point.d_number, anchor_point.radius, anchor.omega);
+    const double score_anchor =
+        resonance_score(anchor_point, anchor.omega, dn_anchor, anchor_point, anchor.omega);
+    list.slots[0] = Candidate{anchor.omega, score_anchor, dn_anchor, anchor.p};
+    list.count = 1;
 
-  if (mode == SweepMode::index_first) {
-    sweep<SweepMode::index_first>(anchor, anchor_point, w, n, plugin, out, clock, t0, list);
-  } else {
-    sweep<SweepMode::full_points>(anchor, anchor_point, w, n, plugin, out, clock, t0, list);
-  }
-  return list;
+    if (mode == SweepMode::index_first) {
+        sweep<SweepMode::index_first>(anchor, anchor_point, w, n, plugin, out, clock, t0, list);
+    } else {
+        sweep<SweepMode::full_points>(anchor, anchor_point, w, n, plugin, out, clock, t0, list);
+    }
+    return list;
 }
 
 }  // namespace scanner

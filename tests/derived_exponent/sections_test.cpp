@@ -18,10 +18,7 @@ const double nan = std::numeric_limits<double>::quiet_NaN();
 const double inf = std::numeric_limits<double>::infinity();
 
 // The largest double below x: the last value that passes "below x".
-double just_below(double x)
-{
-    return std::nextafter(x, -inf);
-}
+double just_below(double x) { return std::nextafter(x, -inf); }
 
 const char* const perfect_match =
     "||   *** VALIDATION 1 PASSED - PERFECT MATCH ***                        ||";
@@ -70,7 +67,7 @@ TEST(DerivedExponentSupernovaVerdict, ChiSquareBoundsAndSignedMeanResidual)
         {0.005, 0.01, excellent_match},
         {0.005, nan, excellent_match},  // NaN mean fails its test only
         {just_below(0.01), 0.0, perfect_match},
-        {0.01, -0.05, excellent_match},  // the best class needs chi^2/dof below 0.01
+        {0.01, -0.05, excellent_match},         // the best class needs chi^2/dof below 0.01
         {0.069858, 0.098242, excellent_match},  // the compiled-in fit
         {just_below(1.0), 0.0, excellent_match},
         {1.0, 0.0, good_match},

@@ -11,7 +11,8 @@ using dn_model_test::FirstEdition;
 using dn_model_test::MicroTuned;
 
 template <typename Edition>
-class Evolution : public ::testing::Test {};
+class Evolution : public ::testing::Test {
+};
 using Editions = ::testing::Types<FirstEdition, MicroTuned>;
 TYPED_TEST_SUITE(Evolution, Editions);
 

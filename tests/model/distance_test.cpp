@@ -11,7 +11,8 @@ using dn_model_test::FirstEdition;
 using dn_model_test::MicroTuned;
 
 template <typename Edition>
-class Distance : public ::testing::Test {};
+class Distance : public ::testing::Test {
+};
 using Editions = ::testing::Types<FirstEdition, MicroTuned>;
 TYPED_TEST_SUITE(Distance, Editions);
 
@@ -52,7 +53,8 @@ void expect_reference_distances(const DistanceRow (&rows)[3])
 {
     const auto p = Edition::params();
     for (const DistanceRow& row : rows) {
-        EXPECT_NEAR(Edition::luminosity_distance(row.z, p), row.d_L, row.d_L_tol) << "z = " << row.z;
+        EXPECT_NEAR(Edition::luminosity_distance(row.z, p), row.d_L, row.d_L_tol)
+            << "z = " << row.z;
         EXPECT_NEAR(Edition::distance_modulus(row.z, p), row.mu, 5e-8) << "z = " << row.z;
     }
 }
@@ -104,12 +106,14 @@ TEST(Distance, TrapezoidRuleOverExactlyOneThousandIntervals)
         for (int i = 0; i <= 1000; ++i) {
             const double zi = i * h;
             const double weight = (i == 0 || i == 1000) ? 0.5 : 1.0;
-            const double ff = dn_model::first_edition::c_z(zi, f) / dn_model::first_edition::H_z(zi, f);
+            const double ff =
+                dn_model::first_edition::c_z(zi, f) / dn_model::first_edition::H_z(zi, f);
             sum_first += (i == 0 || i == 1000) ? (0.5 * ff) * h : ff * h;
             sum_micro += dn_model::micro_tuned::integrand(zi, m) * weight;
         }
         EXPECT_EQ(dn_model::first_edition::luminosity_distance(z, f), (z + 1.0) * sum_first) << z;
-        EXPECT_EQ(dn_model::micro_tuned::luminosity_distance(z, m), ((z + 1.0) * sum_micro) * h) << z;
+        EXPECT_EQ(dn_model::micro_tuned::luminosity_distance(z, m), ((z + 1.0) * sum_micro) * h)
+            << z;
     }
 }
 

@@ -14,8 +14,14 @@ struct FirstEdition {
     static double G_z(double z, Params p) { return dn_model::first_edition::G_z(z, p); }
     static double c_z(double z, Params p) { return dn_model::first_edition::c_z(z, p); }
     static double H_z(double z, Params p) { return dn_model::first_edition::H_z(z, p); }
-    static double luminosity_distance(double z, Params p) { return dn_model::first_edition::luminosity_distance(z, p); }
-    static double distance_modulus(double z, Params p) { return dn_model::first_edition::distance_modulus(z, p); }
+    static double luminosity_distance(double z, Params p)
+    {
+        return dn_model::first_edition::luminosity_distance(z, p);
+    }
+    static double distance_modulus(double z, Params p)
+    {
+        return dn_model::first_edition::distance_modulus(z, p);
+    }
     static dn_model::RegressionResult linear_regression(const double* x, const double* y, int n)
     {
         return dn_model::first_edition::linear_regression(x, y, n);
@@ -34,8 +40,14 @@ struct MicroTuned {
     static double G_z(double z, Params p) { return dn_model::micro_tuned::G_z(z, p); }
     static double c_z(double z, Params p) { return dn_model::micro_tuned::c_z(z, p); }
     static double H_z(double z, Params p) { return dn_model::micro_tuned::H_z(z, p); }
-    static double luminosity_distance(double z, Params p) { return dn_model::micro_tuned::luminosity_distance(z, p); }
-    static double distance_modulus(double z, Params p) { return dn_model::micro_tuned::distance_modulus(z, p); }
+    static double luminosity_distance(double z, Params p)
+    {
+        return dn_model::micro_tuned::luminosity_distance(z, p);
+    }
+    static double distance_modulus(double z, Params p)
+    {
+        return dn_model::micro_tuned::distance_modulus(z, p);
+    }
     static dn_model::RegressionResult linear_regression(const double* x, const double* y, int n)
     {
         return dn_model::micro_tuned::linear_regression(x, y, n);

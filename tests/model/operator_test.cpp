@@ -19,7 +19,10 @@ TEST(FibonacciReal, ExactValuesOfBinetsFormulaInDoubles)
 {
     // The doubles that (phi^n - (1/phi)^n cos(n pi)) / sqrt 5 yields, with the
     // rounding error that whole n carry (55 and 6765 are off in the last bits).
-    struct Row { double n; double expected; };
+    struct Row {
+        double n;
+        double expected;
+    };
     const Row rows[] = {
         {0.0, 0.0},
         {1.0, 1.0},
@@ -51,11 +54,14 @@ TEST(FibonacciReal, WholeIndicesFollowTheIntegerSequence)
 
 TEST(IndexRule, SelectsPrimesInsideTheDefinedRange)
 {
-    struct Row { double x; std::int32_t prime; };
+    struct Row {
+        double x;
+        std::int32_t prime;
+    };
     const Row rows[] = {
-        {0.0, 2},    {0.99, 2},    {1.0, 3},     {49.0, 229}, {49.99, 229},
-        {50.0, 2},   {123.4, 89},  {-1.0, 229},  {-0.5, 229}, {-49.5, 2},
-        {-50.0, 2},  {2147483597.0, 223},  // the largest index of the rule: 47
+        {0.0, 2},   {0.99, 2},           {1.0, 3},    {49.0, 229}, {49.99, 229},
+        {50.0, 2},  {123.4, 89},         {-1.0, 229}, {-0.5, 229}, {-49.5, 2},
+        {-50.0, 2}, {2147483597.0, 223},  // the largest index of the rule: 47
     };
     for (const Row& row : rows) {
         EXPECT_EQ(prime_at_index(row.x), row.prime) << "x = " << row.x;
@@ -70,19 +76,20 @@ TEST(IndexRule, OutsideTheRangeWrapsAsATrueModuloAndNonFiniteSelectsTheFirstPrim
     // Our extension: PRIMES[floor(x) mod 50], remainder >= 0; NaN and
     // infinities select PRIMES[0].  No undefined conversion happens (the
     // sanitizer build checks that).
-    struct Row { double x; std::int32_t prime; };
+    struct Row {
+        double x;
+        std::int32_t prime;
+    };
     const Row rows[] = {
-        {-51.0, 229},                    // -51 mod 50 = 49
-        {-50.5, 229},                    // floor is -51
-        {-100.0, 2},                     // -100 mod 50 = 0
-        {-127.0, 89},                    // -127 mod 50 = 23
-        {2147483598.0, 227},             // first index beyond the 32-bit rule: 48
-        {4294967346.0, 211},             // 4294967346 mod 50 = 46
-        {1e300, 31},                     // the double 1e300 is 10 mod 50 (fmod is exact)
-        {-1e300, 179},                   // and its negative 40 mod 50
-        {nan_value, 2},
-        {inf, 2},
-        {-inf, 2},
+        {-51.0, 229},         // -51 mod 50 = 49
+        {-50.5, 229},         // floor is -51
+        {-100.0, 2},          // -100 mod 50 = 0
+        {-127.0, 89},         // -127 mod 50 = 23
+        {2147483598.0, 227},  // first index beyond the 32-bit rule: 48
+        {4294967346.0, 211},  // 4294967346 mod 50 = 46
+        {1e300, 31},          // the double 1e300 is 10 mod 50 (fmod is exact)
+        {-1e300, 179},        // and its negative 40 mod 50
+        {nan_value, 2},      {inf, 2}, {-inf, 2},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(prime_at_index(row.x), row.prime) << "x = " << row.x;
@@ -97,7 +104,8 @@ TEST(PrimeProductIndex, FirstEditionAddsItsArgumentsBeforeFlooring)
 }
 
 template <typename Edition>
-class DnOperator : public ::testing::Test {};
+class DnOperator : public ::testing::Test {
+};
 using Editions = ::testing::Types<FirstEdition, MicroTuned>;
 TYPED_TEST_SUITE(DnOperator, Editions);
 

@@ -12,7 +12,8 @@ using dn_model_test::FirstEdition;
 using dn_model_test::MicroTuned;
 
 template <typename Edition>
-class LineFit : public ::testing::Test {};
+class LineFit : public ::testing::Test {
+};
 using Editions = ::testing::Types<FirstEdition, MicroTuned>;
 TYPED_TEST_SUITE(LineFit, Editions);
 

@@ -18,7 +18,8 @@ namespace detail = portable_math::detail;
 
 // |(hi + lo) - (r0 + r1 + r2)| / |r0|, with hi and r0 equal or neighbours so
 // that hi - r0 is exact.
-double relative_error(double hi, double lo, const std::array<double, 3>& r) {
+double relative_error(double hi, double lo, const std::array<double, 3>& r)
+{
     return std::fabs(((hi - r[0]) + (lo - r[1])) - r[2]) / std::fabs(r[0]);
 }
 
@@ -26,7 +27,8 @@ double relative_error(double hi, double lo, const std::array<double, 3>& r) {
 // the rounding test relies on; the bounds are set with that margin.
 constexpr double required_margin = 8.0;
 
-TEST(FastPath, LogErrorsStayWellInsideTheirBounds) {
+TEST(FastPath, LogErrorsStayWellInsideTheirBounds)
+{
     random_arguments::Generator g(1);
     double worst_ln = 0.0;
     double worst_log10 = 0.0;
@@ -35,16 +37,18 @@ TEST(FastPath, LogErrorsStayWellInsideTheirBounds) {
         const detail::DoubleDouble ln = detail::log_dd(x);
         worst_ln = std::max(worst_ln, relative_error(ln.hi, ln.lo, detail::log_reference(x)));
         const detail::DoubleDouble lg = detail::log10_dd(x);
-        worst_log10 = std::max(worst_log10, relative_error(lg.hi, lg.lo, detail::log10_reference(x)));
+        worst_log10 =
+            std::max(worst_log10, relative_error(lg.hi, lg.lo, detail::log10_reference(x)));
     }
-    std::printf("[ observed ] ln x: 2^%.1f, log10 x: 2^%.1f (bounds 2^%.0f and 2^%.0f)\n", std::log2(worst_ln),
-                std::log2(worst_log10), std::log2(detail::log_dd_error_bound),
+    std::printf("[ observed ] ln x: 2^%.1f, log10 x: 2^%.1f (bounds 2^%.0f and 2^%.0f)\n",
+                std::log2(worst_ln), std::log2(worst_log10), std::log2(detail::log_dd_error_bound),
                 std::log2(detail::log10_dd_error_bound));
     EXPECT_LT(worst_ln * required_margin, detail::log_dd_error_bound);
     EXPECT_LT(worst_log10 * required_margin, detail::log10_dd_error_bound);
 }
 
-TEST(FastPath, PowErrorsStayWellInsideTheirBound) {
+TEST(FastPath, PowErrorsStayWellInsideTheirBound)
+{
     random_arguments::Generator g(2);
     double worst_ratio = 0.0;
     int measured = 0;
@@ -53,22 +57,25 @@ TEST(FastPath, PowErrorsStayWellInsideTheirBound) {
         detail::DoubleDouble t{};
         const detail::ScaledDoubleDouble p = detail::pow_dd(x, y, t);
         if (!(std::fabs(t.hi) <= 746.0)) {
-            continue; // overflow and underflow are decided without exp
+            continue;  // overflow and underflow are decided without exp
         }
         int exponent = 0;
         const std::array<double, 3> r = detail::pow_reference(x, y, exponent);
-        const double shift = p.exponent - exponent; // the two scalings differ by at most one binade
+        const double shift =
+            p.exponent - exponent;  // the two scalings differ by at most one binade
         const double error = relative_error(std::ldexp(p.hi, static_cast<int>(shift)),
                                             std::ldexp(p.lo, static_cast<int>(shift)), r);
         worst_ratio = std::max(worst_ratio, error / detail::pow_dd_error_bound(t.hi));
         ++measured;
     }
-    std::printf("[ observed ] x^y: at most %.3f of the bound, over %d arguments\n", worst_ratio, measured);
+    std::printf("[ observed ] x^y: at most %.3f of the bound, over %d arguments\n", worst_ratio,
+                measured);
     EXPECT_GT(measured, 2000);
     EXPECT_LT(worst_ratio * required_margin, 1.0);
 }
 
-TEST(FastPath, ExpErrorsStayWellInsideTheirBound) {
+TEST(FastPath, ExpErrorsStayWellInsideTheirBound)
+{
     random_arguments::Generator g(8);
     double worst = 0.0;
     for (int i = 0; i < 3000; ++i) {
@@ -77,16 +84,19 @@ TEST(FastPath, ExpErrorsStayWellInsideTheirBound) {
         int exponent = 0;
         const std::array<double, 3> r = detail::exp_reference(x, exponent);
         const int shift = p.exponent - exponent;
-        worst = std::max(worst, relative_error(std::ldexp(p.hi, shift), std::ldexp(p.lo, shift), r));
+        worst =
+            std::max(worst, relative_error(std::ldexp(p.hi, shift), std::ldexp(p.lo, shift), r));
     }
-    std::printf("[ observed ] exp x: 2^%.1f (bound 2^%.0f)\n", std::log2(worst), std::log2(detail::exp_dd_error_bound));
+    std::printf("[ observed ] exp x: 2^%.1f (bound 2^%.0f)\n", std::log2(worst),
+                std::log2(detail::exp_dd_error_bound));
     EXPECT_LT(worst * required_margin, detail::exp_dd_error_bound);
 }
 
 // pow_cr decides most roundings on the fast path; the multi-precision path
 // alone must give the same double.  The runtime's pow is compared as well:
 // where it differs, the multi-precision path sides with pow_cr.
-TEST(PowCr, AgreesWithTheMultiPrecisionPath) {
+TEST(PowCr, AgreesWithTheMultiPrecisionPath)
+{
     random_arguments::Generator g(3);
     int runtime_differs = 0;
     constexpr int count = 3000;
@@ -99,10 +109,12 @@ TEST(PowCr, AgreesWithTheMultiPrecisionPath) {
             ++runtime_differs;
         }
     }
-    std::printf("[ runtime  ] std::pow differs from pow_cr in %d of %d random arguments\n", runtime_differs, count);
+    std::printf("[ runtime  ] std::pow differs from pow_cr in %d of %d random arguments\n",
+                runtime_differs, count);
 }
 
-TEST(Log10Cr, AgreesWithTheMultiPrecisionPath) {
+TEST(Log10Cr, AgreesWithTheMultiPrecisionPath)
+{
     random_arguments::Generator g(4);
     int runtime_differs = 0;
     constexpr int count = 3000;
@@ -114,10 +126,12 @@ TEST(Log10Cr, AgreesWithTheMultiPrecisionPath) {
             ++runtime_differs;
         }
     }
-    std::printf("[ runtime  ] std::log10 differs from log10_cr in %d of %d random arguments\n", runtime_differs, count);
+    std::printf("[ runtime  ] std::log10 differs from log10_cr in %d of %d random arguments\n",
+                runtime_differs, count);
 }
 
-TEST(ExpCr, AgreesWithTheMultiPrecisionPath) {
+TEST(ExpCr, AgreesWithTheMultiPrecisionPath)
+{
     random_arguments::Generator g(6);
     int runtime_differs = 0;
     constexpr int count = 3000;
@@ -129,10 +143,12 @@ TEST(ExpCr, AgreesWithTheMultiPrecisionPath) {
             ++runtime_differs;
         }
     }
-    std::printf("[ runtime  ] std::exp differs from exp_cr in %d of %d random arguments\n", runtime_differs, count);
+    std::printf("[ runtime  ] std::exp differs from exp_cr in %d of %d random arguments\n",
+                runtime_differs, count);
 }
 
-TEST(LogCr, AgreesWithTheMultiPrecisionPath) {
+TEST(LogCr, AgreesWithTheMultiPrecisionPath)
+{
     random_arguments::Generator g(7);
     int runtime_differs = 0;
     constexpr int count = 3000;
@@ -144,12 +160,14 @@ TEST(LogCr, AgreesWithTheMultiPrecisionPath) {
             ++runtime_differs;
         }
     }
-    std::printf("[ runtime  ] std::log differs from log_cr in %d of %d random arguments\n", runtime_differs, count);
+    std::printf("[ runtime  ] std::log differs from log_cr in %d of %d random arguments\n",
+                runtime_differs, count);
 }
 
 // Arguments the fast path leaves undecided go through the multi-precision
 // path; the rounding test must send the near-midpoint ones there.
-TEST(FastPath, RoundingTestRejectsValuesNearAMidpoint) {
+TEST(FastPath, RoundingTestRejectsValuesNearAMidpoint)
+{
     double rounded = 0.0;
     // 1 + 2^-53 is the midpoint between 1 and 1 + 2^-52.
     EXPECT_FALSE(detail::round_dd(1.0, 0x1p-53, 0x1p-100, rounded));
@@ -161,7 +179,7 @@ TEST(FastPath, RoundingTestRejectsValuesNearAMidpoint) {
     EXPECT_TRUE(detail::round_dd(1.0, -0x1p-54 + 0x1p-99, 0x1p-100, rounded));
     EXPECT_TRUE(detail::round_dd(-1.5, 0x1p-53 - 0x1p-98, 0x1p-100, rounded));
     EXPECT_EQ(rounded, -1.5);
-    EXPECT_FALSE(detail::round_dd(-1.0, 0x1p-54, 0x1p-100, rounded)); // towards zero from -1
+    EXPECT_FALSE(detail::round_dd(-1.0, 0x1p-54, 0x1p-100, rounded));  // towards zero from -1
 }
 
-} // namespace
+}  // namespace

@@ -14,14 +14,27 @@
 #include "reference_values.hpp"
 #include "trig_reference_values.hpp"
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     const bool runtime = argc > 1 && std::strcmp(argv[1], "runtime") == 0;
-    const auto power = [runtime](double x, double y) { return runtime ? std::pow(x, y) : portable_math::pow_cr(x, y); };
-    const auto log10 = [runtime](double x) { return runtime ? std::log10(x) : portable_math::log10_cr(x); };
-    const auto exp = [runtime](double x) { return runtime ? std::exp(x) : portable_math::exp_cr(x); };
-    const auto log = [runtime](double x) { return runtime ? std::log(x) : portable_math::log_cr(x); };
-    const auto sin = [runtime](double x) { return runtime ? std::sin(x) : portable_math::sin_cr(x); };
-    const auto cos = [runtime](double x) { return runtime ? std::cos(x) : portable_math::cos_cr(x); };
+    const auto power = [runtime](double x, double y) {
+        return runtime ? std::pow(x, y) : portable_math::pow_cr(x, y);
+    };
+    const auto log10 = [runtime](double x) {
+        return runtime ? std::log10(x) : portable_math::log10_cr(x);
+    };
+    const auto exp = [runtime](double x) {
+        return runtime ? std::exp(x) : portable_math::exp_cr(x);
+    };
+    const auto log = [runtime](double x) {
+        return runtime ? std::log(x) : portable_math::log_cr(x);
+    };
+    const auto sin = [runtime](double x) {
+        return runtime ? std::sin(x) : portable_math::sin_cr(x);
+    };
+    const auto cos = [runtime](double x) {
+        return runtime ? std::cos(x) : portable_math::cos_cr(x);
+    };
 
     for (const auto& row : reference_values::pow_rows) {
         std::printf("pow %a %a %a\n", row.x, row.y, power(row.x, row.y));

@@ -15,7 +15,8 @@ class Generator {
 public:
     explicit Generator(std::uint64_t seed) : state_(seed) {}
 
-    std::uint64_t next() {
+    std::uint64_t next()
+    {
         std::uint64_t z = (state_ += 0x9e3779b97f4a7c15ULL);
         z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
         z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
@@ -28,7 +29,8 @@ public:
     double uniform(double lo, double hi) { return lo + (hi - lo) * unit(); }
 
     // A random significand in [1, 2) times 2^e, e uniform in [lo, hi].
-    double any_binade(int lo, int hi) {
+    double any_binade(int lo, int hi)
+    {
         const int e = lo + static_cast<int>(next() % static_cast<std::uint64_t>(hi - lo + 1));
         return std::ldexp(1.0 + unit(), e);
     }
@@ -45,28 +47,31 @@ struct PowArguments {
 // Alternates four kinds: x in any binade with y ln x spread over the whole
 // range of results (subnormal ones included), x near 1 with large y,
 // moderate x with integer y, and moderate x and y.
-inline PowArguments pow_arguments(Generator& g, int i) {
+inline PowArguments pow_arguments(Generator& g, int i)
+{
     switch (i % 4) {
-    case 0: {
-        double x = g.any_binade(-1074, 1023);
-        if (x == 1.0) {
-            x = 3.0;
+        case 0: {
+            double x = g.any_binade(-1074, 1023);
+            if (x == 1.0) {
+                x = 3.0;
+            }
+            return {x, g.uniform(-745.5, 709.9) / portable_math::detail::log_dd(x).hi};
         }
-        return {x, g.uniform(-745.5, 709.9) / portable_math::detail::log_dd(x).hi};
-    }
-    case 1: {
-        const double x = 1.0 + std::ldexp(g.uniform(-1.0, 1.0), -static_cast<int>(g.next() % 50) - 3);
-        return {x == 1.0 ? 1.5 : x, g.uniform(-1e12, 1e12)};
-    }
-    case 2:
-        return {g.uniform(0.01, 1000.0), std::floor(g.uniform(-100.0, 100.0))};
-    default:
-        return {g.uniform(0.0, 50.0), g.uniform(-40.0, 40.0)};
+        case 1: {
+            const double x =
+                1.0 + std::ldexp(g.uniform(-1.0, 1.0), -static_cast<int>(g.next() % 50) - 3);
+            return {x == 1.0 ? 1.5 : x, g.uniform(-1e12, 1e12)};
+        }
+        case 2:
+            return {g.uniform(0.01, 1000.0), std::floor(g.uniform(-100.0, 100.0))};
+        default:
+            return {g.uniform(0.0, 50.0), g.uniform(-40.0, 40.0)};
     }
 }
 
 // Alternates x in any binade (subnormal ones included) and x near 1.
-inline double log10_argument(Generator& g, int i) {
+inline double log10_argument(Generator& g, int i)
+{
     if (i % 2 == 0) {
         return g.any_binade(-1074, 1023);
     }
@@ -77,20 +82,21 @@ inline double log10_argument(Generator& g, int i) {
 // Alternates the scanner's phases in [0, 2 pi), the model's n pi for real n
 // in [-100, 100], x of either sign in any binade from 2^-26 to 2^1023, and
 // near multiples of pi/2 (k pi/2 rounded, 0 < k < 2^20).
-inline double trig_argument(Generator& g, int i) {
+inline double trig_argument(Generator& g, int i)
+{
     constexpr double pi = 3.141592653589793;
     switch (i % 4) {
-    case 0:
-        return g.unit() * 6.283185307179586;
-    case 1:
-        return g.uniform(-100.0, 100.0) * pi;
-    case 2: {
-        const double x = g.any_binade(-26, 1023);
-        return (g.next() & 1) != 0 ? -x : x;
-    }
-    default:
-        return static_cast<double>(g.next() % ((1u << 20) - 1) + 1) * (pi / 2.0);
+        case 0:
+            return g.unit() * 6.283185307179586;
+        case 1:
+            return g.uniform(-100.0, 100.0) * pi;
+        case 2: {
+            const double x = g.any_binade(-26, 1023);
+            return (g.next() & 1) != 0 ? -x : x;
+        }
+        default:
+            return static_cast<double>(g.next() % ((1u << 20) - 1) + 1) * (pi / 2.0);
     }
 }
 
-} // namespace random_arguments
+}  // namespace random_arguments

@@ -20,7 +20,8 @@ using portable_math_test::is_same_double;
 // Rows where the runtime's function differs from the correctly rounded
 // value, by group of arguments.
 void print_runtime_differences(const char* function, const std::map<std::string, int>& differ,
-                               const std::map<std::string, int>& rows) {
+                               const std::map<std::string, int>& rows)
+{
     for (const auto& [group, count] : rows) {
         const auto found = differ.find(group);
         std::printf("[ runtime  ] %s: %d of %d \"%s\" rows not correctly rounded\n", function,
@@ -28,7 +29,8 @@ void print_runtime_differences(const char* function, const std::map<std::string,
     }
 }
 
-TEST(PowCr, MatchesIndependentReferenceValues) {
+TEST(PowCr, MatchesIndependentReferenceValues)
+{
     std::map<std::string, int> rows;
     std::map<std::string, int> runtime_differs;
     int mismatches = 0;
@@ -48,7 +50,8 @@ TEST(PowCr, MatchesIndependentReferenceValues) {
 }
 
 template <typename Rows, typename Function, typename Runtime>
-void check_unary(const char* name, const Rows& table, Function function, Runtime runtime) {
+void check_unary(const char* name, const Rows& table, Function function, Runtime runtime)
+{
     std::map<std::string, int> rows;
     std::map<std::string, int> runtime_differs;
     int mismatches = 0;
@@ -67,16 +70,22 @@ void check_unary(const char* name, const Rows& table, Function function, Runtime
     print_runtime_differences((std::string("std::") + name).c_str(), runtime_differs, rows);
 }
 
-TEST(Log10Cr, MatchesIndependentReferenceValues) {
-    check_unary("log10", reference_values::log10_rows, portable_math::log10_cr, [](double x) { return std::log10(x); });
+TEST(Log10Cr, MatchesIndependentReferenceValues)
+{
+    check_unary("log10", reference_values::log10_rows, portable_math::log10_cr,
+                [](double x) { return std::log10(x); });
 }
 
-TEST(ExpCr, MatchesIndependentReferenceValues) {
-    check_unary("exp", reference_values::exp_rows, portable_math::exp_cr, [](double x) { return std::exp(x); });
+TEST(ExpCr, MatchesIndependentReferenceValues)
+{
+    check_unary("exp", reference_values::exp_rows, portable_math::exp_cr,
+                [](double x) { return std::exp(x); });
 }
 
-TEST(LogCr, MatchesIndependentReferenceValues) {
-    check_unary("log", reference_values::log_rows, portable_math::log_cr, [](double x) { return std::log(x); });
+TEST(LogCr, MatchesIndependentReferenceValues)
+{
+    check_unary("log", reference_values::log_rows, portable_math::log_cr,
+                [](double x) { return std::log(x); });
 }
 
-} // namespace
+}  // namespace

@@ -9,13 +9,16 @@
 
 namespace portable_math_test {
 
-inline bool is_same_double(double expected, double actual) {
-    return std::isnan(expected) ? std::isnan(actual)
-                                : expected == actual && std::signbit(expected) == std::signbit(actual);
+inline bool is_same_double(double expected, double actual)
+{
+    return std::isnan(expected)
+               ? std::isnan(actual)
+               : expected == actual && std::signbit(expected) == std::signbit(actual);
 }
 
 // The same comparison as a gtest assertion that prints both values in hex.
-inline ::testing::AssertionResult same_double(double expected, double actual) {
+inline ::testing::AssertionResult same_double(double expected, double actual)
+{
     if (is_same_double(expected, actual)) {
         return ::testing::AssertionSuccess();
     }

@@ -65,21 +65,26 @@ const TrigCase known_values[] = {
     {1.0, 0.8414709848078965, 0.5403023058681398, "the doubles nearest sin 1 and cos 1 (decimal)"},
     {0.7853981633974483, 0.7071067811865475, 0.7071067811865476,
      "the largest double below pi/4, the last one not reduced (decimal)"},
-    {1.5707963267948966, 1.0, 6.123233995736766e-17, "the double nearest pi/2: cos = pi/2 - x (decimal)"},
-    {3.141592653589793, 1.2246467991473532e-16, -1.0, "the double nearest pi: sin = pi - x (decimal)"},
+    {1.5707963267948966, 1.0, 6.123233995736766e-17,
+     "the double nearest pi/2: cos = pi/2 - x (decimal)"},
+    {3.141592653589793, 1.2246467991473532e-16, -1.0,
+     "the double nearest pi: sin = pi - x (decimal)"},
     {-3.141592653589793, -1.2246467991473532e-16, -1.0, "sin odd, cos even"},
     {355.0, -0x1.f9bd0307d1de3p-16, -0x1.fffffffc18e4cp-1, "355 = 113 pi + 3e-5 (decimal)"},
-    {0x1p20, 0x1.526ccb2fc8656p-2, 0x1.e33ada92fe2aep-1, "2^20, the first argument of the Payne-Hanek reduction (decimal)"},
+    {0x1p20, 0x1.526ccb2fc8656p-2, 0x1.e33ada92fe2aep-1,
+     "2^20, the first argument of the Payne-Hanek reduction (decimal)"},
     {1e22, -0.8522008497671888, 0.523214785395139, "1e22 (decimal)"},
     {-1e22, 0.8522008497671888, 0.523214785395139, "sin odd, cos even"},
     {0x1p1000, -0x1.460b8ae1c886ep-3, 0x1.f9785160c8815p-1, "2^1000 (decimal)"},
     {1e308, 0x1.d0472b6b4d936p-2, -0x1.c859a523ff229p-1, "1e308 (decimal)"},
-    {1.7976931348623157e308, 0x1.452fc98b34e97p-8, -0x1.fffe62ecfab75p-1, "the largest double (decimal)"},
+    {1.7976931348623157e308, 0x1.452fc98b34e97p-8, -0x1.fffe62ecfab75p-1,
+     "the largest double (decimal)"},
     {0x1.6ac5b262ca1ffp+849, 1.0, -0x1.14ae72e6ba22fp-61,
      "6381956970095103 * 2^797, the double closest to a multiple of pi/2: r = -4.7e-19 (decimal)"},
 };
 
-TEST(SinCosCr, KnownValuesAndSpecialCasesOfAnnexF) {
+TEST(SinCosCr, KnownValuesAndSpecialCasesOfAnnexF)
+{
     for (const TrigCase& c : known_values) {
         SCOPED_TRACE(c.source);
         EXPECT_TRUE(same_double(c.sin, sin_cr(c.x))) << std::hexfloat << "sin(" << c.x << ")";
@@ -89,19 +94,23 @@ TEST(SinCosCr, KnownValuesAndSpecialCasesOfAnnexF) {
 
 // The multi-precision path alone reaches the same results for the arguments
 // it is meant for (finite |x| >= 2^-27).
-TEST(SinCosAccurate, KnownValues) {
+TEST(SinCosAccurate, KnownValues)
+{
     for (const TrigCase& c : known_values) {
         if (std::isfinite(c.x) && std::fabs(c.x) >= 0x1p-27) {
             SCOPED_TRACE(c.source);
-            EXPECT_TRUE(same_double(c.sin, detail::sin_accurate(c.x))) << std::hexfloat << "sin(" << c.x << ")";
-            EXPECT_TRUE(same_double(c.cos, detail::cos_accurate(c.x))) << std::hexfloat << "cos(" << c.x << ")";
+            EXPECT_TRUE(same_double(c.sin, detail::sin_accurate(c.x)))
+                << std::hexfloat << "sin(" << c.x << ")";
+            EXPECT_TRUE(same_double(c.cos, detail::cos_accurate(c.x)))
+                << std::hexfloat << "cos(" << c.x << ")";
         }
     }
 }
 
 // The rows where the runtime's function is not correctly rounded, by group.
 void print_runtime_differences(const char* function, const std::map<std::string, int>& differ,
-                               const std::map<std::string, int>& rows) {
+                               const std::map<std::string, int>& rows)
+{
     for (const auto& [group, count] : rows) {
         const auto found = differ.find(group);
         std::printf("[ runtime  ] %s: %d of %d \"%s\" rows not correctly rounded\n", function,
@@ -109,7 +118,8 @@ void print_runtime_differences(const char* function, const std::map<std::string,
     }
 }
 
-TEST(SinCosCr, MatchesIndependentReferenceValues) {
+TEST(SinCosCr, MatchesIndependentReferenceValues)
+{
     std::map<std::string, int> rows;
     std::map<std::string, int> sin_differs;
     std::map<std::string, int> cos_differs;
@@ -119,8 +129,9 @@ TEST(SinCosCr, MatchesIndependentReferenceValues) {
         const double s = sin_cr(row.x);
         const double c = cos_cr(row.x);
         if ((!same_double(row.sin, s) || !same_double(row.cos, c)) && ++mismatches <= 20) {
-            ADD_FAILURE() << std::hexfloat << "x = " << row.x << ": sin " << s << ", cos " << c << ", expected "
-                          << row.sin << " and " << row.cos << " (" << row.group << ")";
+            ADD_FAILURE() << std::hexfloat << "x = " << row.x << ": sin " << s << ", cos " << c
+                          << ", expected " << row.sin << " and " << row.cos << " (" << row.group
+                          << ")";
         }
         if (!same_double(row.sin, std::sin(row.x))) {
             ++sin_differs[row.group];
@@ -136,7 +147,8 @@ TEST(SinCosCr, MatchesIndependentReferenceValues) {
 
 // |(hi + lo) - (r0 + r1 + r2)|, with hi and r0 equal or close enough that
 // hi - r0 is exact.
-double absolute_error(double hi, double lo, const std::array<double, 3>& r) {
+double absolute_error(double hi, double lo, const std::array<double, 3>& r)
+{
     return std::fabs(((hi - r[0]) + (lo - r[1])) - r[2]);
 }
 
@@ -146,7 +158,8 @@ constexpr double required_margin = 8.0;
 
 // Moderate and large arguments, the doubles nearest multiples of pi/2 among
 // them, and the hardest one known.
-TEST(TrigFastPath, ReductionErrorsStayWellInsideTheirBound) {
+TEST(TrigFastPath, ReductionErrorsStayWellInsideTheirBound)
+{
     random_arguments::Generator g(11);
     double worst_ratio = 0.0;
     double smallest_r = 1.0;
@@ -156,10 +169,11 @@ TEST(TrigFastPath, ReductionErrorsStayWellInsideTheirBound) {
         if (i % 8 == 5) {
             x = 0x1.6ac5b262ca1ffp+849;
         } else if (i % 8 == 7) {
-            x = std::ldexp(1.0 + g.unit(), 20 + static_cast<int>(g.next() % 1004)); // Payne-Hanek only
+            x = std::ldexp(1.0 + g.unit(),
+                           20 + static_cast<int>(g.next() % 1004));  // Payne-Hanek only
         }
         if (x <= 0.7853981633974483) {
-            continue; // not reduced
+            continue;  // not reduced
         }
         const detail::ReducedArgument fast = detail::reduce_half_pi(x);
         int quadrant = 0;
@@ -173,13 +187,16 @@ TEST(TrigFastPath, ReductionErrorsStayWellInsideTheirBound) {
         smallest_r = std::min(smallest_r, std::fabs(r[0]));
         ++measured;
     }
-    std::printf("[ observed ] reduction: at most %.3g of the bound over %d arguments, smallest |r| 2^%.1f\n",
-                worst_ratio, measured, std::log2(smallest_r));
+    std::printf(
+        "[ observed ] reduction: at most %.3g of the bound over %d arguments, smallest |r| "
+        "2^%.1f\n",
+        worst_ratio, measured, std::log2(smallest_r));
     EXPECT_GT(measured, 3000);
     EXPECT_LT(worst_ratio * required_margin, 1.0);
 }
 
-TEST(TrigFastPath, SinCosErrorsStayWellInsideTheirBound) {
+TEST(TrigFastPath, SinCosErrorsStayWellInsideTheirBound)
+{
     random_arguments::Generator g(12);
     double worst_sin = 0.0;
     double worst_cos = 0.0;
@@ -214,7 +231,8 @@ struct FastValue {
     double bound;
 };
 
-FastValue fast_value(double x, bool cosine, bool quick_phase) {
+FastValue fast_value(double x, bool cosine, bool quick_phase)
+{
     const detail::ReducedArgument reduced = detail::reduce_half_pi(x);
     // sin x = sin r, cos r, -sin r, -cos r by k mod 4, cos x = sin(x + pi/2).
     const int quadrant = (reduced.quadrant + (cosine ? 1 : 0)) & 3;
@@ -237,7 +255,8 @@ FastValue fast_value(double x, bool cosine, bool quick_phase) {
 
 // Reduction and either phase together, r.lo != 0 included; one argument in
 // eight below 2^-6, where the series take r as it is.
-TEST(TrigFastPath, WholeErrorsStayWellInsideTheirBounds) {
+TEST(TrigFastPath, WholeErrorsStayWellInsideTheirBounds)
+{
     random_arguments::Generator g(13);
     double worst_quick = 0.0;
     double worst_dd = 0.0;
@@ -259,8 +278,9 @@ TEST(TrigFastPath, WholeErrorsStayWellInsideTheirBounds) {
             worst = std::max(worst, absolute_error(cos_x.y.hi, cos_x.y.lo, c) / cos_x.bound);
         }
     }
-    std::printf("[ observed ] sin x and cos x: at most %.3g of the bound (first phase), %.3g (second)\n",
-                worst_quick, worst_dd);
+    std::printf(
+        "[ observed ] sin x and cos x: at most %.3g of the bound (first phase), %.3g (second)\n",
+        worst_quick, worst_dd);
     EXPECT_LT(worst_quick * required_margin, 1.0);
     EXPECT_LT(worst_dd * required_margin, 1.0);
 }
@@ -270,7 +290,8 @@ TEST(TrigFastPath, WholeErrorsStayWellInsideTheirBounds) {
 // first phase leaves the rounding to the second (counted: at least one
 // such argument must be among them).  The runtime's functions are compared
 // as well.
-TEST(SinCosCr, AgreesWithTheMultiPrecisionPath) {
+TEST(SinCosCr, AgreesWithTheMultiPrecisionPath)
+{
     random_arguments::Generator g(14);
     int sin_differs = 0;
     int cos_differs = 0;
@@ -290,24 +311,29 @@ TEST(SinCosCr, AgreesWithTheMultiPrecisionPath) {
             second_phase += detail::round_dd(quick.y.hi, quick.y.lo, quick.bound, rounded) ? 0 : 1;
         }
     }
-    std::printf("[ runtime  ] std::sin differs from sin_cr in %d, std::cos from cos_cr in %d of %d random arguments\n",
-                sin_differs, cos_differs, count);
-    std::printf("[ observed ] the first phase left %d of %d roundings to the second\n", second_phase, 2 * count);
+    std::printf(
+        "[ runtime  ] std::sin differs from sin_cr in %d, std::cos from cos_cr in %d of %d random "
+        "arguments\n",
+        sin_differs, cos_differs, count);
+    std::printf("[ observed ] the first phase left %d of %d roundings to the second\n",
+                second_phase, 2 * count);
     EXPECT_GT(second_phase, 0);
 }
 
 // Near 2^-26.5, 1 - x^2/2 lies within 2^-106 of the midpoint 1 - 2^-54:
 // neither phase of the fast path can decide, and the multi-precision path
 // must (the results are in the known values).
-TEST(TrigFastPath, NearMidpointCosinesAreLeftUndecided) {
+TEST(TrigFastPath, NearMidpointCosinesAreLeftUndecided)
+{
     for (const double x : {0x1.6a09e667f3bccp-27, 0x1.6a09e667f3bcdp-27}) {
         for (const bool quick : {true, false}) {
             const FastValue v = fast_value(x, true, quick);
             double rounded = 0.0;
             EXPECT_FALSE(detail::round_dd(v.y.hi, v.y.lo, v.bound, rounded))
-                << std::hexfloat << "cos(" << x << ")" << (quick ? ", first phase" : ", second phase");
+                << std::hexfloat << "cos(" << x << ")"
+                << (quick ? ", first phase" : ", second phase");
         }
     }
 }
 
-} // namespace
+}  // namespace

@@ -12,102 +12,151 @@ namespace {
 
 using scanner::TuneConfig;
 
-TuneConfig parse(std::vector<std::string> arguments) {
-  std::vector<const char*> argv{"exponent_scanner"};
-  for (const std::string& a : arguments) argv.push_back(a.c_str());
-  return scanner::parse_command_line(static_cast<int>(argv.size()), argv.data());
+TuneConfig parse(std::vector<std::string> arguments)
+{
+    std::vector<const char*> argv{"exponent_scanner"};
+    for (const std::string& a : arguments)
+        argv.push_back(a.c_str());
+    return scanner::parse_command_line(static_cast<int>(argv.size()), argv.data());
 }
 
 struct CommandLineCase {
-  const char* what;
-  std::vector<std::string> arguments;
-  std::string anchor;
-  double window;
-  std::int32_t steps;
-  std::string plugin_path;
+    const char* what;
+    std::vector<std::string> arguments;
+    std::string anchor;
+    double window;
+    std::int32_t steps;
+    std::string plugin_path;
 };
 
 const std::string default_anchor = "M136279841.txt";
 const std::string default_plugin = "tvem_analog_v30.so";
 
-TEST(CommandLine, TableOfForms) {
-  const std::vector<CommandLineCase> cases = {
-      {"no arguments", {}, default_anchor, 5.0, 80000, default_plugin},
-      {"the switch alone", {"--mersenne-tune"}, default_anchor, 5.0, 80000, default_plugin},
-      {"one other argument", {"M127.txt"}, default_anchor, 5.0, 80000, default_plugin},
-      {"switch in upper case", {"--MERSENNE-TUNE", "a.txt", "2", "3000", "x.so"},
-       default_anchor, 5.0, 80000, default_plugin},
-      {"switch with a trailing space", {"--mersenne-tune ", "a.txt"}, default_anchor, 5.0, 80000,
-       default_plugin},
-      {"switch in second position", {"run", "--mersenne-tune", "a.txt", "2"}, default_anchor, 5.0,
-       80000, default_plugin},
-      {"anchor only", {"--mersenne-tune", "a.txt"}, "a.txt", 5.0, 80000, default_plugin},
-      {"anchor and window", {"--mersenne-tune", "a.txt", "2.5"}, "a.txt", 2.5, 80000, default_plugin},
-      {"window and steps of 0 pass as 0", {"--mersenne-tune", "a.txt", "0", "0"}, "a.txt", 0.0, 0,
-       default_plugin},
-      {"no number in window, letters after steps", {"--mersenne-tune", "a.txt", "wide", "12abc"},
-       "a.txt", 0.0, 12, default_plugin},
-      {"strtod forms and a signed integer", {"--mersenne-tune", "a", " -0x1.8p1", " +4000", "d.so"},
-       "a", -3.0, 4000, "d.so"},
-      {"an empty plug-in switches it off", {"--mersenne-tune", "a", "1", "1000", ""}, "a", 1.0, 1000,
-       ""},
-      {"arguments after the fifth are ignored",
-       {"--mersenne-tune", "a", "1", "1000", "p.so", "extra", "--mersenne-tune"}, "a", 1.0, 1000,
-       "p.so"},
-      {"an empty anchor is taken as it is", {"--mersenne-tune", ""}, "", 5.0, 80000, default_plugin},
-  };
-  for (const CommandLineCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    const TuneConfig config = parse(c.arguments);
-    EXPECT_EQ(config.anchor, c.anchor);
-    EXPECT_EQ(config.window, c.window);
-    EXPECT_EQ(config.steps, c.steps);
-    EXPECT_EQ(config.plugin_path, c.plugin_path);
-  }
+TEST(CommandLine, TableOfForms)
+{
+    const std::vector<CommandLineCase> cases = {
+        {"no arguments", {}, default_anchor, 5.0, 80000, default_plugin},
+        {"the switch alone", {"--mersenne-tune"}, default_anchor, 5.0, 80000, default_plugin},
+        {"one other argument", {"M127.txt"}, default_anchor, 5.0, 80000, default_plugin},
+        {"switch in upper case",
+         {"--MERSENNE-TUNE", "a.txt", "2", "3000", "x.so"},
+         default_anchor,
+         5.0,
+         80000,
+         default_plugin},
+        {"switch with a trailing space",
+         {"--mersenne-tune ", "a.txt"},
+         default_anchor,
+         5.0,
+         80000,
+         default_plugin},
+        {"switch in second position",
+         {"run", "--mersenne-tune", "a.txt", "2"},
+         default_anchor,
+         5.0,
+         80000,
+         default_plugin},
+        {"anchor only", {"--mersenne-tune", "a.txt"}, "a.txt", 5.0, 80000, default_plugin},
+        {"anchor and window",
+         {"--mersenne-tune", "a.txt", "2.5"},
+         "a.txt",
+         2.5,
+         80000,
+         default_plugin},
+        {"window and steps of 0 pass as 0",
+         {"--mersenne-tune", "a.txt", "0", "0"},
+         "a.txt",
+         0.0,
+         0,
+         default_plugin},
+        {"no number in window, letters after steps",
+         {"--mersenne-tune", "a.txt", "wide", "12abc"},
+         "a.txt",
+         0.0,
+         12,
+         default_plugin},
+        {"strtod forms and a signed integer",
+         {"--mersenne-tune", "a", " -0x1.8p1", " +4000", "d.so"},
+         "a",
+         -3.0,
+         4000,
+         "d.so"},
+        {"an empty plug-in switches it off",
+         {"--mersenne-tune", "a", "1", "1000", ""},
+         "a",
+         1.0,
+         1000,
+         ""},
+        {"arguments after the fifth are ignored",
+         {"--mersenne-tune", "a", "1", "1000", "p.so", "extra", "--mersenne-tune"},
+         "a",
+         1.0,
+         1000,
+         "p.so"},
+        {"an empty anchor is taken as it is",
+         {"--mersenne-tune", ""},
+         "",
+         5.0,
+         80000,
+         default_plugin},
+    };
+    for (const CommandLineCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TuneConfig config = parse(c.arguments);
+        EXPECT_EQ(config.anchor, c.anchor);
+        EXPECT_EQ(config.window, c.window);
+        EXPECT_EQ(config.steps, c.steps);
+        EXPECT_EQ(config.plugin_path, c.plugin_path);
+    }
 }
 
-TEST(CommandLine, WindowSpecialValuesAsStrtodReadsThem) {
-  EXPECT_EQ(parse({"--mersenne-tune", "a", "inf"}).window, std::numeric_limits<double>::infinity());
-  EXPECT_EQ(parse({"--mersenne-tune", "a", "-Infinity"}).window,
-            -std::numeric_limits<double>::infinity());
-  EXPECT_TRUE(std::isnan(parse({"--mersenne-tune", "a", "nan"}).window));
-  EXPECT_EQ(parse({"--mersenne-tune", "a", "1e999"}).window, std::numeric_limits<double>::infinity());
-  EXPECT_EQ(parse({"--mersenne-tune", "a", "\t2.5e-1xyz"}).window, 0.25);
+TEST(CommandLine, WindowSpecialValuesAsStrtodReadsThem)
+{
+    EXPECT_EQ(parse({"--mersenne-tune", "a", "inf"}).window,
+              std::numeric_limits<double>::infinity());
+    EXPECT_EQ(parse({"--mersenne-tune", "a", "-Infinity"}).window,
+              -std::numeric_limits<double>::infinity());
+    EXPECT_TRUE(std::isnan(parse({"--mersenne-tune", "a", "nan"}).window));
+    EXPECT_EQ(parse({"--mersenne-tune", "a", "1e999"}).window,
+              std::numeric_limits<double>::infinity());
+    EXPECT_EQ(parse({"--mersenne-tune", "a", "\t2.5e-1xyz"}).window, 0.25);
 }
 
-TEST(CommandLine, StepsSaturateAtThe32BitRange) {
-  const struct {
-    const char* text;
-    std::int32_t value;
-  } cases[] = {
-      {"2147483647", 2147483647},
-      {"2147483648", 2147483647},
-      {"99999999999999999999999999", 2147483647},
-      {"-2147483648", -2147483647 - 1},
-      {"-2147483649", -2147483647 - 1},
-      {"-99999999999999999999999999", -2147483647 - 1},
-      {"000000000000000000000000000042", 42},
-      {" \t\n-17 apples", -17},
-      {"+", 0},
-      {"-", 0},
-      {"", 0},
-      {"x5", 0},
-      {"1.9e4", 1},
-      {"0x10", 0},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(scanner::integer_of(c.text), c.value);
-  }
+TEST(CommandLine, StepsSaturateAtThe32BitRange)
+{
+    const struct {
+        const char* text;
+        std::int32_t value;
+    } cases[] = {
+        {"2147483647", 2147483647},
+        {"2147483648", 2147483647},
+        {"99999999999999999999999999", 2147483647},
+        {"-2147483648", -2147483647 - 1},
+        {"-2147483649", -2147483647 - 1},
+        {"-99999999999999999999999999", -2147483647 - 1},
+        {"000000000000000000000000000042", 42},
+        {" \t\n-17 apples", -17},
+        {"+", 0},
+        {"-", 0},
+        {"", 0},
+        {"x5", 0},
+        {"1.9e4", 1},
+        {"0x10", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(scanner::integer_of(c.text), c.value);
+    }
 }
 
-TEST(CommandLine, WholeNumberTest) {
-  for (const char* number : {"39.5", " -3 ", "0", "nan", "inf", "0x1p4", "1e-3\n", "+.5"}) {
-    EXPECT_TRUE(scanner::is_whole_number(number)) << number;
-  }
-  for (const char* text : {"", "   ", "39.5abc", "M136279841.txt", "12 34", "-", ".", "e5"}) {
-    EXPECT_FALSE(scanner::is_whole_number(text)) << text;
-  }
+TEST(CommandLine, WholeNumberTest)
+{
+    for (const char* number : {"39.5", " -3 ", "0", "nan", "inf", "0x1p4", "1e-3\n", "+.5"}) {
+        EXPECT_TRUE(scanner::is_whole_number(number)) << number;
+    }
+    for (const char* text : {"", "   ", "39.5abc", "M136279841.txt", "12 34", "-", ".", "e5"}) {
+        EXPECT_FALSE(scanner::is_whole_number(text)) << text;
+    }
 }
 
 }  // namespace

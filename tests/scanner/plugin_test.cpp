@@ -20,77 +20,82 @@ namespace {
 using scanner::DnPlugin;
 using scanner_test::ScratchDirectory;
 
-TEST(Plugin, ExampleByPathSuppliesEveryValueUntilReleased) {
-  DnPlugin plugin = scanner::bind_plugin(DN_EXAMPLE_PLUGIN);
-  ASSERT_TRUE(plugin.library.loaded());
-  ASSERT_NE(plugin.entry, nullptr);
-  EXPECT_EQ(scanner::dn_value(plugin, 3, 0.5, 11.0), 3000.5);
-  EXPECT_EQ(scanner::dn_value(plugin, 8, 1.25, -3.0), 8001.25);
-  scanner::unbind_plugin(plugin);
-  EXPECT_FALSE(plugin.library.loaded());
-  EXPECT_EQ(plugin.entry, nullptr);
-  EXPECT_EQ(scanner::dn_value(plugin, 3, 0.5, 11.0), scanner::dn_builtin(3, 0.5, 11.0));
-  scanner::unbind_plugin(plugin);  // a second release does nothing
-}
-
-TEST(Plugin, LibraryWithoutTheExportIsHeldWithoutEntry) {
-  DnPlugin plugin = scanner::bind_plugin(DN_NO_EXPORT_PLUGIN);
-  EXPECT_TRUE(plugin.library.loaded());
-  EXPECT_EQ(plugin.entry, nullptr);
-  EXPECT_EQ(scanner::dn_value(plugin, 4, 0.7, 4.5), scanner::dn_builtin(4, 0.7, 4.5));
-}
-
-TEST(Plugin, NothingLoadableMeansTheBuiltInValue) {
-  ScratchDirectory dir;
-  const std::string text_file = dir.write("not_a_library.so", "this is text, not a library\n");
-  for (const std::string& path :
-       {std::string(), text_file, dir.file("missing.so"), std::string("no_such_plugin_anywhere.so")}) {
-    SCOPED_TRACE(path);
-    const DnPlugin plugin = scanner::bind_plugin(path);
+TEST(Plugin, ExampleByPathSuppliesEveryValueUntilReleased)
+{
+    DnPlugin plugin = scanner::bind_plugin(DN_EXAMPLE_PLUGIN);
+    ASSERT_TRUE(plugin.library.loaded());
+    ASSERT_NE(plugin.entry, nullptr);
+    EXPECT_EQ(scanner::dn_value(plugin, 3, 0.5, 11.0), 3000.5);
+    EXPECT_EQ(scanner::dn_value(plugin, 8, 1.25, -3.0), 8001.25);
+    scanner::unbind_plugin(plugin);
     EXPECT_FALSE(plugin.library.loaded());
     EXPECT_EQ(plugin.entry, nullptr);
-    EXPECT_EQ(scanner::dn_value(plugin, 2, 1.5, 2.5), scanner::dn_builtin(2, 1.5, 2.5));
-  }
+    EXPECT_EQ(scanner::dn_value(plugin, 3, 0.5, 11.0), scanner::dn_builtin(3, 0.5, 11.0));
+    scanner::unbind_plugin(plugin);  // a second release does nothing
 }
 
-TEST(Plugin, BareNameIsFoundInTheCurrentDirectory) {
-  ScratchDirectory dir;
-  std::filesystem::copy_file(DN_EXAMPLE_PLUGIN, dir.path() / "cwd_dn_plugin.so");
-  std::filesystem::create_directory(dir.path() / "sub");
-  std::filesystem::copy_file(DN_EXAMPLE_PLUGIN, dir.path() / "sub" / "sub_dn_plugin.so");
-  scanner_test::WorkingDirectory inside(dir.path());
-
-  const DnPlugin bare = scanner::bind_plugin("cwd_dn_plugin.so");
-  ASSERT_NE(bare.entry, nullptr);
-  EXPECT_EQ(scanner::dn_value(bare, 1, 0.25, 1.0), 1000.25);
-
-  // A name with a directory part is taken as given, relative to the
-  // current directory, and is not looked for elsewhere.
-  EXPECT_NE(scanner::bind_plugin("sub/sub_dn_plugin.so").entry, nullptr);
-  EXPECT_FALSE(scanner::bind_plugin("sub/cwd_dn_plugin.so").library.loaded());
-  // A bare name is not looked for in subdirectories.
-  EXPECT_FALSE(scanner::bind_plugin("sub_dn_plugin.so").library.loaded());
+TEST(Plugin, LibraryWithoutTheExportIsHeldWithoutEntry)
+{
+    DnPlugin plugin = scanner::bind_plugin(DN_NO_EXPORT_PLUGIN);
+    EXPECT_TRUE(plugin.library.loaded());
+    EXPECT_EQ(plugin.entry, nullptr);
+    EXPECT_EQ(scanner::dn_value(plugin, 4, 0.7, 4.5), scanner::dn_builtin(4, 0.7, 4.5));
 }
 
-TEST(Plugin, AwkwardResultsArePassedOnUnchanged) {
-  const DnPlugin nan_plugin = scanner::bind_plugin(DN_NAN_PLUGIN);
-  ASSERT_NE(nan_plugin.entry, nullptr);
-  EXPECT_TRUE(std::isnan(scanner::dn_value(nan_plugin, 1, 1.0, 1.0)));
+TEST(Plugin, NothingLoadableMeansTheBuiltInValue)
+{
+    ScratchDirectory dir;
+    const std::string text_file = dir.write("not_a_library.so", "this is text, not a library\n");
+    for (const std::string& path : {std::string(), text_file, dir.file("missing.so"),
+                                    std::string("no_such_plugin_anywhere.so")}) {
+        SCOPED_TRACE(path);
+        const DnPlugin plugin = scanner::bind_plugin(path);
+        EXPECT_FALSE(plugin.library.loaded());
+        EXPECT_EQ(plugin.entry, nullptr);
+        EXPECT_EQ(scanner::dn_value(plugin, 2, 1.5, 2.5), scanner::dn_builtin(2, 1.5, 2.5));
+    }
+}
 
-  const struct {
-    const char* path;
-    double value;
-  } cases[] = {
-      {DN_PLUS_INFINITY_PLUGIN, std::numeric_limits<double>::infinity()},
-      {DN_MINUS_INFINITY_PLUGIN, -std::numeric_limits<double>::infinity()},
-      {DN_NEGATIVE_PLUGIN, -2.5},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.path);
-    const DnPlugin plugin = scanner::bind_plugin(c.path);
-    ASSERT_NE(plugin.entry, nullptr);
-    EXPECT_EQ(scanner::dn_value(plugin, 7, 0.5, 39.5), c.value);
-  }
+TEST(Plugin, BareNameIsFoundInTheCurrentDirectory)
+{
+    ScratchDirectory dir;
+    std::filesystem::copy_file(DN_EXAMPLE_PLUGIN, dir.path() / "cwd_dn_plugin.so");
+    std::filesystem::create_directory(dir.path() / "sub");
+    std::filesystem::copy_file(DN_EXAMPLE_PLUGIN, dir.path() / "sub" / "sub_dn_plugin.so");
+    scanner_test::WorkingDirectory inside(dir.path());
+
+    const DnPlugin bare = scanner::bind_plugin("cwd_dn_plugin.so");
+    ASSERT_NE(bare.entry, nullptr);
+    EXPECT_EQ(scanner::dn_value(bare, 1, 0.25, 1.0), 1000.25);
+
+    // A name with a directory part is taken as given, relative to the
+    // current directory, and is not looked for elsewhere.
+    EXPECT_NE(scanner::bind_plugin("sub/sub_dn_plugin.so").entry, nullptr);
+    EXPECT_FALSE(scanner::bind_plugin("sub/cwd_dn_plugin.so").library.loaded());
+    // A bare name is not looked for in subdirectories.
+    EXPECT_FALSE(scanner::bind_plugin("sub_dn_plugin.so").library.loaded());
+}
+
+TEST(Plugin, AwkwardResultsArePassedOnUnchanged)
+{
+    const DnPlugin nan_plugin = scanner::bind_plugin(DN_NAN_PLUGIN);
+    ASSERT_NE(nan_plugin.entry, nullptr);
+    EXPECT_TRUE(std::isnan(scanner::dn_value(nan_plugin, 1, 1.0, 1.0)));
+
+    const struct {
+        const char* path;
+        double value;
+    } cases[] = {
+        {DN_PLUS_INFINITY_PLUGIN, std::numeric_limits<double>::infinity()},
+        {DN_MINUS_INFINITY_PLUGIN, -std::numeric_limits<double>::infinity()},
+        {DN_NEGATIVE_PLUGIN, -2.5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const DnPlugin plugin = scanner::bind_plugin(c.path);
+        ASSERT_NE(plugin.entry, nullptr);
+        EXPECT_EQ(scanner::dn_value(plugin, 7, 0.5, 39.5), c.value);
+    }
 }
 
 }  // namespace

@@ -22,10 +22,7 @@ using unification::SupernovaVerdict;
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf = std::numeric_limits<double>::infinity();
 
-double below(double boundary)
-{
-    return std::nextafter(boundary, -inf);
-}
+double below(double boundary) { return std::nextafter(boundary, -inf); }
 
 TEST(UnificationReducedChi2Grade, BoundariesFallToTheNextGrade)
 {
@@ -34,16 +31,11 @@ TEST(UnificationReducedChi2Grade, BoundariesFallToTheNextGrade)
         const char* grade;
     };
     const Row rows[] = {
-        {0.0, "***** EXCELLENT"},
-        {1.278e-05, "***** EXCELLENT"},  // the report's own fit
-        {below(1.5), "***** EXCELLENT"},
-        {1.5, "**** VERY GOOD"},
-        {below(2.0), "**** VERY GOOD"},
-        {2.0, "*** GOOD"},
-        {below(3.0), "*** GOOD"},
-        {3.0, "** NEEDS WORK"},
-        {inf, "** NEEDS WORK"},
-        {nan, "** NEEDS WORK"},
+        {0.0, "***** EXCELLENT"},        {1.278e-05, "***** EXCELLENT"},  // the report's own fit
+        {below(1.5), "***** EXCELLENT"}, {1.5, "**** VERY GOOD"},
+        {below(2.0), "**** VERY GOOD"},  {2.0, "*** GOOD"},
+        {below(3.0), "*** GOOD"},        {3.0, "** NEEDS WORK"},
+        {inf, "** NEEDS WORK"},          {nan, "** NEEDS WORK"},
     };
     for (const Row& row : rows) {
         EXPECT_STREQ(unification::reduced_chi2_grade(row.R), row.grade) << "R = " << row.R;
@@ -69,8 +61,8 @@ TEST(UnificationSupernovaVerdict, TestedInOrderWithStrictComparisons)
         {3.0, 0.0, SupernovaVerdict::failed},
         {3.0, 100.0, SupernovaVerdict::failed},
         {inf, 0.0, SupernovaVerdict::failed},
-        {nan, 0.0, SupernovaVerdict::failed},     // NaN in R: every test fails
-        {0.0, nan, SupernovaVerdict::partial},    // NaN in A alone, R below 3
+        {nan, 0.0, SupernovaVerdict::failed},   // NaN in R: every test fails
+        {0.0, nan, SupernovaVerdict::partial},  // NaN in A alone, R below 3
         {nan, nan, SupernovaVerdict::failed},
     };
     for (const Row& row : rows) {
@@ -141,13 +133,10 @@ TEST(UnificationConstantsVerdict, PercentOfFifteen)
         double percent;
     };
     const Row rows[] = {
-        {0, 0.0},
-        {3, 20.0},
-        {12, 80.0},  // exact: the PASSED boundary
-        {9, 60.0},   // exact: the PARTIAL boundary
-        {15, 100.0},
-        {11, 1100.0 / 15.0},  // 73.3
-        {8, 800.0 / 15.0},    // 53.3
+        {0, 0.0},          {3, 20.0},           {12, 80.0},  // exact: the PASSED boundary
+        {9, 60.0},                                           // exact: the PARTIAL boundary
+        {15, 100.0},       {11, 1100.0 / 15.0},              // 73.3
+        {8, 800.0 / 15.0},                                   // 53.3
     };
     for (const Row& row : rows) {
         EXPECT_EQ(unification::percent_of_constants(row.count), row.percent)

@@ -33,121 +33,140 @@ constexpr std::uint64_t min_exponent = 2;
 constexpr std::uint64_t max_exponent = 4294967295u;
 
 // P: decimal digits only (no sign, no white space), within the bounds above.
-bool parse_exponent(const char* text, std::uint64_t& p) {
-  if (*text == '\0') return false;
-  std::uint64_t value = 0;
-  for (const char* c = text; *c != '\0'; ++c) {
-    if (*c < '0' || *c > '9') return false;
-    value = value * 10 + static_cast<std::uint64_t>(*c - '0');
-    if (value > max_exponent) return false;  // also stops any 64-bit overflow
-  }
-  if (value < min_exponent) return false;
-  p = value;
-  return true;
+bool parse_exponent(const char* text, std::uint64_t& p)
+{
+    if (*text == '\0')
+        return false;
+    std::uint64_t value = 0;
+    for (const char* c = text; *c != '\0'; ++c) {
+        if (*c < '0' || *c > '9')
+            return false;
+        value = value * 10 + static_cast<std::uint64_t>(*c - '0');
+        if (value > max_exponent)
+            return false;  // also stops any 64-bit overflow
+    }
+    if (value < min_exponent)
+        return false;
+    p = value;
+    return true;
 }
 
 // The temporary file while it exists, so that every failure path (running out
 // of memory inside GMP included) can remove it.
 std::string partial_file;
 
-void discard_partial_file() {
-  if (!partial_file.empty()) {
-    std::remove(partial_file.c_str());
-    partial_file.clear();
-  }
+void discard_partial_file()
+{
+    if (!partial_file.empty()) {
+        std::remove(partial_file.c_str());
+        partial_file.clear();
+    }
 }
 
-[[noreturn]] void fail(const std::string& what, int error) {
-  std::fprintf(stderr, "mersenne_digits: %s: %s\n", what.c_str(), std::strerror(error));
-  discard_partial_file();
-  std::exit(1);
+[[noreturn]] void fail(const std::string& what, int error)
+{
+    std::fprintf(stderr, "mersenne_digits: %s: %s\n", what.c_str(), std::strerror(error));
+    discard_partial_file();
+    std::exit(1);
 }
 
 // GMP cannot recover from a failed allocation; its allocator hooks report it
 // as one line and stop here, leaving no partial file behind.
 [[noreturn]] void out_of_memory() { fail("cannot hold the number", ENOMEM); }
 
-void* gmp_allocate(std::size_t size) {
-  void* block = std::malloc(size);
-  if (block == nullptr) out_of_memory();
-  return block;
+void* gmp_allocate(std::size_t size)
+{
+    void* block = std::malloc(size);
+    if (block == nullptr)
+        out_of_memory();
+    return block;
 }
 
-void* gmp_reallocate(void* block, std::size_t /*old_size*/, std::size_t new_size) {
-  void* moved = std::realloc(block, new_size);
-  if (moved == nullptr) out_of_memory();
-  return moved;
+void* gmp_reallocate(void* block, std::size_t /*old_size*/, std::size_t new_size)
+{
+    void* moved = std::realloc(block, new_size);
+    if (moved == nullptr)
+        out_of_memory();
+    return moved;
 }
 
 void gmp_free(void* block, std::size_t /*size*/) { std::free(block); }
 
 // The decimal digits of 2^p - 1 followed by one newline.
-std::string mersenne_decimal(std::uint64_t p) {
-  mpz_t m;
-  mpz_init(m);
-  mpz_setbit(m, static_cast<mp_bitcnt_t>(p));  // 2^p
-  mpz_sub_ui(m, m, 1);                         // 2^p - 1
-  // mpz_sizeinbase gives the digit count or one more; room for the
-  // terminator too.
-  std::string text(mpz_sizeinbase(m, 10) + 1, '\0');
-  mpz_get_str(&text[0], 10, m);
-  mpz_clear(m);
-  text.resize(std::strlen(text.c_str()));
-  text.push_back('\n');
-  return text;
+std::string mersenne_decimal(std::uint64_t p)
+{
+    mpz_t m;
+    mpz_init(m);
+    mpz_setbit(m, static_cast<mp_bitcnt_t>(p));  // 2^p
+    mpz_sub_ui(m, m, 1);                         // 2^p - 1
+    // mpz_sizeinbase gives the digit count or one more; room for the
+    // terminator too.
+    std::string text(mpz_sizeinbase(m, 10) + 1, '\0');
+    mpz_get_str(&text[0], 10, m);
+    mpz_clear(m);
+    text.resize(std::strlen(text.c_str()));
+    text.push_back('\n');
+    return text;
 }
 
 // Writes the whole text to an open stream and flushes it; errno on failure.
-int write_all(std::FILE* stream, const std::string& text) {
-  errno = 0;
-  if (std::fwrite(text.data(), 1, text.size(), stream) != text.size() ||
-      std::fflush(stream) != 0) {
-    return errno != 0 ? errno : EIO;
-  }
-  return 0;
+int write_all(std::FILE* stream, const std::string& text)
+{
+    errno = 0;
+    if (std::fwrite(text.data(), 1, text.size(), stream) != text.size() ||
+        std::fflush(stream) != 0) {
+        return errno != 0 ? errno : EIO;
+    }
+    return 0;
 }
 
-int write_standard_output(std::uint64_t p) {
-  if (int error = write_all(stdout, mersenne_decimal(p))) {
-    fail("cannot write standard output", error);
-  }
-  return 0;
+int write_standard_output(std::uint64_t p)
+{
+    if (int error = write_all(stdout, mersenne_decimal(p))) {
+        fail("cannot write standard output", error);
+    }
+    return 0;
 }
 
-int write_file(std::uint64_t p, const std::string& target) {
-  partial_file = target + ".tmp";
-  errno = 0;
-  std::FILE* file = std::fopen(partial_file.c_str(), "wb");
-  if (file == nullptr) {
-    int error = errno != 0 ? errno : EIO;
-    partial_file.clear();  // nothing was created
-    fail("cannot write " + target, error);
-  }
-  int error = write_all(file, mersenne_decimal(p));
-  errno = 0;
-  if (std::fclose(file) != 0 && error == 0) error = errno != 0 ? errno : EIO;
-  if (error != 0) fail("cannot write " + target, error);
-  errno = 0;
-  if (std::rename(partial_file.c_str(), target.c_str()) != 0) {
-    fail("cannot replace " + target, errno != 0 ? errno : EIO);
-  }
-  partial_file.clear();
-  return 0;
+int write_file(std::uint64_t p, const std::string& target)
+{
+    partial_file = target + ".tmp";
+    errno = 0;
+    std::FILE* file = std::fopen(partial_file.c_str(), "wb");
+    if (file == nullptr) {
+        int error = errno != 0 ? errno : EIO;
+        partial_file.clear();  // nothing was created
+        fail("cannot write " + target, error);
+    }
+    int error = write_all(file, mersenne_decimal(p));
+    errno = 0;
+    if (std::fclose(file) != 0 && error == 0)
+        error = errno != 0 ? errno : EIO;
+    if (error != 0)
+        fail("cannot write " + target, error);
+    errno = 0;
+    if (std::rename(partial_file.c_str(), target.c_str()) != 0) {
+        fail("cannot replace " + target, errno != 0 ? errno : EIO);
+    }
+    partial_file.clear();
+    return 0;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {
-    std::fputs(usage_text, stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
-  }
-  std::uint64_t p = 0;
-  if (argc < 2 || argc > 3 || !parse_exponent(argv[1], p) || (argc == 3 && argv[2][0] == '\0')) {
-    std::fputs(usage_text, stderr);
-    return 2;
-  }
-  mp_set_memory_functions(gmp_allocate, gmp_reallocate, gmp_free);
-  if (argc == 2 || std::strcmp(argv[2], "-") == 0) return write_standard_output(p);
-  return write_file(p, argv[2]);
+int main(int argc, char** argv)
+{
+    if (argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {
+        std::fputs(usage_text, stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    std::uint64_t p = 0;
+    if (argc < 2 || argc > 3 || !parse_exponent(argv[1], p) || (argc == 3 && argv[2][0] == '\0')) {
+        std::fputs(usage_text, stderr);
+        return 2;
+    }
+    mp_set_memory_functions(gmp_allocate, gmp_reallocate, gmp_free);
+    if (argc == 2 || std::strcmp(argv[2], "-") == 0)
+        return write_standard_output(p);
+    return write_file(p, argv[2]);
 }

@@ -12,17 +12,17 @@
 
 namespace dn_model {
 
-inline constexpr double phi = 1.618033988749895;       // (1 + sqrt 5) / 2
-inline constexpr double inv_phi = 0.6180339887498948;  // 1 / phi as a double quotient (one ulp below phi - 1)
-inline constexpr double sqrt5 = 2.23606797749979;      // sqrt 5
+inline constexpr double phi = 1.618033988749895;  // (1 + sqrt 5) / 2
+inline constexpr double inv_phi =
+    0.6180339887498948;  // 1 / phi as a double quotient (one ulp below phi - 1)
+inline constexpr double sqrt5 = 2.23606797749979;  // sqrt 5
 inline constexpr double pi = 3.141592653589793;
 
 // The first 50 primes, 2 .. 229.
 inline constexpr std::array<std::int32_t, 50> PRIMES = {
-    2,   3,   5,   7,   11,  13,  17,  19,  23,  29,  31,  37,  41,
-    43,  47,  53,  59,  61,  67,  71,  73,  79,  83,  89,  97,  101,
-    103, 107, 109, 113, 127, 131, 137, 139, 149, 151, 157, 163, 167,
-    173, 179, 181, 191, 193, 197, 199, 211, 223, 227, 229};
+    2,   3,   5,   7,   11,  13,  17,  19,  23,  29,  31,  37,  41,  43,  47,  53,  59,
+    61,  67,  71,  73,  79,  83,  89,  97,  101, 103, 107, 109, 113, 127, 131, 137, 139,
+    149, 151, 157, 163, 167, 173, 179, 181, 191, 193, 197, 199, 211, 223, 227, 229};
 
 // Binet's formula at a real index:
 //   F(n) = (phi^n - (1/phi)^n * cos(n pi)) / sqrt 5

@@ -99,4 +99,4 @@ std::array<double, 3> sin_reference(double x);
 std::array<double, 3> cos_reference(double x);
 std::array<double, 3> reduction_reference(double x, int& quadrant);
 
-} // namespace portable_math::detail
+}  // namespace portable_math::detail

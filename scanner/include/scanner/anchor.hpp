@@ -17,17 +17,18 @@
 
 namespace scanner {
 
-inline constexpr double log2_10 = 3.321928094887362;      // log2 10
-inline constexpr double ln_2 = 0.6931471805599453;        // ln 2
-inline constexpr double ln_phi = 0.48121182505960347;     // ln phi
-inline constexpr std::size_t prefix_digits = 31;          // leading digits kept for the mantissa
-inline constexpr std::size_t anchor_block_size = 1 << 18; // bytes per read: fits in a core's L2 cache
+inline constexpr double log2_10 = 3.321928094887362;   // log2 10
+inline constexpr double ln_2 = 0.6931471805599453;     // ln 2
+inline constexpr double ln_phi = 0.48121182505960347;  // ln phi
+inline constexpr std::size_t prefix_digits = 31;       // leading digits kept for the mantissa
+inline constexpr std::size_t anchor_block_size =
+    1 << 18;  // bytes per read: fits in a core's L2 cache
 
 struct AnchorEstimate {
-  std::uint64_t digit_count = 0;  // decimal digits in the file; 0 when not from a file
-  std::int64_t p = 0;             // estimated exponent, never negative
-  double omega = 0.0;             // lattice frequency
-  bool from_file = false;         // p and omega came from the file's digits
+    std::uint64_t digit_count = 0;  // decimal digits in the file; 0 when not from a file
+    std::int64_t p = 0;             // estimated exponent, never negative
+    double omega = 0.0;             // lattice frequency
+    bool from_file = false;         // p and omega came from the file's digits
 };
 
 // The digits of an anchor text seen so far: only the bytes '0'..'9' count,
@@ -35,12 +36,12 @@ struct AnchorEstimate {
 // split over lines or mixed with other text join in file order.  Constant
 // memory: a counter and the first 31 digits.
 struct AnchorDigits {
-  std::uint64_t count = 0;
-  std::size_t prefix_length = 0;
-  char prefix[prefix_digits + 1] = {};  // NUL-terminated
+    std::uint64_t count = 0;
+    std::size_t prefix_length = 0;
+    char prefix[prefix_digits + 1] = {};  // NUL-terminated
 
-  // Takes the next piece of the text.  Pieces may split the text anywhere.
-  void feed(const char* data, std::size_t size);
+    // Takes the next piece of the text.  Pieces may split the text anywhere.
+    void feed(const char* data, std::size_t size);
 };
 
 // Number of bytes '0'..'9' in data[0..size).
@@ -76,9 +77,9 @@ AnchorEstimate estimate_from_digits(const AnchorDigits& digits);
 AnchorEstimate estimate_from_number(const char* text);
 
 struct AnchorReading {
-  bool valid = false;        // false: the anchor is neither a file with digits nor a number
-  AnchorEstimate estimate;   // meaningful when valid
-  std::string reason;        // when not valid: why, for the error line
+    bool valid = false;       // false: the anchor is neither a file with digits nor a number
+    AnchorEstimate estimate;  // meaningful when valid
+    std::string reason;       // when not valid: why, for the error line
 };
 
 // Reads the anchor: the file named `anchor` when it opens, reads without

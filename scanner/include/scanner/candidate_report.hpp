@@ -26,14 +26,14 @@ namespace scanner {
 inline constexpr const char* candidate_file_name = "mersenne_candidates.txt";
 
 enum class ReportStatus {
-  saved,          // ranked list printed, file replaced, "Saved" line printed
-  file_failed,    // ranked list printed; the file could not be written (reason set)
-  output_failed,  // standard output failed; the old file was left as it was
+    saved,          // ranked list printed, file replaced, "Saved" line printed
+    file_failed,    // ranked list printed; the file could not be written (reason set)
+    output_failed,  // standard output failed; the old file was left as it was
 };
 
 struct ReportResult {
-  ReportStatus status = ReportStatus::saved;
-  std::string reason;  // for file_failed: the system's reason
+    ReportStatus status = ReportStatus::saved;
+    std::string reason;  // for file_failed: the system's reason
 };
 
 // Prints the header, then for each of the first min(count, 12) records

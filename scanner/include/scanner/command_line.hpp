@@ -19,10 +19,10 @@ inline constexpr const char* usage_line =
 // One run's configuration, handed to mersenne_tune as parsed (no range tests
 // here: the sweep replaces a window <= 0 by 5.0 and steps < 1000 by 80000).
 struct TuneConfig {
-  std::string anchor = "M136279841.txt";           // anchor file, or a frequency omega
-  double window = 5.0;                              // half-width of the swept omega window
-  std::int32_t steps = 80000;                       // grid points of the sweep
-  std::string plugin_path = "tvem_analog_v30.so";  // D_n plug-in library; empty: none
+    std::string anchor = "M136279841.txt";           // anchor file, or a frequency omega
+    double window = 5.0;                             // half-width of the swept omega window
+    std::int32_t steps = 80000;                      // grid points of the sweep
+    std::string plugin_path = "tvem_analog_v30.so";  // D_n plug-in library; empty: none
 };
 
 // Builds the configuration from argv[0..argc-1] (argv[0], the program name,

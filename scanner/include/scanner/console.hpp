@@ -19,27 +19,27 @@
 namespace scanner {
 
 class Console {
- public:
-  explicit Console(std::FILE* stream) : stream_(stream) {}
+public:
+    explicit Console(std::FILE* stream) : stream_(stream) {}
 
-  // printf-style write; nothing is written once a failure has been seen.
-  void print(const char* format, ...) SCANNER_PRINTF_FORMAT(2, 3);
+    // printf-style write; nothing is written once a failure has been seen.
+    void print(const char* format, ...) SCANNER_PRINTF_FORMAT(2, 3);
 
-  // Pushes buffered output to the device; a failure is remembered.
-  void flush();
+    // Pushes buffered output to the device; a failure is remembered.
+    void flush();
 
-  bool failed() const { return failed_; }
-  // errno of the first failure (0 when the library did not set one).
-  int error_number() const { return error_number_; }
+    bool failed() const { return failed_; }
+    // errno of the first failure (0 when the library did not set one).
+    int error_number() const { return error_number_; }
 
-  std::FILE* stream() const { return stream_; }
+    std::FILE* stream() const { return stream_; }
 
- private:
-  void fail();
+private:
+    void fail();
 
-  std::FILE* stream_;
-  bool failed_ = false;
-  int error_number_ = 0;
+    std::FILE* stream_;
+    bool failed_ = false;
+    int error_number_ = 0;
 };
 
 }  // namespace scanner

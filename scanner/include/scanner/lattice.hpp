@@ -10,22 +10,22 @@
 
 namespace scanner {
 
-inline constexpr double phi = 1.618033988749895;         // (1 + sqrt 5) / 2
-inline constexpr double phi_squared = 2.618033988749895; // phi^2 = phi + 1
+inline constexpr double phi = 1.618033988749895;          // (1 + sqrt 5) / 2
+inline constexpr double phi_squared = 2.618033988749895;  // phi^2 = phi + 1
 inline constexpr double pi = 3.141592653589793;
 inline constexpr double two_pi = 6.283185307179586;
-inline constexpr double radius_guard = 1e-20;            // keeps 1 / radius finite
-inline constexpr double dn_exponent_factor = 0.125;      // r^((k + 1) / 8)
+inline constexpr double radius_guard = 1e-20;        // keeps 1 / radius finite
+inline constexpr double dn_exponent_factor = 0.125;  // r^((k + 1) / 8)
 
 struct LatticePoint {
-  std::int32_t d_index = 0;   // 0..7: trunc(fmod(floor(omega), 8)); below 1 or NaN gives 0
-  std::int32_t d_number = 1;  // d_index + 1, printed as D_k and used as k
-  double theta = 0.0;         // radians: fmod(omega, 1) * pi, sign of omega
-  double phase = 0.0;         // radians: (omega - floor(omega)) * 2 pi, in [0, 2 pi)
-  double d_real = 0.0;        // fmod(omega, 8) + 1, the D index as a real number
-  double golden = 0.0;        // clamp term, 1 .. phi^2
-  double radius = 0.0;        // r = |golden - 1 + e^(i phase)|
-  double resonance = 0.0;     // 1 / (r + 1e-20)
+    std::int32_t d_index = 0;   // 0..7: trunc(fmod(floor(omega), 8)); below 1 or NaN gives 0
+    std::int32_t d_number = 1;  // d_index + 1, printed as D_k and used as k
+    double theta = 0.0;         // radians: fmod(omega, 1) * pi, sign of omega
+    double phase = 0.0;         // radians: (omega - floor(omega)) * 2 pi, in [0, 2 pi)
+    double d_real = 0.0;        // fmod(omega, 8) + 1, the D index as a real number
+    double golden = 0.0;        // clamp term, 1 .. phi^2
+    double radius = 0.0;        // r = |golden - 1 + e^(i phase)|
+    double resonance = 0.0;     // 1 / (r + 1e-20)
 };
 
 // The D index of omega from f = floor(omega): fmod(f, 8) truncated toward

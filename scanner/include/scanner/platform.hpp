@@ -13,30 +13,30 @@ using Procedure = void (*)();
 
 // Owner of one loaded shared library; releases it when destroyed.
 class SharedLibrary {
- public:
-  SharedLibrary() = default;
-  ~SharedLibrary();
-  SharedLibrary(SharedLibrary&& other) noexcept;
-  SharedLibrary& operator=(SharedLibrary&& other) noexcept;
-  SharedLibrary(const SharedLibrary&) = delete;
-  SharedLibrary& operator=(const SharedLibrary&) = delete;
+public:
+    SharedLibrary() = default;
+    ~SharedLibrary();
+    SharedLibrary(SharedLibrary&& other) noexcept;
+    SharedLibrary& operator=(SharedLibrary&& other) noexcept;
+    SharedLibrary(const SharedLibrary&) = delete;
+    SharedLibrary& operator=(const SharedLibrary&) = delete;
 
-  // Loads exactly the file named (dlopen / LoadLibraryA); an empty library
-  // when that fails.  A name without a directory part is handed to the
-  // system loader's own search.
-  static SharedLibrary load(const std::string& file_name);
+    // Loads exactly the file named (dlopen / LoadLibraryA); an empty library
+    // when that fails.  A name without a directory part is handed to the
+    // system loader's own search.
+    static SharedLibrary load(const std::string& file_name);
 
-  bool loaded() const { return handle_ != nullptr; }
+    bool loaded() const { return handle_ != nullptr; }
 
-  // The address of the named export, or nullptr.
-  Procedure find(const char* export_name) const;
+    // The address of the named export, or nullptr.
+    Procedure find(const char* export_name) const;
 
-  // Releases the library (dlclose / FreeLibrary); nothing when empty.
-  void release();
+    // Releases the library (dlclose / FreeLibrary); nothing when empty.
+    void release();
 
- private:
-  explicit SharedLibrary(void* handle) : handle_(handle) {}
-  void* handle_ = nullptr;
+private:
+    explicit SharedLibrary(void* handle) : handle_(handle) {}
+    void* handle_ = nullptr;
 };
 
 // True when the name has a directory part ('/' anywhere; on Windows also

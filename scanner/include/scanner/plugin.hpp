@@ -22,8 +22,8 @@ using DnEntry = double (*)(std::int32_t k, double r, double omega);
 // a library without the export stays loaded (and is released at the end)
 // with no entry.
 struct DnPlugin {
-  platform::SharedLibrary library;
-  DnEntry entry = nullptr;
+    platform::SharedLibrary library;
+    DnEntry entry = nullptr;
 };
 
 // Loads the plug-in library and looks up its export.  Search order for a

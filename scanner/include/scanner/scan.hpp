@@ -22,17 +22,17 @@ inline constexpr std::int32_t most_reported = 12;
 
 // One ranked record.
 struct Candidate {
-  double omega = 0.0;   // frequency
-  double score = 0.0;   // resonance score against the anchor
-  double dn = 0.0;      // D_n value
-  std::int64_t p = 0;   // exponent_from_omega(omega); the anchor's estimate for its own record
+    double omega = 0.0;  // frequency
+    double score = 0.0;  // resonance score against the anchor
+    double dn = 0.0;     // D_n value
+    std::int64_t p = 0;  // exponent_from_omega(omega); the anchor's estimate for its own record
 };
 
 // The best records so far, slots [0, count) in descending score after every
 // change.  Slot 0 starts as the anchor's record, so the list is never empty.
 struct CandidateList {
-  std::array<Candidate, candidate_capacity> slots{};
-  std::int32_t count = 0;
+    std::array<Candidate, candidate_capacity> slots{};
+    std::int32_t count = 0;
 };
 
 // Inserts the record while the list has room; in a full list it replaces
@@ -64,7 +64,7 @@ enum class SweepMode { index_first, full_points };
 //   score and p are offered to the list, whose slot 0 starts as the anchor's
 //   own record {omega_A, score against itself, Dn_A, p_A}.
 CandidateList scan_window(const AnchorEstimate& anchor, const LatticePoint& anchor_point,
-                          double window, std::int32_t steps, const DnPlugin& plugin,
-                          Console& out, Clock clock, SweepMode mode = SweepMode::index_first);
+                          double window, std::int32_t steps, const DnPlugin& plugin, Console& out,
+                          Clock clock, SweepMode mode = SweepMode::index_first);
 
 }  // namespace scanner

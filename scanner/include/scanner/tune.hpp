@@ -21,15 +21,15 @@ namespace scanner {
 inline constexpr const char* banner = "=== QRV + TVEM v3.0 — Ordalix (v12) ===\n";
 
 enum class RunFailure {
-  none,
-  anchor,           // the anchor is neither a file with digits nor a number
-  candidate_file,   // the candidate file could not be created, written, closed or renamed
-  standard_output,  // standard output could not be written
+    none,
+    anchor,           // the anchor is neither a file with digits nor a number
+    candidate_file,   // the candidate file could not be created, written, closed or renamed
+    standard_output,  // standard output could not be written
 };
 
 struct RunOutcome {
-  RunFailure failure = RunFailure::none;
-  std::string reason;  // the detail for the error line
+    RunFailure failure = RunFailure::none;
+    std::string reason;  // the detail for the error line
 };
 
 // Runs phases 1 to 6 for the configuration.  An invalid anchor stops the run

@@ -18,15 +18,16 @@
 #error "DN_TEST_RESULT selects the value to return"
 #endif
 
-DN_TEST_EXPORT double compute_Dn_r(std::int32_t, double, double) {
+DN_TEST_EXPORT double compute_Dn_r(std::int32_t, double, double)
+{
 #if DN_TEST_RESULT == 1
-  return std::numeric_limits<double>::quiet_NaN();
+    return std::numeric_limits<double>::quiet_NaN();
 #elif DN_TEST_RESULT == 2
-  return std::numeric_limits<double>::infinity();
+    return std::numeric_limits<double>::infinity();
 #elif DN_TEST_RESULT == 3
-  return -std::numeric_limits<double>::infinity();
+    return -std::numeric_limits<double>::infinity();
 #elif DN_TEST_RESULT == 4
-  return -2.5;
+    return -2.5;
 #else
 #error "unknown DN_TEST_RESULT"
 #endif

@@ -9,6 +9,7 @@
 #define DN_TEST_EXPORT extern "C" __attribute__((visibility("default")))
 #endif
 
-DN_TEST_EXPORT double compute_Dn(std::int32_t k, double r, double omega) {
-  return static_cast<double>(k) + r + omega;
+DN_TEST_EXPORT double compute_Dn(std::int32_t k, double r, double omega)
+{
+    return static_cast<double>(k) + r + omega;
 }
