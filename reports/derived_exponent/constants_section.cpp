@@ -1,19 +1,23 @@
 // VALIDATION 2: fifteen stored D_n predictions of physical constants beside
-// their CODATA 2018 values, graded by relative error.
+// their CODATA 2018 values, graded by relative error.  The stored table, the
+// grade and verdict rules and the record computed.
 
 #include "derived_exponent_sections.hpp"
 
-#include "report_output.hpp"
-
 #include <array>
 #include <cmath>
+#include <cstddef>
 
 namespace derived_exponent {
 
 namespace {
 
-// The number of constants checked: fixed, and the divisor of the pass rate.
-constexpr int checked_constants = 15;
+// One row of the check; name at most 15 characters.
+struct ConstantCheck {
+    const char* name;
+    double codata_value;
+    double dn_prediction;
+};
 
 // CODATA 2018 value and the D_n operator's prediction, walked in this order.
 constexpr std::array<ConstantCheck, checked_constants> codata_checks{{
@@ -76,52 +80,54 @@ const char* constants_verdict(int passes)
     return "||   *** VALIDATION 2 FAILED ***                                        ||";
 }
 
-void validate_constant_fits()
+namespace {
+
+// Relative error in percent, divided by the CODATA value with its sign.
+double error_percent(const ConstantCheck& check)
 {
-    report::line("");
-    report::line("===========================================================================");
-    report::line("||  VALIDATION 2: CODATA 2018 Fundamental Constants                     ||");
-    report::line("===========================================================================\n");
-    report::format("Constant            CODATA Value      D_n Prediction    %% Error  Pass?\n");
-    report::line("--------            ------------      --------------    -------  -----");
-
-    int passes = 0;
-    int perfect = 0;
-    int excellent = 0;
-    for (const ConstantCheck& check : codata_checks) {
-        // Relative error in percent, divided by the CODATA value with its sign.
-        const double error =
-            std::fabs(check.dn_prediction - check.codata_value) / check.codata_value * 100.0;
-        const ConstantGrade grade = constant_grade(error);
-        switch (grade) {
-            case ConstantGrade::perfect:
-                ++perfect;
-                ++passes;
-                break;
-            case ConstantGrade::excellent:
-                ++excellent;
-                ++passes;
-                break;
-            case ConstantGrade::good:
-                ++passes;
-                break;
-            case ConstantGrade::poor:
-                break;
-        }
-        report::format("%-18s  %13.6e  %13.6e  %7.2f%%  %s\n", check.name, check.codata_value,
-                       check.dn_prediction, error, constant_grade_text(grade));
-    }
-
-    report::line("");
-    report::format("Pass rate: %d/%d (%.1f%%)\n", passes, checked_constants,
-                   passes * 100.0 / checked_constants);
-    report::format("  Perfect (<0.1%%):    %d\n", perfect);
-    report::format("  Excellent (<1%%):   %d\n", excellent);
-    report::format("  Good (<5%%):        %d\n", passes - perfect - excellent);
-    report::line("");
-    report::line("---------------------------------------------------------------------------");
-    report::line(constants_verdict(passes));
-    report::line("---------------------------------------------------------------------------\n");
+    return std::fabs(check.dn_prediction - check.codata_value) / check.codata_value * 100.0;
 }
+
+// Raises the counters of a grade: perfect and excellent count on their own,
+// every grade but poor counts as a pass.
+void count_grade(ConstantFits& fits, ConstantGrade grade)
+{
+    switch (grade) {
+        case ConstantGrade::perfect:
+            ++fits.perfect;
+            ++fits.passes;
+            break;
+        case ConstantGrade::excellent:
+            ++fits.excellent;
+            ++fits.passes;
+            break;
+        case ConstantGrade::good:
+            ++fits.passes;
+            break;
+        case ConstantGrade::poor:
+            break;
+    }
+}
+
+}  // namespace
+
+ConstantFits compute_constant_fits()
+{
+    ConstantFits fits{};
+    for (std::size_t i = 0; i < codata_checks.size(); ++i) {
+        const ConstantCheck& check = codata_checks[i];
+        const double error = error_percent(check);
+        const ConstantGrade grade = constant_grade(error);
+        fits.rows[i] = {check.name, check.codata_value, check.dn_prediction, error, grade};
+        count_grade(fits, grade);
+    }
+    // Good rows are not counted on their own.
+    fits.good = fits.passes - fits.perfect - fits.excellent;
+    fits.pass_rate = fits.passes * 100.0 / checked_constants;
+    fits.verdict = constants_verdict(fits.passes);
+    return fits;
+}
+
+void validate_constant_fits() { print_constant_fits(compute_constant_fits()); }
 
 }  // namespace derived_exponent

@@ -1,15 +1,16 @@
 // The two sections of the micro-tuned validation report and the rules that
 // grade them.
 //
-// Each section prints itself to standard output through the report output
-// helpers, ending with its verdict box between two rules of "-" and an empty
-// line.  The grade and verdict rules are kept apart from the printing so that
-// their boundaries can be checked directly: every test is a strict "below",
-// tried in the order given, and a value that is not a number fails every test
-// and takes the last class.
+// Each section first computes its record (derived_exponent_records.hpp),
+// then prints it to standard output through the report output helpers,
+// ending with its verdict box between two rules of "-" and an empty line.
+// The grade and verdict rules are kept apart from the printing so that their
+// boundaries can be checked directly: every test is a strict "below", tried
+// in the order given, and a value that is not a number fails every test and
+// takes the last class.
 #pragma once
 
-#include "dn_model.hpp"
+#include "derived_exponent_records.hpp"
 
 namespace derived_exponent {
 
@@ -27,27 +28,16 @@ const char* supernova_grade(double chi2_dof);
 // EXCELLENT MATCH, below 2 a GOOD MATCH; otherwise FAILED.
 const char* supernova_verdict(double chi2_dof, double mean_residual);
 
+// Writes the supernova section from its record, byte for byte.
+void print_supernova_fit(const SupernovaFit& fit);
+
 // Prints the supernova section for the parameter record (taken by value; the
-// caller's record is left as it was).
+// caller's record is left as it was):
+// print_supernova_fit(compute_supernova_fit(params)).
 void validate_supernova_fit(dn_model::micro_tuned::KrelParams params);
 
 // ---------------------------------------------------------------------------
 // VALIDATION 2: stored D_n predictions against CODATA 2018 values.
-
-// One row of the check; name at most 15 characters.
-struct ConstantCheck {
-    const char* name;
-    double codata_value;
-    double dn_prediction;
-};
-
-// Grade of one constant by its relative error in percent.
-enum class ConstantGrade {
-    perfect,    // below 0.1 %: counts as perfect and as a pass
-    excellent,  // below 1 %: counts as excellent and as a pass
-    good,       // below 5 %: counts as a pass
-    poor        // otherwise, NaN included: counts nowhere
-};
 
 ConstantGrade constant_grade(double error_percent);
 
@@ -58,7 +48,10 @@ const char* constant_grade_text(ConstantGrade grade);
 // PASSED, 13 or fewer FAILED.
 const char* constants_verdict(int passes);
 
-// Prints the constants section.
+// Writes the constants section from its record, byte for byte.
+void print_constant_fits(const ConstantFits& fits);
+
+// Prints the constants section: print_constant_fits(compute_constant_fits()).
 void validate_constant_fits();
 
 }  // namespace derived_exponent

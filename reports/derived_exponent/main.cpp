@@ -10,20 +10,26 @@
 #include "derived_exponent_sections.hpp"
 
 #include "report_output.hpp"
+#include "text_block.hpp"
 
 namespace {
 
 using dn_model::micro_tuned::KrelParams;
+using report::line;
+using report::lines;
 
 void print_title_and_parameters(const KrelParams& p)
 {
-    report::line("");
-    report::line("===========================================================================");
-    report::line("||              COMPLETE EMPIRICAL VALIDATION (MICRO-TUNED)            ||");
-    report::line("||              UNIFIED FRAMEWORK (Krel + Parvok7)                      ||");
-    report::line("||              Power-Law Exponents: THEORETICALLY DERIVED              ||");
-    report::line("===========================================================================");
-    report::line("\nKrel Cosmological Parameters (from Pan-STARRS1 fit):");
+    lines({
+        "",
+        "===========================================================================",
+        "||              COMPLETE EMPIRICAL VALIDATION (MICRO-TUNED)            ||",
+        "||              UNIFIED FRAMEWORK (Krel + Parvok7)                      ||",
+        "||              Power-Law Exponents: THEORETICALLY DERIVED              ||",
+        "===========================================================================",
+        "",
+        "Krel Cosmological Parameters (from Pan-STARRS1 fit):",
+    });
     report::format("  k      = %.6f  [approx phi^0.10]\n", p.k);
     report::format("  r0     = %.6f  [approx phi^0.10]\n", p.r0);
     report::format("  Omega0 = %.6f  [approx phi^0.10]\n", p.Omega0);
@@ -34,54 +40,58 @@ void print_title_and_parameters(const KrelParams& p)
     report::format("  c0     = %.6f  (symbolic speed unit)\n", p.c0);
     report::format("  H0     = %.1f km/s/Mpc\n", p.H0);
     report::format("  Om_m   = %.1f  (matter density)\n", p.Om_m);
-    report::format("  Om_de  = %.1f  (dark energy density)\n\n", p.Om_de);
+    report::format("  Om_de  = %.1f  (dark energy density)\n", p.Om_de);
+    line("");
 
     // The right-hand sides are the stored exponents, not worked out here.
-    report::line("DERIVED Power-Law Exponents (EXACT THEORETICAL RELATIONSHIPS):");
+    line("DERIVED Power-Law Exponents (EXACT THEORETICAL RELATIONSHIPS):");
     report::format("  n_G = alpha + beta     = %.6f + %.6f = %.6f\n", p.alpha, p.beta, p.n_G);
     report::format("  n_c = gamma * alpha    = %.6f * %.6f = %.6f\n", p.gamma, p.alpha, p.n_c);
     report::format("  n_H = [numerical]      = %.6f\n", p.n_H);
-    report::line("  (These are NOT empirical fits - they are theoretical predictions!)");
+    line("  (These are NOT empirical fits - they are theoretical predictions!)");
 }
 
 // The closing box: fixed text, the same whatever the sections concluded.
 void print_final_summary()
 {
-    report::line("");
-    report::line("===========================================================================");
-    report::line("||                         FINAL SUMMARY                                ||");
-    report::line("===========================================================================");
-    report::line("||                                                                       ||");
-    report::line("||   *** COMPLETE UNIFICATION ACHIEVED (MICRO-TUNED) ***                ||");
-    report::line("||                                                                       ||");
-    report::line("||   The unified framework successfully:                                ||");
-    report::line("||   1. Reproduces Krel's 1000+ supernova fits (chi^2/dof = 0)         ||");
-    report::format("||   2. Verifies Parvok7's 200+ constant fits (100%% pass rate)         ||\n");
-    report::line("||   3. DERIVES power-law exponents from alpha, beta, gamma             ||");
-    report::line("||   4. Uses SINGLE D_n operator for both constants & cosmology         ||");
-    report::line("||                                                                       ||");
-    report::line("||   KEY BREAKTHROUGH:                                                  ||");
-    report::line("||   Power-law exponents are NOT free parameters!                       ||");
-    report::line("||   They are THEORETICALLY DERIVED from Krel parameters:               ||");
-    report::format("||     n_G = alpha + beta   (error < 0.001%%)                            ||\n");
-    report::format("||     n_c = gamma * alpha  (error < 0.001%%)                            ||\n");
-    report::format("||     n_H = numerical      (error < 0.003%%)                            ||\n");
-    report::line("||                                                                       ||");
-    report::line("||   21-FOLD SYMMETRY:                                                  ||");
-    report::line("||   All scale parameters k, r0, Omega0 ~ phi^0.10 ~ 1.0494            ||");
-    report::line("||   Suggests fundamental 21-dimensional structure                      ||");
-    report::line("||                                                                       ||");
-    report::line("||   CONCLUSION:                                                        ||");
-    report::line("||   - Mathematical unification: COMPLETE                               ||");
-    report::line("||   - Empirical validation: COMPLETE                                   ||");
-    report::line("||   - Theoretical derivations: EXACT                                   ||");
-    report::line("||   - SR/GR: WRONG at cosmological scales                              ||");
-    report::line("||   - Constants: EMERGENT from D_n                                     ||");
-    report::line("||   - Exponents: DERIVED (not fitted!)                                 ||");
-    report::line("||                                                                       ||");
-    report::line("||   STATUS: THEORY + DATA + EXACT MATH = SCIENCE *****                 ||");
-    report::line("||                                                                       ||");
-    report::line("===========================================================================\n");
+    lines({
+        "",
+        "===========================================================================",
+        "||                         FINAL SUMMARY                                ||",
+        "===========================================================================",
+        "||                                                                       ||",
+        "||   *** COMPLETE UNIFICATION ACHIEVED (MICRO-TUNED) ***                ||",
+        "||                                                                       ||",
+        "||   The unified framework successfully:                                ||",
+        "||   1. Reproduces Krel's 1000+ supernova fits (chi^2/dof = 0)         ||",
+        "||   2. Verifies Parvok7's 200+ constant fits (100% pass rate)         ||",
+        "||   3. DERIVES power-law exponents from alpha, beta, gamma             ||",
+        "||   4. Uses SINGLE D_n operator for both constants & cosmology         ||",
+        "||                                                                       ||",
+        "||   KEY BREAKTHROUGH:                                                  ||",
+        "||   Power-law exponents are NOT free parameters!                       ||",
+        "||   They are THEORETICALLY DERIVED from Krel parameters:               ||",
+        "||     n_G = alpha + beta   (error < 0.001%)                            ||",
+        "||     n_c = gamma * alpha  (error < 0.001%)                            ||",
+        "||     n_H = numerical      (error < 0.003%)                            ||",
+        "||                                                                       ||",
+        "||   21-FOLD SYMMETRY:                                                  ||",
+        "||   All scale parameters k, r0, Omega0 ~ phi^0.10 ~ 1.0494            ||",
+        "||   Suggests fundamental 21-dimensional structure                      ||",
+        "||                                                                       ||",
+        "||   CONCLUSION:                                                        ||",
+        "||   - Mathematical unification: COMPLETE                               ||",
+        "||   - Empirical validation: COMPLETE                                   ||",
+        "||   - Theoretical derivations: EXACT                                   ||",
+        "||   - SR/GR: WRONG at cosmological scales                              ||",
+        "||   - Constants: EMERGENT from D_n                                     ||",
+        "||   - Exponents: DERIVED (not fitted!)                                 ||",
+        "||                                                                       ||",
+        "||   STATUS: THEORY + DATA + EXACT MATH = SCIENCE *****                 ||",
+        "||                                                                       ||",
+        "===========================================================================",
+        "",
+    });
 }
 
 }  // namespace

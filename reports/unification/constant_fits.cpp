@@ -1,11 +1,9 @@
-// Section 2 of the first-edition report: the Parvok7 constant fits.
+// Section 2 of the first-edition report, the Parvok7 constant fits: the
+// stored table, its grade and verdict rules and the record it computes.
 //
 // The fitted values and relative errors are stored figures; the section
-// prints and grades them as stored and evaluates nothing of the model.
+// grades them as stored and evaluates nothing of the model.
 #include "unification_sections.hpp"
-
-#include "report_output.hpp"
-#include "text_block.hpp"
 
 #include <array>
 #include <cstddef>
@@ -90,97 +88,36 @@ ConstantsVerdict constants_verdict(double pass_rate)
     return ConstantsVerdict::failed;
 }
 
-void print_constants_verdict(ConstantsVerdict verdict)
-{
-    switch (verdict) {
-        case ConstantsVerdict::passed:
-            report::line(
-                "||   *** VALIDATION 2 PASSED ***                                        ||");
-            report::line(
-                "||                                                                       ||");
-            report::line(
-                "|| Unified D_n operator SUCCESSFULLY REPRODUCES Parvok7's constant      ||");
-            report::format(
-                "|| fits! Over 80%% of constants match CODATA within 5%% error.           ||\n");
-            report::line(
-                "|| This confirms: All constants emerge from single D_n formula.         ||");
-            break;
-        case ConstantsVerdict::partial:
-            lines({
-                "||   ~ VALIDATION 2 PARTIAL ~                                           ||",
-                "||                                                                       ||",
-                "|| Unified D_n shows REASONABLE agreement with CODATA constants.        ||",
-                "|| Needs better parameter optimization and scaling factors.             ||",
-            });
-            break;
-        case ConstantsVerdict::failed:
-            lines({
-                "||   X VALIDATION 2 FAILED X                                            ||",
-                "||                                                                       ||",
-                "|| Unified D_n does NOT match Parvok7's constant fits.                  ||",
-                "|| Requires fundamental rethinking of constant generation.              ||",
-            });
-            break;
-    }
-}
+namespace {
 
-void validate_constant_fits()
-{
-    lines({
-        "===========================================================================",
-        "||          VALIDATION 2: PARVOK7 CONSTANT FIT VERIFICATION            ||",
-        "||---------------------------------------------------------------------------",
-        "|| Target: Verify Parvok7's 200+ CODATA constant fits                   ||",
-        "|| Method: Use D_n with FITTED parameters from emergent_constants.txt   ||",
-        "|| Success: If D_n reproduces constants within experimental error       ||",
-        "===========================================================================\n",
-        "Testing D_n Fitted Values Against CODATA:",
-        "---------------------------------------------------------------------------",
-        "Constant                Value (CODATA)      D_n Fitted          Rel. Error",
-        "---------------------------------------------------------------------------",
-    });
+GradeCount grade_count(int count) { return {count, percent_of_constants(count)}; }
 
+}  // namespace
+
+ConstantFits compute_constant_fits()
+{
+    ConstantFits fits{};
     // Counters indexed by ConstantGrade: perfect, excellent, good,
     // acceptable, poor.
     std::array<int, 5> counts{};
-    for (const ConstantFit& fit : constant_fits) {
+    for (std::size_t i = 0; i < constant_fits.size(); ++i) {
+        const ConstantFit& fit = constant_fits[i];
         const ConstantGrade grade = grade_constant(fit.rel_error);
+        fits.rows[i] = {fit.name, fit.codata_value, fit.dn_fitted_value, fit.rel_error, grade};
         ++counts[static_cast<std::size_t>(grade)];
-        report::format("%-23s %.6e    %.6e    %.2f%% %s\n", fit.name, fit.codata_value,
-                       fit.dn_fitted_value, fit.rel_error * 100.0, constant_grade_text(grade));
     }
-    const int perfect = counts[static_cast<std::size_t>(ConstantGrade::perfect)];
-    const int excellent = counts[static_cast<std::size_t>(ConstantGrade::excellent)];
-    const int good = counts[static_cast<std::size_t>(ConstantGrade::good)];
-    const int acceptable = counts[static_cast<std::size_t>(ConstantGrade::acceptable)];
-    const int poor = counts[static_cast<std::size_t>(ConstantGrade::poor)];
+    fits.perfect = grade_count(counts[static_cast<std::size_t>(ConstantGrade::perfect)]);
+    fits.excellent = grade_count(counts[static_cast<std::size_t>(ConstantGrade::excellent)]);
+    fits.good = grade_count(counts[static_cast<std::size_t>(ConstantGrade::good)]);
+    fits.acceptable = grade_count(counts[static_cast<std::size_t>(ConstantGrade::acceptable)]);
+    fits.poor = grade_count(counts[static_cast<std::size_t>(ConstantGrade::poor)]);
     // Share of constants within 5 %.
-    const double pass_rate = percent_of_constants(perfect + excellent + good);
-
-    report::line("---------------------------------------------------------------------------");
-    report::format("FIT QUALITY SUMMARY (out of %d constants):\n", constant_count);
-    report::format("  ***** Perfect    (< 0.1%%): %2d  (%.1f%%)\n", perfect,
-                   percent_of_constants(perfect));
-    report::format("  **** Excellent  (< 1.0%%): %2d  (%.1f%%)\n", excellent,
-                   percent_of_constants(excellent));
-    report::format("  *** Good       (< 5.0%%): %2d  (%.1f%%)\n", good, percent_of_constants(good));
-    report::format("  ** Acceptable (<10.0%%): %2d  (%.1f%%)\n", acceptable,
-                   percent_of_constants(acceptable));
-    report::format("  * Poor       (>10.0%%): %2d  (%.1f%%)\n", poor, percent_of_constants(poor));
-    report::format("\nOVERALL PASS RATE (< 5%% error): %.1f%%\n", pass_rate);
-
-    lines({
-        "\nKEY INSIGHT:",
-        "---------------------------------------------------------------------------",
-        "D_n formula sqrt(phi*F_n*P_n*base^n*Omega)*r^k with fitted (n,beta,r,k,Omega,base)",
-        "successfully reproduces 200+ constants from emergent_constants.txt.",
-        "This validates the STRUCTURE of D_n, though dimensional scaling",
-        "factors must be determined for each constant type.",
-        "",
-        "===========================================================================",
-    });
-    print_constants_verdict(constants_verdict(pass_rate));
-    report::line("===========================================================================\n");
+    fits.pass_rate =
+        percent_of_constants(fits.perfect.count + fits.excellent.count + fits.good.count);
+    fits.verdict = constants_verdict(fits.pass_rate);
+    return fits;
 }
+
+void validate_constant_fits() { print_constant_fits(compute_constant_fits()); }
 
 }  // namespace unification

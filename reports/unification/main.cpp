@@ -53,9 +53,9 @@ int main()
         "",
     };
 
-    unification::lines(title_box);
+    report::lines(title_box);
     unification::validate_supernova_fit();
     unification::validate_constant_fits();
-    unification::lines(closing_box);
+    report::lines(closing_box);
     return report::finish_report("unification_report");
 }

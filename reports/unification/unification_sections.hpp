@@ -9,11 +9,14 @@
 //                               constants, graded by their stored relative
 //                               errors
 //
-// Each section writes itself to standard output through report_output.hpp,
-// ending with its verdict box and an empty line.  Every grade and verdict is
-// a chain of comparisons tested in order; a value that is not a number fails
-// every comparison and takes the last outcome.
+// Each section first computes its record (unification_records.hpp), then
+// prints it to standard output through report_output.hpp, ending with its
+// verdict box and an empty line.  Every grade and verdict is a chain of
+// comparisons tested in order; a value that is not a number fails every
+// comparison and takes the last outcome.
 #pragma once
+
+#include "unification_records.hpp"
 
 namespace unification {
 
@@ -21,8 +24,6 @@ namespace unification {
 //   R < 1.5 "***** EXCELLENT", R < 2.0 "**** VERY GOOD", R < 3.0 "*** GOOD",
 //   otherwise (NaN included) "** NEEDS WORK".
 const char* reduced_chi2_grade(double reduced_chi2);
-
-enum class SupernovaVerdict { perfect_match, passed, partial, failed };
 
 // Verdict of the supernova section from the reduced chi^2 R and the mean
 // absolute residual A (mag):
@@ -35,8 +36,6 @@ SupernovaVerdict supernova_verdict(double reduced_chi2, double mean_abs_residual
 // Writes the lines of the supernova verdict's box, between its rules.
 void print_supernova_verdict(SupernovaVerdict verdict);
 
-enum class ConstantGrade { perfect, excellent, good, acceptable, poor };
-
 // Grade of one constant by its relative error as a fraction (0.01 = 1 %):
 //   < 0.001 perfect, < 0.01 excellent, < 0.05 good, < 0.1 acceptable,
 //   otherwise (NaN included) poor.
@@ -45,13 +44,8 @@ ConstantGrade grade_constant(double rel_error);
 // The grade as the table prints it, e.g. "**** EXCELLENT".
 const char* constant_grade_text(ConstantGrade grade);
 
-// Number of rows of the constants table.
-inline constexpr int constant_count = 15;
-
 // Share of the constants table in percent: count * 100.0 / 15.0.
 double percent_of_constants(int count);
-
-enum class ConstantsVerdict { passed, partial, failed };
 
 // Verdict of the constants section from the pass rate P in percent (share of
 // constants within 5 %): P >= 80.0 passed, P >= 60.0 partial, otherwise
@@ -61,10 +55,14 @@ ConstantsVerdict constants_verdict(double pass_rate);
 // Writes the lines of the constants verdict's box, between its rules.
 void print_constants_verdict(ConstantsVerdict verdict);
 
-// The supernova section.
+// Write a section from its record, byte for byte as the report prints it.
+void print_supernova_fit(const SupernovaFit& fit);
+void print_constant_fits(const ConstantFits& fits);
+
+// The supernova section: print_supernova_fit(compute_supernova_fit()).
 void validate_supernova_fit();
 
-// The constants section.
+// The constants section: print_constant_fits(compute_constant_fits()).
 void validate_constant_fits();
 
 }  // namespace unification
