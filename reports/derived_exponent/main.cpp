@@ -3,16 +3,42 @@
 //
 // Prints one fixed report to standard output: the title box, the parameter
 // record, the stored power-law exponents, the supernova section, the
-// constants section and the closing summary box.  Arguments are ignored and
-// nothing is read, so every run prints the same bytes.  The exit status is 0
-// whatever the verdicts, and 1 only when standard output cannot be written.
+// constants section and the closing summary box.  Nothing is read, so every
+// run prints the same bytes.  A first argument of --help, -h or --version
+// prints the help text below or the version instead; every other argument is
+// ignored.  The exit status is 0 whatever the verdicts, and 1 only when
+// standard output cannot be written.
 
 #include "derived_exponent_sections.hpp"
 
+#include "program_info.hpp"
 #include "report_output.hpp"
 #include "text_block.hpp"
 
 namespace {
+
+constexpr const char* program_name = "derived_exponent_report";
+
+// --help: one entry per printed line.
+constexpr const char* help_text[] = {
+    "Usage: derived_exponent_report [OPTION]",
+    "Print the micro-tuned validation report of the unified D_n framework (the",
+    "parameter record, its derived power-law exponents, a supernova fit and",
+    "fifteen D_n predictions of physical constants) to standard output; every",
+    "run prints the same bytes.",
+    "",
+    "Options:",
+    "  -h, --help     print this help and exit",
+    "      --version  print the program name and version and exit",
+    "Only the first argument is looked at; any other argument is ignored.",
+    "",
+    "Files:",
+    "  Reads no file and writes nothing but standard output.",
+    "",
+    "Exit status:",
+    "  0  the report was written, whatever its verdicts",
+    "  1  standard output could not be written (one line on standard error)",
+};
 
 using dn_model::micro_tuned::KrelParams;
 using report::line;
@@ -96,12 +122,16 @@ void print_final_summary()
 
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    if (const auto request = program_info::request_of(argc, argv);
+        request != program_info::Request::none)
+        return program_info::answer(request, program_name, help_text);
+
     const KrelParams params = dn_model::micro_tuned::generate_krel_params();
     print_title_and_parameters(params);
     derived_exponent::validate_supernova_fit(params);
     derived_exponent::validate_constant_fits();
     print_final_summary();
-    return report::finish_report("derived_exponent_report");
+    return report::finish_report(program_name);
 }

@@ -3,9 +3,15 @@
 // the best exponent candidates to mersenne_candidates.txt.
 //
 //   exponent_scanner --mersenne-tune ANCHOR [WINDOW [STEPS [PLUGIN]]]
+//   exponent_scanner --help | -h | --version
+//
+// A first argument of exactly --help, -h or --version prints the help text
+// below or the version and reads and writes nothing else; every other command
+// line is the scan's own (see scanner/command_line.hpp).
 #include <cstdio>
 #include <ctime>
 
+#include "program_info.hpp"
 #include "scanner/command_line.hpp"
 #include "scanner/console.hpp"
 #include "scanner/platform.hpp"
@@ -13,12 +19,60 @@
 
 namespace {
 
+constexpr const char* program_name = "exponent_scanner";
+
+// --help: one entry per printed line.
+constexpr const char* help_text[] = {
+    "Usage: exponent_scanner [--mersenne-tune ANCHOR [WINDOW [STEPS [PLUGIN]]]]",
+    "  or:  exponent_scanner -h | --help | --version",
+    "Estimate the exponent p of a known Mersenne prime 2^p - 1 (the anchor) from",
+    "its decimal digits, sweep a golden-ratio frequency window around it and",
+    "print the best exponent candidates, ranked, and save them to",
+    "mersenne_candidates.txt in the current directory.",
+    "",
+    "Options:",
+    "  --mersenne-tune ANCHOR [WINDOW [STEPS [PLUGIN]]]",
+    "                 scan with the values given; only as the exact first",
+    "                 argument and with ANCHOR behind it; any other command",
+    "                 line scans with all four defaults",
+    "  -h, --help     print this help and exit",
+    "      --version  print the program name and version and exit",
+    "",
+    "Arguments:",
+    "  ANCHOR  a file holding the decimal digits of the prime, or its frequency",
+    "          omega as a number (default: M136279841.txt)",
+    "  WINDOW  half-width of the swept omega window; 0 or less means 5",
+    "          (default: 5)",
+    "  STEPS   grid points of the sweep; fewer than 1000 means 80000",
+    "          (default: 80000)",
+    "  PLUGIN  D_n plug-in library exporting compute_Dn_r; \"\" for none",
+    "          (default: tvem_analog_v30.so); a bare name is looked for beside",
+    "          the program, then in the current directory, then by the system",
+    "          loader; one that cannot be loaded leaves the built-in D_n value",
+    "",
+    "Files:",
+    "  Reads ANCHOR when it names a file, and PLUGIN when it is found.",
+    "  Writes mersenne_candidates.txt in the current directory through a",
+    "  temporary mersenne_candidates.txt.<pid>.tmp renamed over it when",
+    "  complete; a failed run leaves the earlier file as it was.",
+    "",
+    "Exit status:",
+    "  0  the candidates were printed and saved",
+    "  1  the anchor is neither a readable file with digits nor a number, or",
+    "     the candidate file or standard output could not be written (one",
+    "     line on standard error)",
+};
+
 std::time_t calendar_now() { return std::time(nullptr); }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if (const auto request = program_info::request_of(argc, argv);
+        request != program_info::Request::none)
+        return program_info::answer(request, program_name, help_text);
+
     scanner::platform::use_utf8_console_output();
     scanner::Console out(stdout);
     out.print("%s\n", scanner::banner);  // the banner's own newline, then a blank line

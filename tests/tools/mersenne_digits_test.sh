@@ -113,7 +113,7 @@ done
 # --help prints the same text on standard output, status 0; it says that one
 # newline follows the digits.
 run --help
-[[ $status -eq 0 && ! -s err && $(head -n 1 out) == "usage: mersenne_digits P [FILE]" ]] ||
+[[ $status -eq 0 && ! -s err && $(head -n 1 out) == "Usage: mersenne_digits P [FILE]" ]] ||
   fail "--help: status $status"
 grep -q "then one newline" out || fail "--help does not state the trailing newline"
 

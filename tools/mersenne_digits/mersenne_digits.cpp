@@ -19,6 +19,8 @@
 #include <cstring>
 #include <string>
 
+#include "program_info.hpp"
+
 namespace {
 
 constexpr const char* usage_text =
@@ -26,6 +28,32 @@ constexpr const char* usage_text =
     "Writes the decimal digits of 2^P - 1, then one newline, to FILE, or to\n"
     "standard output when FILE is omitted or \"-\". P is a decimal integer from\n"
     "2 to 4294967295. FILE is written as FILE.tmp and renamed when complete.\n";
+
+// --help: one entry per printed line.
+constexpr const char* help_text[] = {
+    "Usage: mersenne_digits P [FILE]",
+    "  or:  mersenne_digits -h | --help | --version",
+    "Write the decimal digits of the Mersenne number 2^P - 1, then one newline,",
+    "to FILE, or to standard output when FILE is omitted or \"-\".",
+    "",
+    "Options:",
+    "  -h, --help     print this help and exit",
+    "      --version  print the program name and version and exit",
+    "",
+    "Arguments:",
+    "  P     the exponent, a decimal integer from 2 to 4294967295 (no default)",
+    "  FILE  the file to write (default: standard output)",
+    "",
+    "Files:",
+    "  Reads no file.  Writes FILE as FILE.tmp, renamed over FILE when",
+    "  complete, so FILE is never left half written.",
+    "",
+    "Exit status:",
+    "  0  the digits were written",
+    "  1  FILE or standard output could not be written, or the number does not",
+    "     fit in memory (one line on standard error)",
+    "  2  bad arguments (the usage text on standard error)",
+};
 
 // Exponents of the field's searches fit in 32 bits; the bound also keeps the
 // bit index within GMP's mp_bitcnt_t where unsigned long has 32 bits.
@@ -156,10 +184,9 @@ int write_file(std::uint64_t p, const std::string& target)
 
 int main(int argc, char** argv)
 {
-    if (argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {
-        std::fputs(usage_text, stdout);
-        return std::fflush(stdout) == 0 ? 0 : 1;
-    }
+    if (const auto request = program_info::request_of(argc, argv);
+        request != program_info::Request::none)
+        return program_info::answer(request, "mersenne_digits", help_text);
     std::uint64_t p = 0;
     if (argc < 2 || argc > 3 || !parse_exponent(argv[1], p) || (argc == 3 && argv[2][0] == '\0')) {
         std::fputs(usage_text, stderr);

@@ -5,6 +5,8 @@
 // Only an exact, case-sensitive "--mersenne-tune" in the first position, with
 // at least one argument behind it, selects the values given; any other command
 // line runs with all four defaults.  Arguments after the fifth are ignored.
+// (main answers an exact first "--help", "-h" or "--version" before any of
+// this; those never reach parse_command_line.)
 #pragma once
 
 #include <cstdint>
