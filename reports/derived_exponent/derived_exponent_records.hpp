@@ -77,11 +77,11 @@ struct CheckedConstant {
 
 struct ConstantFits {
     std::array<CheckedConstant, checked_constants> rows;
-    int passes;        // perfect + excellent + good
+    int passes;  // perfect + excellent + good
     int perfect;
     int excellent;
-    int good;          // passes - perfect - excellent
-    double pass_rate;  // passes * 100.0 / 15, percent
+    int good;             // passes - perfect - excellent
+    double pass_rate;     // passes * 100.0 / 15, percent
     const char* verdict;  // the verdict box line, by passes
 };
 

@@ -61,8 +61,8 @@ void print_power_laws(const SupernovaFit& fit)
                    fit.fits.G.r_squared, fit.fits.G.std_err);
     print_error(fit.G_error);
     line("c(z)/c0 ~ (1+z)^n_c");
-    report::format("  Theoretical: n_c = gamma * alpha = %.6f * %.6f = %.6f\n", p.gamma,
-                   p.alpha, p.n_c);
+    report::format("  Theoretical: n_c = gamma * alpha = %.6f * %.6f = %.6f\n", p.gamma, p.alpha,
+                   p.n_c);
     report::format("  Empirical fit: n_c = %.4f  [R^2 = %.6f, stderr = %.4f]\n", fit.fits.c.slope,
                    fit.fits.c.r_squared, fit.fits.c.std_err);
     print_error(fit.c_error);
@@ -95,8 +95,12 @@ void print_unified_formula(const dn_model::micro_tuned::KrelParams& p)
     report::format("  G(z) = D_n(...) * (1+z)^(alpha+beta)     = D_n(...) * (1+z)^%.6f\n", p.n_G);
     report::format("  c(z) = D_n(...) * (1+z)^(gamma*alpha)    = D_n(...) * (1+z)^%.6f\n", p.n_c);
     report::format("  H(z) = D_n(...) * (1+z)^n_H              = D_n(...) * (1+z)^%.6f\n", p.n_H);
+    line("");
+}
+
+void print_key_insight()
+{
     lines({
-        "",
         "KEY INSIGHT:",
         "  - G exponent comes from Omega(z) ~ (1+z)^alpha and s(z) ~ (1+z)^{-beta}",
         "  - c exponent comes from c(z) ~ [Omega(z)]^gamma ~ (1+z)^{gamma*alpha}",
@@ -119,6 +123,7 @@ void print_supernova_fit(const SupernovaFit& fit)
     print_comparison(fit);
     print_power_laws(fit);
     print_unified_formula(fit.params);
+    print_key_insight();
     line("---------------------------------------------------------------------------");
     line(fit.verdict);
     line("---------------------------------------------------------------------------");

@@ -45,8 +45,7 @@ void print_summary(const ConstantFits& fits)
                    fits.good.percent);
     report::format("  ** Acceptable (<10.0%%): %2d  (%.1f%%)\n", fits.acceptable.count,
                    fits.acceptable.percent);
-    report::format("  * Poor       (>10.0%%): %2d  (%.1f%%)\n", fits.poor.count,
-                   fits.poor.percent);
+    report::format("  * Poor       (>10.0%%): %2d  (%.1f%%)\n", fits.poor.count, fits.poor.percent);
     line("");
     report::format("OVERALL PASS RATE (< 5%% error): %.1f%%\n", fits.pass_rate);
 }
