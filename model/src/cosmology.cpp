@@ -56,9 +56,17 @@ double light_speed_c(double Omega, const Params& p)
 
 }  // namespace
 
+// a = 1 / (z + 1)
 double a_of_z(double z) { return 1.0 / (z + 1.0); }
 
 namespace first_edition {
+
+namespace {
+// The density split of H^2, fixed in this edition (the micro-tuned record
+// carries it as Om_m and Om_de).
+constexpr double matter_density = 0.3;
+constexpr double dark_energy_density = 0.7;
+}  // namespace
 
 KrelParams generate_krel_params()
 {
@@ -70,6 +78,7 @@ KrelParams generate_krel_params()
 
 double Omega_z(double z, KrelParams p) { return scale_Omega(z, p); }
 
+// s = (z + 1)^-beta * s0
 double s_z(double z, KrelParams p) { return pow_cr(z + 1.0, -p.beta) * p.s0; }
 
 double G_z(double z, KrelParams p) { return coupling_G(Omega_z(z, p), s_z(z, p), p); }
@@ -79,7 +88,9 @@ double c_z(double z, KrelParams p) { return light_speed_c(Omega_z(z, p), p); }
 double H_z(double z, KrelParams p)
 {
     const double G = G_z(z, p);
-    const double R = ((G * 0.3) * pow_cr(z + 1.0, matter_power) + 0.7) * (p.H0 * p.H0);
+    // H = sqrt(((G * matter_density) * (z + 1)^3 + dark_energy_density) * (H0 * H0))
+    const double R = ((G * matter_density) * pow_cr(z + 1.0, matter_power) + dark_energy_density) *
+                     (p.H0 * p.H0);
     return std::sqrt(R);
 }
 
@@ -101,6 +112,7 @@ KrelParams generate_krel_params()
 
 double Omega_z(double z, KrelParams p) { return scale_Omega(z, p); }
 
+// s = a^beta * s0
 double s_z(double z, KrelParams p)
 {
     const double a = a_of_z(z);
@@ -115,6 +127,7 @@ double H_z(double z, KrelParams p)
 {
     const double G = G_z(z, p);
     const double G0 = coupling_G(p.Omega0, p.s0, p);
+    // H = sqrt(((z + 1)^3 * ((G / G0) * Om_m) + Om_de) * (H0 * H0))
     const double R =
         (pow_cr(z + 1.0, matter_power) * ((G / G0) * p.Om_m) + p.Om_de) * (p.H0 * p.H0);
     return std::sqrt(R);

@@ -8,14 +8,16 @@ namespace dn_model {
 using portable_math::log10_cr;
 
 namespace {
-constexpr int intervals = 1000;  // trapezoid intervals over [0, z], for every z
+constexpr int intervals = 1000;  // trapezoid intervals over [0, z], for every z; h = z / 1000
 }  // namespace
 
 namespace first_edition {
 
+// d_L = (z + 1) * sum, sum = sum_i f_i * h with the end terms (0.5 * f_i) * h,
+// f_i = c(z_i) / H(z_i), z_i = i * h
 double luminosity_distance(double z, KrelParams p)
 {
-    const double h = z / 1000.0;
+    const double h = z / static_cast<double>(intervals);
     double sum = 0.0;
     for (int i = 0; i <= intervals; ++i) {
         const double zi = static_cast<double>(i) * h;
@@ -39,15 +41,18 @@ double distance_modulus(double z, KrelParams p)
 
 namespace micro_tuned {
 
+// c / H
 double integrand(double z, KrelParams p)
 {
     const double c = c_z(z, p);
     return c / H_z(z, p);
 }
 
+// d_L = ((z + 1) * sum) * h, sum = sum_i f_i * w_i with w_i = 0.5 at the ends
+// and 1 inside, f_i = c(z_i) / H(z_i), z_i = i * h
 double luminosity_distance(double z, KrelParams p)
 {
-    const double h = z / 1000.0;
+    const double h = z / static_cast<double>(intervals);
     double sum = 0.0;
     for (int i = 0; i <= intervals; ++i) {
         const double zi = static_cast<double>(i) * h;

@@ -8,7 +8,7 @@
 
 namespace dn_model {
 
-// Scale factor a = 1 / (1 + z).
+// Scale factor a = 1 / (z + 1).
 double a_of_z(double z);
 
 namespace first_edition {
@@ -31,14 +31,16 @@ KrelParams generate_krel_params();
 
 // Omega(z) = Omega0 / a^alpha
 double Omega_z(double z, KrelParams p);
-// s(z) = (1+z)^-beta * s0
+// s(z) = (z + 1)^-beta * s0
 double s_z(double z, KrelParams p);
 // G(z) = (((Omega * k) * k) * r0) / s
 double G_z(double z, KrelParams p);
 // c(z) = ((Omega/Omega0)^gamma * c0) * (299792.458 / c0), km/s
 double c_z(double z, KrelParams p);
-// H(z) = sqrt(((G * 0.3) * (1+z)^3 + 0.7) * (H0 * H0)), km/s/Mpc.
-// G enters unnormalised, so H(0) = 72.27209916691761, not H0.
+// H(z) = sqrt(((G * 0.3) * (z + 1)^3 + 0.7) * (H0 * H0)), km/s/Mpc: the
+// matter density 0.3 and the dark-energy density 0.7 are fixed, where the
+// micro-tuned record has Om_m and Om_de.  G enters unnormalised, so
+// H(0) = 72.27209916691761, not H0.
 double H_z(double z, KrelParams p);
 
 }  // namespace first_edition
@@ -73,7 +75,7 @@ double s_z(double z, KrelParams p);
 double G_z(double z, KrelParams p);
 // c(z) = ((Omega/Omega0)^gamma * c0) * (299792.458 / c0), km/s
 double c_z(double z, KrelParams p);
-// H(z) = sqrt(((1+z)^3 * ((G / G0) * Om_m) + Om_de) * (H0 * H0)), km/s/Mpc,
+// H(z) = sqrt(((z + 1)^3 * ((G / G0) * Om_m) + Om_de) * (H0 * H0)), km/s/Mpc,
 // G0 = (((Omega0 * k) * k) * r0) / s0, so H(0) = H0.
 double H_z(double z, KrelParams p);
 

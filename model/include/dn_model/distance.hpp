@@ -26,7 +26,8 @@ double distance_modulus(double z, KrelParams p);
 
 namespace micro_tuned {
 
-// c(z) / H(z), Mpc
+// c(z) / H(z), Mpc.  Only this edition provides it; luminosity_distance
+// computes the same quotient at each node itself.
 double integrand(double z, KrelParams p);
 // sum = sum_i f_i * w_i; d_L = ((z + 1) * sum) * h
 double luminosity_distance(double z, KrelParams p);

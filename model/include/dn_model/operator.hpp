@@ -41,6 +41,9 @@ double fibonacci_real(double n);
 // out-of-range value takes place.
 std::int32_t prime_at_index(double x);
 
+// prime_product_index differs between the editions in its arguments and its
+// result type; D_n has one signature in both.
+
 namespace first_edition {
 
 // The prime of the index rule at n + beta, returned as a double.
@@ -55,7 +58,7 @@ double D_n(double n, double beta, double r, double k, double Omega, double base)
 
 namespace micro_tuned {
 
-// The prime of the index rule at x.
+// The prime of the index rule at x, returned as a 32-bit int.
 std::int32_t prime_product_index(double x);
 
 // m = n + beta;
