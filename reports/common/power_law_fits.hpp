@@ -33,11 +33,12 @@ struct EditionModel {
     dn_model::RegressionResult (*linear_regression)(const double* x, const double* y, int n);
 };
 
-// Fills x = ln(1+z), yG, yc and yH row by row over the redshifts, then fits
-// G, c and H in that order, each over all N points.
-template <typename Params, std::size_t N>
+// Fills x = ln(1+z), yG, yc and yH row by row over the redshifts z of the
+// rows (any record with a field z), then fits G, c and H in that order, each
+// over all N points.
+template <typename Params, typename Row, std::size_t N>
 PowerLawFits fit_power_laws(const EditionModel<Params>& model, const Params& p,
-                            const std::array<double, N>& redshifts)
+                            const std::array<Row, N>& rows)
 {
     using portable_math::log_cr;
 
@@ -49,7 +50,7 @@ PowerLawFits fit_power_laws(const EditionModel<Params>& model, const Params& p,
     std::array<double, N> yc{};
     std::array<double, N> yH{};
     for (std::size_t i = 0; i < N; ++i) {
-        const double z = redshifts[i];
+        const double z = rows[i].z;
         x[i] = log_cr(1.0 + z);
         yG[i] = log_cr(model.G_z(z, p) / G_at_0);
         yc[i] = log_cr(model.c_z(z, p) / c_at_0);

@@ -64,15 +64,6 @@ void compare_moduli(SupernovaFit& fit)
     fit.mean_residual = sum_residual / supernova_divisor;
 }
 
-std::array<double, supernova_count> supernova_redshifts()
-{
-    std::array<double, supernova_count> z{};
-    for (std::size_t i = 0; i < supernova_count; ++i) {
-        z[i] = supernova_rows[i].z;
-    }
-    return z;
-}
-
 // |slope - n| and that as a percentage of n (divided by n with its sign).
 ExponentError exponent_error(double slope, double stored_exponent)
 {
@@ -120,7 +111,7 @@ SupernovaFit compute_supernova_fit(model::KrelParams params)
     SupernovaFit fit{};
     fit.params = params;
     compare_moduli(fit);
-    fit.fits = report::fit_power_laws(micro_tuned_model, fit.params, supernova_redshifts());
+    fit.fits = report::fit_power_laws(micro_tuned_model, fit.params, supernova_rows);
     // The "theoretical" exponents are the record's stored fields.
     fit.G_error = exponent_error(fit.fits.G.slope, params.n_G);
     fit.c_error = exponent_error(fit.fits.c.slope, params.n_c);

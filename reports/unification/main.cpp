@@ -37,6 +37,50 @@ constexpr const char* help_text[] = {
     "  1  standard output could not be written (one line on standard error)",
 };
 
+// The title box, before the sections.
+constexpr const char* title_box[] = {
+    "",
+    "===========================================================================",
+    "||                                                                       ||",
+    "||              COMPLETE EMPIRICAL VALIDATION                           ||",
+    "||              UNIFIED FRAMEWORK (Krel + Parvok7)                      ||",
+    "||                                                                       ||",
+    "||  Goal: Reproduce Krel's supernova fit AND Parvok7's constant fits   ||",
+    "||  Method: Single D_n operator generates both                          ||",
+    "||  Critical Assumption: SR/GR are wrong (variable c, G allowed)        ||",
+    "||                                                                       ||",
+    "===========================================================================",
+    "",
+};
+
+// The closing box, after the sections: the same whatever they concluded.
+constexpr const char* closing_box[] = {
+    "===========================================================================",
+    "||                                                                       ||",
+    "||                     FINAL VERDICT                                    ||",
+    "||                                                                       ||",
+    "||---------------------------------------------------------------------------",
+    "||                                                                       ||",
+    "|| IF BOTH VALIDATIONS PASSED:                                          ||",
+    "||   *** COMPLETE UNIFICATION ACHIEVED ***                              ||",
+    "||                                                                       ||",
+    "||   The unified framework successfully:                                ||",
+    "||   1. Reproduces Krel's 1000+ supernova fits                          ||",
+    "||   2. Verifies Parvok7's 200+ constant fits                           ||",
+    "||   3. Uses SINGLE D_n operator for both                               ||",
+    "||                                                                       ||",
+    "||   CONCLUSION:                                                        ||",
+    "||   - Mathematical unification: COMPLETE                               ||",
+    "||   - Empirical validation: COMPLETE                                   ||",
+    "||   - SR/GR: WRONG at cosmological scales                              ||",
+    "||   - Constants: EMERGENT from D_n                                     ||",
+    "||                                                                       ||",
+    "||   STATUS: THEORY + DATA = SCIENCE *****                              ||",
+    "||                                                                       ||",
+    "===========================================================================",
+    "",
+};
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -44,47 +88,6 @@ int main(int argc, char** argv)
     if (const auto request = program_info::request_of(argc, argv);
         request != program_info::Request::none)
         return program_info::answer(request, program_name, help_text);
-
-    const char* const title_box[] = {
-        "",
-        "===========================================================================",
-        "||                                                                       ||",
-        "||              COMPLETE EMPIRICAL VALIDATION                           ||",
-        "||              UNIFIED FRAMEWORK (Krel + Parvok7)                      ||",
-        "||                                                                       ||",
-        "||  Goal: Reproduce Krel's supernova fit AND Parvok7's constant fits   ||",
-        "||  Method: Single D_n operator generates both                          ||",
-        "||  Critical Assumption: SR/GR are wrong (variable c, G allowed)        ||",
-        "||                                                                       ||",
-        "===========================================================================",
-        "",
-    };
-    const char* const closing_box[] = {
-        "===========================================================================",
-        "||                                                                       ||",
-        "||                     FINAL VERDICT                                    ||",
-        "||                                                                       ||",
-        "||---------------------------------------------------------------------------",
-        "||                                                                       ||",
-        "|| IF BOTH VALIDATIONS PASSED:                                          ||",
-        "||   *** COMPLETE UNIFICATION ACHIEVED ***                              ||",
-        "||                                                                       ||",
-        "||   The unified framework successfully:                                ||",
-        "||   1. Reproduces Krel's 1000+ supernova fits                          ||",
-        "||   2. Verifies Parvok7's 200+ constant fits                           ||",
-        "||   3. Uses SINGLE D_n operator for both                               ||",
-        "||                                                                       ||",
-        "||   CONCLUSION:                                                        ||",
-        "||   - Mathematical unification: COMPLETE                               ||",
-        "||   - Empirical validation: COMPLETE                                   ||",
-        "||   - SR/GR: WRONG at cosmological scales                              ||",
-        "||   - Constants: EMERGENT from D_n                                     ||",
-        "||                                                                       ||",
-        "||   STATUS: THEORY + DATA = SCIENCE *****                              ||",
-        "||                                                                       ||",
-        "===========================================================================",
-        "",
-    };
 
     report::lines(title_box);
     unification::validate_supernova_fit();

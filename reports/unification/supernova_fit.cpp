@@ -81,15 +81,6 @@ void compare_moduli(SupernovaFit& fit)
     fit.mean_abs_residual = sum_abs_residual / supernova_divisor;
 }
 
-std::array<double, supernova_count> supernova_redshifts()
-{
-    std::array<double, supernova_count> z{};
-    for (std::size_t i = 0; i < supernova_count; ++i) {
-        z[i] = supernovae[i].z;
-    }
-    return z;
-}
-
 std::array<EvolutionRow, evolution_count> evolution_table(const model::KrelParams& p)
 {
     const double G_at_0 = model::G_z(0.0, p);
@@ -137,7 +128,7 @@ SupernovaFit compute_supernova_fit()
     SupernovaFit fit{};
     fit.params = model::generate_krel_params();
     compare_moduli(fit);
-    fit.fits = report::fit_power_laws(first_edition_model, fit.params, supernova_redshifts());
+    fit.fits = report::fit_power_laws(first_edition_model, fit.params, supernovae);
     fit.evolution = evolution_table(fit.params);
     fit.verdict = supernova_verdict(fit.reduced_chi2, fit.mean_abs_residual);
     return fit;
