@@ -1,27 +1,25 @@
 #!/usr/bin/env bash
-# The scanner's exponent estimate on the known Mersenne primes: for every
-# known exponent q up to a bound, mersenne_digits writes 2^q - 1 and
+# The scanner's table of known Mersenne primes and its exponent estimate on
+# them: for every row of scanner/include/scanner/known_mersenne_primes.hpp up
+# to a bound, mersenne_digits writes the whole expansion of 2^q - 1 (by GMP's
+# radix conversion of the number, where the table's rows come from division
+# by powers of 10), whose length and first 31 digits must be the row's; and
 # exponent_scanner, reading that file as its anchor, prints
 # "Anchor: Mq.txt (N digits)  p=q" with N = floor(q log10 2) + 1.
-# Usage: known_mersenne_primes_test.sh TOOL SCANNER SCRATCH_DIR MAX_EXPONENT [EMULATOR...]
+# Usage: known_mersenne_primes_test.sh TOOL SCANNER TABLE SCRATCH_DIR MAX_EXPONENT [EMULATOR...]
 # The emulator (Wine in a Windows cross build) is put in front of the scanner.
 set -u
 tool=$1
 scanner=$2
-scratch=$3
-max_exponent=$4
-shift 4
+table=$3
+scratch=$4
+max_exponent=$5
+shift 5
 emulator=("$@")
 rm -rf "$scratch" && mkdir -p "$scratch" && cd "$scratch" || exit 1
 
-# Exponents of the known Mersenne primes, in ascending order.
-known_exponents=(
-  2 3 5 7 13 17 19 31 61 89 107 127 521 607 1279 2203 2281 3217 4253 4423
-  9689 9941 11213 19937 21701 23209 44497 86243 110503 132049 216091
-  756839 859433 1257787 1398269 2976221 3021377 6972593 13466917 20996011
-  24036583 25964951 30402457 32582657 37156667 42643801 43112609 57885161
-  74207281 77232917 82589933 136279841
-)
+# The table's rows "q digits leading", in its order.
+mapfile -t rows < <(sed -n 's/^ *{\([0-9]*\), \([0-9]*\), "\([0-9]*\)"},$/\1 \2 \3/p' "$table")
 
 # Digits of 2^q - 1 (as many as of 2^q, which is no power of 10):
 # floor(q log10 2) + 1, in integer arithmetic. log10 2 =
@@ -49,15 +47,32 @@ for row in "127 39" "44497 13395" "136279841 41024320"; do
   [[ $(decimal_digits "$q") -eq $n ]] || fail "digit count formula at q=$q gives $(decimal_digits "$q"), not $n"
 done
 
+# The table: the 52 known exponents, ascending, with the digit count of the
+# formula and as many leading digits as the number has, up to 31.
+[[ ${#rows[@]} -eq 52 ]] || fail "the table has ${#rows[@]} rows, expected 52"
+previous=0
+for row in "${rows[@]}"; do
+  read -r q n leading <<<"$row"
+  ((q > previous)) || fail "table: $q follows $previous"
+  previous=$q
+  [[ $n -eq $(decimal_digits "$q") ]] || fail "table: q=$q has $n digits, the formula gives $(decimal_digits "$q")"
+  [[ ${#leading} -eq $((n < 31 ? n : 31)) ]] || fail "table: q=$q has ${#leading} leading digits"
+done
+read -r q _ <<<"${rows[-1]}"
+[[ $q -eq 136279841 ]] || fail "table: the last exponent is $q, expected 136279841"
+
 checked=0
-for q in "${known_exponents[@]}"; do
+for row in "${rows[@]}"; do
+  read -r q n leading <<<"$row"
   ((q <= max_exponent)) || break
   anchor="M$q.txt"
   if ! "$tool" "$q" "$anchor" 2>err; then
     fail "q=$q: mersenne_digits failed: $(cat err)"
     continue
   fi
-  n=$(decimal_digits "$q")
+  written=$(($(wc -c <"$anchor") - 1))  # the digits and one newline
+  [[ $written -eq $n ]] || fail "q=$q: the expansion has $written digits, the table $n"
+  [[ $(head -c "${#leading}" "$anchor") == "$leading" ]] || fail "q=$q: the expansion begins $(head -c 31 "$anchor"), the table $leading"
   expected="Anchor: $anchor ($n digits)  p=$q"
   "${emulator[@]}" "$scanner" --mersenne-tune "$anchor" 1 1000 "" >out 2>err
   status=$?
@@ -77,4 +92,4 @@ if ((failures > 0)); then
   echo "$failures check(s) failed"
   exit 1
 fi
-echo "scanner estimate exact for all $checked known Mersenne primes up to 2^$max_exponent - 1"
+echo "table rows and scanner estimate exact for all $checked known Mersenne primes up to 2^$max_exponent - 1"

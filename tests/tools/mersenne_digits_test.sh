@@ -81,6 +81,25 @@ for row in "${long_values[@]}"; do
   [[ $(sha256sum <"M$p.txt") == "$sha  -" ]] || fail "P=$p: content differs from 2^$p - 1"
 done
 
+# --- --leading N P: the digit count and the first N digits, from the values
+# above (a number shorter than N digits is printed whole; 10^301 < 2^1000 - 1,
+# whose count is decided by the comparison with a power of 10).
+leading_values=(
+  "31 2 2 1 3"
+  "31 127 127 39 1701411834604692317316873037158"
+  "39 127 127 39 170141183460469231731687303715884105727"
+  "1000 127 127 39 170141183460469231731687303715884105727"
+  "12 1000 1000 302 107150860718"
+  "1 44497 44497 13395 8"
+  "12 1000000 1000000 301030 990065622929"
+)
+for row in "${leading_values[@]}"; do
+  read -r n p expected <<<"$row"
+  run --leading "$n" "$p"
+  [[ $status -eq 0 && ! -s err ]] || fail "--leading $n $p: status $status, standard error: $(cat err)"
+  [[ $(cat out) == "$expected" ]] || fail "--leading $n $p: printed '$(cat out)', expected '$expected'"
+done
+
 # --- an existing file is replaced whole.
 printf 'old anchor\n' >replaced.txt
 run 7 replaced.txt
@@ -98,6 +117,10 @@ bad_arguments=(
   "99999999999999999999999999999"
   "7 out.txt extra"                   # a third argument
   "7 ''"                              # empty FILE
+  "--leading 31"                      # no P
+  "--leading 0 7" "--leading 1001 7"  # N from 1 to 1000
+  "--leading x 7" "--leading 31 1"
+  "--leading 31 7 extra"
 )
 for case in "${bad_arguments[@]}"; do
   eval "args=($case)"

@@ -8,6 +8,12 @@
 // A file is written as FILE.tmp and renamed over FILE only when every byte
 // has been written and the file closed, so FILE is either the previous file
 // or the complete expansion, never a part of one.
+//
+// "--leading N P" prints only the digit count and the first N digits, found
+// by comparison with and division by powers of 10 rather than by the radix
+// conversion of the whole number: the scanner's table of known Mersenne
+// primes is made this way (scanner/tools/make_known_mersenne_primes.sh), and
+// its test sets rows beside whole expansions written by the other mode.
 
 #include <gmp.h>
 
@@ -25,9 +31,13 @@ namespace {
 
 constexpr const char* usage_text =
     "usage: mersenne_digits P [FILE]\n"
+    "       mersenne_digits --leading N P\n"
     "Writes the decimal digits of 2^P - 1, then one newline, to FILE, or to\n"
     "standard output when FILE is omitted or \"-\". P is a decimal integer from\n"
-    "2 to 4294967295. FILE is written as FILE.tmp and renamed when complete.\n";
+    "2 to 4294967295. FILE is written as FILE.tmp and renamed when complete.\n"
+    "With --leading, prints one line \"P DIGITS LEADING\": the number of decimal\n"
+    "digits of 2^P - 1 and its first N digits (all of them when it has fewer),\n"
+    "N from 1 to 1000.\n";
 
 // --help: one entry per printed line.
 constexpr const char* help_text[] = {
@@ -60,8 +70,11 @@ constexpr const char* help_text[] = {
 constexpr std::uint64_t min_exponent = 2;
 constexpr std::uint64_t max_exponent = 4294967295u;
 
-// P: decimal digits only (no sign, no white space), within the bounds above.
-bool parse_exponent(const char* text, std::uint64_t& p)
+// Most leading digits --leading prints.
+constexpr std::uint64_t max_leading = 1000;
+
+// Decimal digits only (no sign, no white space), from low to high.
+bool parse_decimal(const char* text, std::uint64_t low, std::uint64_t high, std::uint64_t& result)
 {
     if (*text == '\0')
         return false;
@@ -70,13 +83,19 @@ bool parse_exponent(const char* text, std::uint64_t& p)
         if (*c < '0' || *c > '9')
             return false;
         value = value * 10 + static_cast<std::uint64_t>(*c - '0');
-        if (value > max_exponent)
+        if (value > high)
             return false;  // also stops any 64-bit overflow
     }
-    if (value < min_exponent)
+    if (value < low)
         return false;
-    p = value;
+    result = value;
     return true;
+}
+
+// P within the bounds above.
+bool parse_exponent(const char* text, std::uint64_t& p)
+{
+    return parse_decimal(text, min_exponent, max_exponent, p);
 }
 
 // The temporary file while it exists, so that every failure path (running out
@@ -137,6 +156,32 @@ std::string mersenne_decimal(std::uint64_t p)
     return text;
 }
 
+// "P DIGITS LEADING" for 2^p - 1 and one newline, without converting the
+// whole number:
+//   d = the digit count: mpz_sizeinbase gives d or d + 1, and 10^(d - 1) <= M
+//       decides which
+//   LEADING = floor(M / 10^(d - n)), n digits, or all d digits when d <= n
+std::string mersenne_leading(std::uint64_t p, std::uint64_t n)
+{
+    mpz_t m, power;
+    mpz_inits(m, power, nullptr);
+    mpz_setbit(m, static_cast<mp_bitcnt_t>(p));  // 2^p
+    mpz_sub_ui(m, m, 1);                         // 2^p - 1
+    std::uint64_t digits = mpz_sizeinbase(m, 10);
+    mpz_ui_pow_ui(power, 10, static_cast<unsigned long>(digits - 1));
+    if (mpz_cmp(m, power) < 0)
+        --digits;
+    if (digits > n) {
+        mpz_ui_pow_ui(power, 10, static_cast<unsigned long>(digits - n));
+        mpz_tdiv_q(m, m, power);
+    }
+    std::string leading(mpz_sizeinbase(m, 10) + 1, '\0');
+    mpz_get_str(&leading[0], 10, m);
+    mpz_clears(m, power, nullptr);
+    leading.resize(std::strlen(leading.c_str()));
+    return std::to_string(p) + " " + std::to_string(digits) + " " + leading + "\n";
+}
+
 // Writes the whole text to an open stream and flushes it; errno on failure.
 int write_all(std::FILE* stream, const std::string& text)
 {
@@ -151,6 +196,14 @@ int write_all(std::FILE* stream, const std::string& text)
 int write_standard_output(std::uint64_t p)
 {
     if (int error = write_all(stdout, mersenne_decimal(p))) {
+        fail("cannot write standard output", error);
+    }
+    return 0;
+}
+
+int write_leading(std::uint64_t p, std::uint64_t n)
+{
+    if (int error = write_all(stdout, mersenne_leading(p, n))) {
         fail("cannot write standard output", error);
     }
     return 0;
@@ -188,6 +241,16 @@ int main(int argc, char** argv)
         request != program_info::Request::none)
         return program_info::answer(request, "mersenne_digits", help_text);
     std::uint64_t p = 0;
+    if (argc >= 2 && std::strcmp(argv[1], "--leading") == 0) {
+        std::uint64_t n = 0;
+        if (argc != 4 || !parse_decimal(argv[2], 1, max_leading, n) ||
+            !parse_exponent(argv[3], p)) {
+            std::fputs(usage_text, stderr);
+            return 2;
+        }
+        mp_set_memory_functions(gmp_allocate, gmp_reallocate, gmp_free);
+        return write_leading(p, n);
+    }
     if (argc < 2 || argc > 3 || !parse_exponent(argv[1], p) || (argc == 3 && argv[2][0] == '\0')) {
         std::fputs(usage_text, stderr);
         return 2;
