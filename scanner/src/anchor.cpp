@@ -111,6 +111,15 @@ AnchorEstimate estimate_from_digits(const AnchorDigits& digits)
     return estimate;
 }
 
+AnchorEstimate estimate_from_leading_digits(std::uint64_t digit_count, const char* leading_digits)
+{
+    AnchorDigits digits;
+    const std::size_t length = std::strlen(leading_digits);
+    digits.feed(leading_digits, length);
+    digits.count += digit_count - length;  // the digits after the leading ones
+    return estimate_from_digits(digits);
+}
+
 AnchorEstimate estimate_from_number(const char* text)
 {
     AnchorEstimate estimate;

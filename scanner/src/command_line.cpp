@@ -15,6 +15,25 @@ bool is_space(char c)
 
 }  // namespace
 
+ProgramMode program_mode(int argc, const char* const* argv)
+{
+    if (argc >= 2 && std::strcmp(argv[1], self_test_switch) == 0)
+        return ProgramMode::self_test;
+    if (argc >= 2 && std::strcmp(argv[1], backtest_switch) == 0)
+        return ProgramMode::backtest;
+    return ProgramMode::tune;
+}
+
+BacktestConfig parse_backtest_command_line(int argc, const char* const* argv)
+{
+    BacktestConfig config;
+    if (argc >= 3)
+        config.window = number_of(argv[2]);
+    if (argc >= 4)
+        config.steps = integer_of(argv[3]);
+    return config;
+}
+
 TuneConfig parse_command_line(int argc, const char* const* argv)
 {
     TuneConfig config;

@@ -3,18 +3,25 @@
 // the best exponent candidates to mersenne_candidates.txt.
 //
 //   exponent_scanner --mersenne-tune ANCHOR [WINDOW [STEPS [PLUGIN]]]
+//   exponent_scanner --self-test
+//   exponent_scanner --backtest [WINDOW [STEPS]]
 //   exponent_scanner --help | -h | --version
 //
 // A first argument of exactly --help, -h or --version prints the help text
-// below or the version and reads and writes nothing else; every other command
-// line is the scan's own (see scanner/command_line.hpp).
+// below or the version and reads and writes nothing else; --self-test and
+// --backtest (see scanner/self_test.hpp and scanner/backtest.hpp) read no
+// file and write only standard output; every other command line is the
+// scan's own (see scanner/command_line.hpp).
 #include <cstdio>
 #include <ctime>
 
 #include "program_info.hpp"
+#include "scanner/backtest.hpp"
 #include "scanner/command_line.hpp"
 #include "scanner/console.hpp"
 #include "scanner/platform.hpp"
+#include "scanner/self_test.hpp"
+#include "scanner/self_test_answers.hpp"
 #include "scanner/tune.hpp"
 
 namespace {
@@ -24,6 +31,8 @@ constexpr const char* program_name = "exponent_scanner";
 // --help: one entry per printed line.
 constexpr const char* help_text[] = {
     "Usage: exponent_scanner [--mersenne-tune ANCHOR [WINDOW [STEPS [PLUGIN]]]]",
+    "  or:  exponent_scanner --self-test",
+    "  or:  exponent_scanner --backtest [WINDOW [STEPS]]",
     "  or:  exponent_scanner -h | --help | --version",
     "Estimate the exponent p of a known Mersenne prime 2^p - 1 (the anchor) from",
     "its decimal digits, sweep a golden-ratio frequency window around it and",
@@ -35,6 +44,14 @@ constexpr const char* help_text[] = {
     "                 scan with the values given; only as the exact first",
     "                 argument and with ANCHOR behind it; any other command",
     "                 line scans with all four defaults",
+    "  --self-test    check the scanner's arithmetic on this machine against",
+    "                 known answers (the 52 known Mersenne primes among them);",
+    "                 prints one line per group and PASSED or FAILED; status 0",
+    "                 or 1; reads no anchor, loads no plug-in, writes no file",
+    "  --backtest [WINDOW [STEPS]]",
+    "                 for each known Mersenne prime, scan around it as a run",
+    "                 with its digits would, and tell whether the next known",
+    "                 exponent is among the 12 candidates; writes no file",
     "  -h, --help     print this help and exit",
     "      --version  print the program name and version and exit",
     "",
@@ -65,6 +82,21 @@ constexpr const char* help_text[] = {
 
 std::time_t calendar_now() { return std::time(nullptr); }
 
+int backtest(int argc, char** argv, scanner::Console& out)
+{
+    const scanner::BacktestConfig config = scanner::parse_backtest_command_line(argc, argv);
+    scanner::print_backtest(scanner::run_backtest(config), out);
+    return scanner::finish_output(0, out, stderr);
+}
+
+int tune(int argc, char** argv, scanner::Console& out)
+{
+    out.print("%s\n", scanner::banner);  // the banner's own newline, then a blank line
+    const scanner::TuneConfig config = scanner::parse_command_line(argc, argv);
+    const scanner::RunOutcome outcome = scanner::mersenne_tune(config, out, &calendar_now);
+    return scanner::finish_run(outcome, config, out, stderr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -75,8 +107,13 @@ int main(int argc, char** argv)
 
     scanner::platform::use_utf8_console_output();
     scanner::Console out(stdout);
-    out.print("%s\n", scanner::banner);  // the banner's own newline, then a blank line
-    const scanner::TuneConfig config = scanner::parse_command_line(argc, argv);
-    const scanner::RunOutcome outcome = scanner::mersenne_tune(config, out, &calendar_now);
-    return scanner::finish_run(outcome, config, out, stderr);
+    switch (scanner::program_mode(argc, argv)) {
+        case scanner::ProgramMode::self_test:
+            return scanner::self_test_run(scanner::stored_self_test_answers, out, stderr);
+        case scanner::ProgramMode::backtest:
+            return backtest(argc, argv, out);
+        case scanner::ProgramMode::tune:
+            break;
+    }
+    return tune(argc, argv, out);
 }

@@ -5,6 +5,13 @@
 
 namespace scanner {
 
+double sweep_omega(double anchor_omega, double w, std::int32_t n, std::int32_t j)
+{
+    const double span = w + w;
+    const double start = anchor_omega - w;
+    return (static_cast<double>(j) / static_cast<double>(n - 1)) * span + start;
+}
+
 void offer_candidate(CandidateList& list, const Candidate& candidate)
 {
     if (list.count < candidate_capacity) {
@@ -49,40 +56,32 @@ void sweep_point(double omega, const AnchorEstimate& anchor, const LatticePoint&
     offer_candidate(list, Candidate{omega, score, dn, exponent_from_omega(omega)});
 }
 
+// Progress updates go to `out`; none when it is null.
 template <SweepMode mode>
 void sweep(const AnchorEstimate& anchor, const LatticePoint& anchor_point, double w, std::int32_t n,
-           const DnPlugin& plugin, Console& out, Clock clock, std::time_t t0, CandidateList& list)
+           const DnPlugin& plugin, Console* out, Clock clock, std::time_t t0, CandidateList& list)
 {
-    const double span = w + w;
-    const double start = anchor.omega - w;
-    const double last = static_cast<double>(n - 1);
     for (std::int32_t j = 0; j < n; ++j) {
         const double x = static_cast<double>(j);
-        if (j != 0 && j % progress_interval == 0) {
+        if (out != nullptr && j != 0 && j % progress_interval == 0) {
             const double progress = (x * 100.0) / static_cast<double>(n);
             const double elapsed = std::difftime(clock(), t0);
             const double eta = (static_cast<double>(n - j) * elapsed) / x;
-            out.print("\rProgress: %5.1f%%  ETA ~ %.0fs", progress, eta);
-            out.flush();
+            out->print("\rProgress: %5.1f%%  ETA ~ %.0fs", progress, eta);
+            out->flush();
         }
-        const double omega = (x / last) * span + start;
+        const double omega = sweep_omega(anchor.omega, w, n, j);
         if (omega <= 0.0)
             continue;
         sweep_point<mode>(omega, anchor, anchor_point, plugin, list);
     }
 }
 
-}  // namespace
-
-CandidateList scan_window(const AnchorEstimate& anchor, const LatticePoint& anchor_point,
-                          double window, std::int32_t steps, const DnPlugin& plugin, Console& out,
-                          Clock clock, SweepMode mode)
+// The anchor's own record in slot 0, then the sweep.
+CandidateList ranked_window(const AnchorEstimate& anchor, const LatticePoint& anchor_point,
+                            double w, std::int32_t n, const DnPlugin& plugin, Console* out,
+                            Clock clock, std::time_t t0, SweepMode mode)
 {
-    const double w = window <= 0.0 ? default_window : window;
-    const std::int32_t n = steps >= fewest_steps ? steps : default_steps;
-    out.print("Scanning ±%.6Lf ω ...\n\n", static_cast<long double>(w));
-    const std::time_t t0 = clock();
-
     CandidateList list;
     const double dn_anchor =
         dn_value(plugin, anchor_point.d_number, anchor_point.radius, anchor.omega);
@@ -97,6 +96,33 @@ CandidateList scan_window(const AnchorEstimate& anchor, const LatticePoint& anch
         sweep<SweepMode::full_points>(anchor, anchor_point, w, n, plugin, out, clock, t0, list);
     }
     return list;
+}
+
+}  // namespace
+
+double sweep_half_width(double window) { return window <= 0.0 ? default_window : window; }
+
+std::int32_t sweep_points(std::int32_t steps)
+{
+    return steps >= fewest_steps ? steps : default_steps;
+}
+
+CandidateList scan_window(const AnchorEstimate& anchor, const LatticePoint& anchor_point,
+                          double window, std::int32_t steps, const DnPlugin& plugin, Console& out,
+                          Clock clock, SweepMode mode)
+{
+    const double w = sweep_half_width(window);
+    const std::int32_t n = sweep_points(steps);
+    out.print("Scanning ±%.6Lf ω ...\n\n", static_cast<long double>(w));
+    const std::time_t t0 = clock();
+    return ranked_window(anchor, anchor_point, w, n, plugin, &out, clock, t0, mode);
+}
+
+CandidateList scan_window_quietly(const AnchorEstimate& anchor, const LatticePoint& anchor_point,
+                                  double window, std::int32_t steps, const DnPlugin& plugin)
+{
+    return ranked_window(anchor, anchor_point, sweep_half_width(window), sweep_points(steps),
+                         plugin, nullptr, nullptr, 0, SweepMode::index_first);
 }
 
 }  // namespace scanner

@@ -72,6 +72,14 @@ int finish_run(const RunOutcome& outcome, const TuneConfig& config, Console& out
         case RunFailure::standard_output:
             break;
     }
+    return finish_output(1, out, err);
+}
+
+int finish_output(int status, Console& out, std::FILE* err)
+{
+    out.flush();
+    if (!out.failed())
+        return status;
     const int code = out.error_number();
     std::fprintf(err, "exponent_scanner: cannot write standard output: %s\n",
                  code != 0 ? std::strerror(code) : "write error");

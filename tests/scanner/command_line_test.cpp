@@ -160,3 +160,69 @@ TEST(CommandLine, WholeNumberTest)
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<const char*> argv_of(const std::vector<std::string>& arguments)
+{
+    std::vector<const char*> argv{"exponent_scanner"};
+    for (const std::string& a : arguments)
+        argv.push_back(a.c_str());
+    return argv;
+}
+
+// "--self-test" and "--backtest" count only as the exact first argument;
+// every other command line is a scan.
+TEST(CommandLine, ProgramModes)
+{
+    using scanner::ProgramMode;
+    const struct {
+        std::vector<std::string> arguments;
+        ProgramMode mode;
+    } cases[] = {
+        {{}, ProgramMode::tune},
+        {{"--self-test"}, ProgramMode::self_test},
+        {{"--self-test", "extra", "ignored"}, ProgramMode::self_test},
+        {{"--backtest"}, ProgramMode::backtest},
+        {{"--backtest", "2.5", "4001", "extra"}, ProgramMode::backtest},
+        {{"--Self-Test"}, ProgramMode::tune},
+        {{"--self-test "}, ProgramMode::tune},
+        {{"-self-test"}, ProgramMode::tune},
+        {{"--backtests"}, ProgramMode::tune},
+        {{"M127.txt", "--self-test"}, ProgramMode::tune},
+        {{"--mersenne-tune", "--backtest"}, ProgramMode::tune},
+    };
+    for (const auto& c : cases) {
+        const std::vector<const char*> argv = argv_of(c.arguments);
+        SCOPED_TRACE(c.arguments.empty() ? std::string("(none)") : c.arguments[0]);
+        EXPECT_EQ(scanner::program_mode(static_cast<int>(argv.size()), argv.data()), c.mode);
+    }
+    // A scan's configuration is not changed by the other switches' names.
+    const std::vector<const char*> argv = argv_of({"--mersenne-tune", "--backtest", "3"});
+    EXPECT_EQ(scanner::parse_command_line(static_cast<int>(argv.size()), argv.data()).anchor,
+              "--backtest");
+}
+
+// WINDOW and STEPS of the backtest are read as a scan reads them.
+TEST(CommandLine, BacktestWindowAndSteps)
+{
+    const struct {
+        std::vector<std::string> arguments;
+        double window;
+        std::int32_t steps;
+    } cases[] = {
+        {{"--backtest"}, 5.0, 80000},
+        {{"--backtest", "2.5"}, 2.5, 80000},
+        {{"--backtest", "0x1p1", " 4001xyz"}, 2.0, 4001},
+        {{"--backtest", "abc", "99999999999", "extra"}, 0.0, 2147483647},
+    };
+    for (const auto& c : cases) {
+        const std::vector<const char*> argv = argv_of(c.arguments);
+        const scanner::BacktestConfig config =
+            scanner::parse_backtest_command_line(static_cast<int>(argv.size()), argv.data());
+        EXPECT_EQ(config.window, c.window);
+        EXPECT_EQ(config.steps, c.steps);
+    }
+}
+
+}  // namespace

@@ -42,11 +42,15 @@ constexpr const char* usage_text =
 // --help: one entry per printed line.
 constexpr const char* help_text[] = {
     "Usage: mersenne_digits P [FILE]",
+    "  or:  mersenne_digits --leading N P",
     "  or:  mersenne_digits -h | --help | --version",
     "Write the decimal digits of the Mersenne number 2^P - 1, then one newline,",
     "to FILE, or to standard output when FILE is omitted or \"-\".",
     "",
     "Options:",
+    "  --leading N P  print one line \"P DIGITS LEADING\": the number of decimal",
+    "                 digits of 2^P - 1 and its first N digits (all of them when",
+    "                 it has fewer), N from 1 to 1000",
     "  -h, --help     print this help and exit",
     "      --version  print the program name and version and exit",
     "",

@@ -71,6 +71,11 @@ std::int64_t exponent_from_omega(double omega);
 // A prefix of zeros only gives w = 0, p = 0 and omega = 0.
 AnchorEstimate estimate_from_digits(const AnchorDigits& digits);
 
+// The estimate that a file read makes of a file holding digit_count digits
+// that begin with leading_digits (its first min(digit_count, 31) digits):
+// the digits fed as from the file, the rest only counted.
+AnchorEstimate estimate_from_leading_digits(std::uint64_t digit_count, const char* leading_digits);
+
 // The fallback estimate from the anchor text read as a number (strtod; text
 // without a number gives 0.0): omega = that number; p = 0 when omega <= 0,
 // else exponent_from_omega(omega) (NaN gives 0 through the rounding rule).

@@ -1,10 +1,14 @@
 // The scanner's command line and run configuration.
 //
 //   exponent_scanner --mersenne-tune ANCHOR [WINDOW [STEPS [PLUGIN]]]
+//   exponent_scanner --self-test
+//   exponent_scanner --backtest [WINDOW [STEPS]]
 //
 // Only an exact, case-sensitive "--mersenne-tune" in the first position, with
 // at least one argument behind it, selects the values given; any other command
 // line runs with all four defaults.  Arguments after the fifth are ignored.
+// "--self-test" and "--backtest" count only as the exact first argument (what
+// follows "--self-test", and what follows STEPS, is ignored).
 // (main answers an exact first "--help", "-h" or "--version" before any of
 // this; those never reach parse_command_line.)
 #pragma once
@@ -18,6 +22,17 @@ inline constexpr const char* tune_switch = "--mersenne-tune";
 inline constexpr const char* usage_line =
     "usage: exponent_scanner --mersenne-tune ANCHOR [WINDOW [STEPS [PLUGIN]]]";
 
+inline constexpr const char* self_test_switch = "--self-test";
+inline constexpr const char* backtest_switch = "--backtest";
+
+enum class ProgramMode {
+    tune,       // a scan: every command line but the two below
+    self_test,  // first argument exactly "--self-test"
+    backtest,   // first argument exactly "--backtest"
+};
+
+ProgramMode program_mode(int argc, const char* const* argv);
+
 // One run's configuration, handed to mersenne_tune as parsed (no range tests
 // here: the sweep replaces a window <= 0 by 5.0 and steps < 1000 by 80000).
 struct TuneConfig {
@@ -30,6 +45,16 @@ struct TuneConfig {
 // Builds the configuration from argv[0..argc-1] (argv[0], the program name,
 // is not looked at).  Never fails.
 TuneConfig parse_command_line(int argc, const char* const* argv);
+
+// The backtest's sweep: WINDOW and STEPS read as a scan reads them, and
+// normalised by the sweep as in a scan.
+struct BacktestConfig {
+    double window = 5.0;
+    std::int32_t steps = 80000;
+};
+
+// Builds it from "--backtest [WINDOW [STEPS]]"; never fails.
+BacktestConfig parse_backtest_command_line(int argc, const char* const* argv);
 
 // WINDOW as strtod reads it: leading white space, optional sign, decimal or
 // hexadecimal forms, "inf"/"nan"; the longest valid prefix; no number gives 0.0.

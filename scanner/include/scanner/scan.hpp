@@ -67,4 +67,15 @@ CandidateList scan_window(const AnchorEstimate& anchor, const LatticePoint& anch
                           double window, std::int32_t steps, const DnPlugin& plugin, Console& out,
                           Clock clock, SweepMode mode = SweepMode::index_first);
 
+// The same sweep and list as scan_window, printing nothing.
+CandidateList scan_window_quietly(const AnchorEstimate& anchor, const LatticePoint& anchor_point,
+                                  double window, std::int32_t steps, const DnPlugin& plugin);
+
+// The half-width w and the number of points N that the sweep uses.
+double sweep_half_width(double window);
+std::int32_t sweep_points(std::int32_t steps);
+
+// Point j of the sweep: (j / (N - 1)) * (w + w) + (omega_A - w).
+double sweep_omega(double anchor_omega, double w, std::int32_t n, std::int32_t j);
+
 }  // namespace scanner

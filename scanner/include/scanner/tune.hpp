@@ -42,4 +42,8 @@ RunOutcome mersenne_tune(const TuneConfig& config, Console& out, Clock clock);
 // what failed and why (for the anchor followed by the usage line), status 1.
 int finish_run(const RunOutcome& outcome, const TuneConfig& config, Console& out, std::FILE* err);
 
+// Flushes standard output and returns status, or, when standard output has
+// failed, writes one line on `err` and returns 1.
+int finish_output(int status, Console& out, std::FILE* err);
+
 }  // namespace scanner
