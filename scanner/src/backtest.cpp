@@ -72,8 +72,8 @@ BacktestResult run_backtest(const BacktestConfig& config)
     result.steps = sweep_points(config.steps);
     std::vector<double> distances;
     for (std::size_t k = 0; k + 1 < known_mersenne_primes.size(); ++k) {
-        const BacktestRow row = backtest_pair(known_mersenne_primes[k], known_mersenne_primes[k + 1],
-                                              result.window, result.steps);
+        const BacktestRow row = backtest_pair(
+            known_mersenne_primes[k], known_mersenne_primes[k + 1], result.window, result.steps);
         result.in_top_count += row.in_top ? 1 : 0;
         result.on_d_index_count += row.on_d_index ? 1 : 0;
         distances.push_back(row.relative_distance);
@@ -89,8 +89,9 @@ void print_backtest(const BacktestResult& result, Console& out)
     out.print("Backtest: the scan around each known Mersenne prime 2^p - 1 against the next one\n");
     out.print("(window ±%.6Lf ω, %d steps, built-in D_n value, top %d reported)\n\n",
               static_cast<long double>(result.window), result.steps, most_reported);
-    out.print(" k          p         ω      next p    next ω  in window  on D index  in top 12"
-              "    nearest  rel. distance\n");
+    out.print(
+        " k          p         ω      next p    next ω  in window  on D index  in top 12"
+        "    nearest  rel. distance\n");
     int k = 0;
     for (const BacktestRow& row : result.rows) {
         ++k;

@@ -161,7 +161,8 @@ int main()
         "    using F = MathFunction;\n"
         "    return SelfTestAnswers{\n");
 
-    std::printf("        // The estimate's omega of each known Mersenne prime 2^p - 1.\n        {{\n");
+    std::printf(
+        "        // The estimate's omega of each known Mersenne prime 2^p - 1.\n        {{\n");
     for (const scanner::KnownMersennePrime& prime : scanner::known_mersenne_primes) {
         const scanner::AnchorEstimate e =
             scanner::estimate_from_leading_digits(prime.digit_count, prime.leading_digits);

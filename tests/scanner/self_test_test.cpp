@@ -21,7 +21,8 @@ using scanner::SelfTestAnswers;
 
 TEST(SelfTest, StoredAnswersPass)
 {
-    const scanner::SelfTestResult result = scanner::run_self_test(scanner::stored_self_test_answers);
+    const scanner::SelfTestResult result =
+        scanner::run_self_test(scanner::stored_self_test_answers);
     EXPECT_TRUE(result.passed());
     ASSERT_EQ(result.groups.size(), 6u);
     // 52 estimates (p and omega), 15 frequencies (8 lattice fields, D_n,
@@ -52,26 +53,31 @@ TEST(SelfTest, OneBrokenAnswerFails)
     } cases[] = {
         {"omega of the largest known prime, one ulp off",
          [](SelfTestAnswers& a) { a.known_omegas[51].omega = next_up(a.known_omegas[51].omega); },
-         {1, 0, 0, 0, 0, 0}, "estimate of 2^136279841 - 1: ω (answer stored for 2^136279841 - 1) = 0x"},
+         {1, 0, 0, 0, 0, 0},
+         "estimate of 2^136279841 - 1: ω (answer stored for 2^136279841 - 1) = 0x"},
         {"a lattice radius, one ulp off",
          [](SelfTestAnswers& a) { a.frequencies[13].radius = next_up(a.frequencies[13].radius); },
-         {0, 1, 1, 0, 0, 0}, "lattice_point(0x1.ep+2).radius = 0x"},
+         {0, 1, 1, 0, 0, 0},
+         "lattice_point(0x1.ep+2).radius = 0x"},
         {"a NaN lattice field answered by a number",
-         [](SelfTestAnswers& a) { a.frequencies[3].theta = 0.0; }, {0, 1, 0, 0, 0, 0},
+         [](SelfTestAnswers& a) { a.frequencies[3].theta = 0.0; },
+         {0, 1, 0, 0, 0, 0},
          "lattice_point(nan).theta = nan, expected 0x0p+0"},
         {"a D_n value, one ulp off",
          [](SelfTestAnswers& a) { a.frequencies[0].dn = next_up(a.frequencies[0].dn); },
          {0, 0, 1, 0, 0, 0},
          "dn_builtin(8, "},
         {"a NaN D_n value answered by a number",
-         [](SelfTestAnswers& a) { a.frequencies[5].dn = 1.0; }, {0, 0, 1, 1, 0, 0},
+         [](SelfTestAnswers& a) { a.frequencies[5].dn = 1.0; },
+         {0, 0, 1, 1, 0, 0},
          "dn_builtin(1, "},
         {"a score, one ulp off",
          [](SelfTestAnswers& a) { a.frequencies[4].score = next_up(a.frequencies[4].score); },
          {0, 0, 0, 1, 0, 0},
          "resonance_score at 0x0p+0 against "},
         {"an exponent",
-         [](SelfTestAnswers& a) { a.frequencies[2].p += 1; }, {0, 0, 0, 0, 1, 0},
+         [](SelfTestAnswers& a) { a.frequencies[2].p += 1; },
+         {0, 0, 0, 0, 1, 0},
          "exponent_from_omega(0x1.65737e6ebeb4ep+5) = 1511366597, expected 1511366598"},
         {"sin 1e22, one ulp off",
          [](SelfTestAnswers& a) { a.math[19].result = next_up(a.math[19].result); },
