@@ -19,7 +19,8 @@ if(DN_SANITIZE)
     -fsanitize=address,undefined -fno-sanitize-recover=all)
 endif()
 
-# Link a target against the shared settings.
+# Link a target against the shared settings.  They belong to this build
+# only: an installed static library does not pass them on to its users.
 function(dn_use_project_options target)
-  target_link_libraries(${target} PRIVATE dn_project_options)
+  target_link_libraries(${target} PRIVATE $<BUILD_INTERFACE:dn_project_options>)
 endfunction()

@@ -4,7 +4,10 @@
 #   --windows  also the mingw-w64 cross compiler and Wine for the Windows build
 set -euo pipefail
 
-packages=(cmake ninja-build g++ libgtest-dev libgmp-dev clang libclang-rt-14-dev clang-format-14)
+# help2man, gzip: man pages; dpkg-dev, file: the .deb and its dependencies;
+# pkgconf: the pkg-config test of the installed library.
+packages=(cmake ninja-build g++ libgtest-dev libgmp-dev clang libclang-rt-14-dev clang-format-14
+  help2man gzip dpkg-dev file pkgconf)
 if [[ "${1:-}" == "--windows" ]]; then
   packages+=(g++-mingw-w64-x86-64-posix wine wine64)
 fi

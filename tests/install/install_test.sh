@@ -1,0 +1,147 @@
+#!/usr/bin/env bash
+# The installed product (see tests/install/CMakeLists.txt for the cases).
+#
+#   install_test.sh CASE WORKDIR
+#
+# CASE: stage, programs, cmake_package or pkg_config.  The environment names
+# the build (DN_BUILD_DIR, DN_BUILD_CONFIG, DN_CMAKE, DN_GENERATOR, DN_CXX,
+# DN_CONSUMER_FLAGS), the staging prefix DN_STAGE, the consumer's source and
+# its build-tree twin, the build tree's programs and the reports' expected
+# outputs.
+source "$(dirname "$0")/../robustness/common.sh"
+
+programs=(unification_report derived_exponent_report exponent_scanner)
+[[ -n ${DN_MERSENNE_DIGITS:-} ]] && programs+=(mersenne_digits)
+
+fresh_workdir
+cd "$work" || exit 1
+
+# compare_runs TAG: the staged and the build tree's program gave the same
+# status, standard output and standard error (files TAG.{stage,build}.*).
+compare_runs() {
+  local tag=$1
+  cmp -s "$tag.stage.out" "$tag.build.out" || fail "$tag: standard output differs from the build tree's"
+  cmp -s "$tag.stage.err" "$tag.build.err" || fail "$tag: standard error differs from the build tree's"
+  [[ $(cat "$tag.stage.status") == $(cat "$tag.build.status") ]] ||
+    fail "$tag: status $(cat "$tag.stage.status"), the build tree's $(cat "$tag.build.status")"
+}
+
+# run_both TAG BUILD_PROGRAM STAGED_PROGRAM ARG...: runs each in a directory
+# of its own (TAG.build/, TAG.stage/) holding the anchor M127.txt.
+run_both() {
+  local tag=$1 build_program=$2 staged_program=$3 side program
+  shift 3
+  for side in build stage; do
+    program=$build_program
+    [[ $side == stage ]] && program=$staged_program
+    mkdir -p "$tag.$side"
+    cp "$DN_M127" "$tag.$side/M127.txt"
+    (cd "$tag.$side" && "$program" "$@" >"../$tag.$side.out" 2>"../$tag.$side.err"
+      echo $? >"../$tag.$side.status")
+  done
+  compare_runs "$tag"
+}
+
+case $case_name in
+stage)
+  rm -rf "$DN_STAGE"
+  "$DN_CMAKE" --install "$DN_BUILD_DIR" --prefix "$DN_STAGE" --config "$DN_BUILD_CONFIG" >install.log 2>&1 ||
+    { fail "cmake --install failed:"; cat install.log; finish; }
+  cd "$DN_STAGE" || exit 1
+  expected_files=(
+    include/dn_model.hpp include/dn_model/operator.hpp include/dn_model/cosmology.hpp
+    include/dn_model/distance.hpp include/dn_model/regression.hpp
+    include/portable_math.hpp include/portable_math/detail.hpp
+    share/doc/dn-suite/README.md
+    share/doc/dn-suite/examples/tvem_analog/README.md
+    share/doc/dn-suite/examples/tvem_analog/tvem_analog.cpp)
+  for program in "${programs[@]}"; do
+    [[ -x bin/$program ]] || fail "bin/$program is not installed"
+  done
+  for file in "${expected_files[@]}"; do
+    [[ -f $file ]] || fail "$file is not installed"
+  done
+  # The library directory is lib or lib64 (GNUInstallDirs) under any prefix
+  # but /usr.
+  libdir=$(dirname "$(find . -name libdn_model.a -print -quit)")
+  for file in libdn_model.a libportable_math.a pkgconfig/dn_model.pc \
+    cmake/dn_model/dn_model-config.cmake cmake/dn_model/dn_model-config-version.cmake; do
+    [[ -f $libdir/$file ]] || fail "<libdir>/$file is not installed (libdir: $libdir)"
+  done
+  # The example plug-in as a library: nowhere, under no name.
+  plugins=$(find . -name 'tvem_analog_v30*' -o -name '*.so' -o -name '*.so.*' -o -name '*.dll')
+  [[ -z $plugins ]] || fail "a loadable library is installed: $plugins"
+  ;;
+
+programs)
+  stage_bin=$DN_STAGE/bin
+  # The reports: the build tree's bytes, which are the expected outputs.
+  run_both unification "$DN_UNIFICATION" "$stage_bin/unification_report"
+  compare_stdout unification.stage.out "$DN_UNIFICATION_GOLDEN"
+  run_both derived "$DN_DERIVED" "$stage_bin/derived_exponent_report"
+  compare_stdout derived.stage.out "$DN_DERIVED_GOLDEN"
+  # A scan on the anchor 127, and one with the default plug-in name (nothing
+  # beside either program answers to it: the built-in value).
+  run_both scan "$DN_SCANNER" "$stage_bin/exponent_scanner" --mersenne-tune M127.txt 2.5 4001 ""
+  run_both scan_default_plugin "$DN_SCANNER" "$stage_bin/exponent_scanner" --mersenne-tune M127.txt 1 1000
+  for tag in scan scan_default_plugin; do
+    check_status "$(cat "$tag.stage.status")" 0
+    cmp -s "$tag.stage/mersenne_candidates.txt" "$tag.build/mersenne_candidates.txt" ||
+      fail "$tag: the candidate file differs from the build tree's"
+  done
+  cmp -s scan.stage.out scan_default_plugin.stage.out && fail "the two scans should differ in their window"
+  # --help beside an earlier candidate file and an anchor under the default
+  # name: status 0, the help text, the directory untouched.
+  mkdir help && cd help || exit 1
+  printf '127\n' >M136279841.txt
+  old_candidates
+  before=$(ls -A)
+  "$stage_bin/exponent_scanner" --help >../help.out 2>../help.err
+  check_status $? 0
+  check_old_candidates_intact
+  [[ $(ls -A) == "$before" ]] || fail "--help changed the directory: $(ls -A)"
+  cd ..
+  [[ $(head -n 1 help.out) == "Usage: exponent_scanner "* ]] || fail "--help printed $(head -n 1 help.out)"
+  for program in "${programs[@]}"; do
+    [[ $("$stage_bin/$program" --version) == "$program $DN_VERSION" ]] ||
+      fail "$program --version: $("$stage_bin/$program" --version)"
+  done
+  ;;
+
+cmake_package)
+  "$DN_CMAKE" -S "$DN_CONSUMER_SOURCE" -B consumer-build -G "$DN_GENERATOR" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$DN_STAGE" \
+    -DCMAKE_CXX_COMPILER="$DN_CXX" -DCMAKE_CXX_FLAGS="$DN_CONSUMER_FLAGS" \
+    -DCMAKE_EXE_LINKER_FLAGS="$DN_CONSUMER_FLAGS" >configure.log 2>&1 ||
+    { fail "configuring the consumer failed:"; cat configure.log; finish; }
+  grep -q "dn_model_DIR:PATH=$DN_STAGE/" consumer-build/CMakeCache.txt ||
+    fail "find_package did not take dn_model from the stage: $(grep dn_model_DIR consumer-build/CMakeCache.txt)"
+  "$DN_CMAKE" --build consumer-build >build.log 2>&1 ||
+    { fail "building the consumer failed:"; cat build.log; finish; }
+  consumer-build/dn_model_consumer >consumer.out 2>consumer.err
+  check_status $? 0
+  check_stderr consumer.err
+  "$DN_CONSUMER_REFERENCE" >reference.out
+  cmp -s consumer.out reference.out || { fail "the consumer's values differ from the build tree's:"; diff consumer.out reference.out; }
+  ;;
+
+pkg_config)
+  pc_file=$(find "$DN_STAGE" -name dn_model.pc -print -quit)
+  export PKG_CONFIG_PATH=${pc_file%/*}
+  [[ $("$DN_PKG_CONFIG" --modversion dn_model) == "$DN_VERSION" ]] ||
+    fail "pkg-config --modversion: $("$DN_PKG_CONFIG" --modversion dn_model)"
+  read -r -a flags <<<"$("$DN_PKG_CONFIG" --cflags --libs dn_model)"
+  [[ " ${flags[*]} " == *" -I$DN_STAGE/include "* ]] || fail "pkg-config flags do not name the stage: ${flags[*]}"
+  read -r -a extra <<<"$DN_CONSUMER_FLAGS"
+  "$DN_CXX" -std=c++17 "${extra[@]}" "$DN_CONSUMER_SOURCE/main.cpp" "${flags[@]}" -o consumer >build.log 2>&1 ||
+    { fail "building the consumer with pkg-config's flags failed:"; cat build.log; finish; }
+  ./consumer >consumer.out 2>consumer.err
+  check_status $? 0
+  check_stderr consumer.err
+  "$DN_CONSUMER_REFERENCE" >reference.out
+  cmp -s consumer.out reference.out || { fail "the consumer's values differ from the build tree's:"; diff consumer.out reference.out; }
+  ;;
+
+*) fail "unknown case $case_name" ;;
+esac
+finish

@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# Checks the two packages that tools/package.sh made, as a user gets them:
+#   - installs build/packages/dn-suite_*.deb with dpkg -i (root needed), runs
+#     the programs from PATH in a temporary directory: both reports (against
+#     the expected outputs), --version, and a scan on a small anchor made by
+#     mersenne_digits; builds tests/install/consumer against the installed
+#     library, through its CMake package and through pkg-config; then
+#     removes the package again (also when a check fails);
+#   - unpacks build-win/packages/dn-suite-*-win64.zip and runs its .exe files
+#     under Wine: both reports and the same scan, which must print what the
+#     Linux scan printed (CRLF line ends aside) and save the same candidates.
+# Exits non-zero on the first failure.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source=$PWD
+
+deb=$(ls build/packages/dn-suite_*.deb)
+zip=$(ls build-win/packages/dn-suite-*-win64.zip)
+version=$(dpkg-deb -f "$deb" Version)
+programs=(unification_report derived_exponent_report exponent_scanner mersenne_digits)
+
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/dn-packages.XXXXXX")
+installed=no
+cleanup() {
+  if [[ $installed == yes ]]; then dpkg -r dn-suite >/dev/null || true; fi
+  if [[ -n ${WINEPREFIX:-} ]]; then wineserver -k </dev/null >/dev/null 2>&1 || true; fi
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "check_packages: $*" >&2
+  exit 1
+}
+
+# same_text FILE EXPECTED: equal once CRLF line ends are turned into LF.
+same_text() {
+  cmp -s <(sed 's/\r$//' "$1") <(sed 's/\r$//' "$2") || {
+    diff <(sed 's/\r$//' "$2") <(sed 's/\r$//' "$1") | head -n 20
+    fail "$1 differs from $2"
+  }
+}
+
+echo "=== $deb"
+dpkg-deb -f "$deb" Package Version Maintainer Depends
+dpkg -i "$deb"
+installed=yes
+cd "$tmp"
+for program in "${programs[@]}"; do
+  [[ $(command -v "$program") == /usr/bin/$program ]] || fail "$program is not on PATH from /usr/bin"
+  [[ $("$program" --version) == "$program $version" ]] || fail "$program --version: $("$program" --version)"
+  [[ -f /usr/share/man/man1/$program.1.gz ]] || fail "no man page for $program"
+done
+[[ -z $(dpkg -L dn-suite | grep -e tvem_analog_v30 -e '\.so$') ]] || fail "the package holds a plug-in library"
+
+unification_report >unification.out
+same_text unification.out "$source/tests/unification/expected_output.txt"
+derived_exponent_report >derived.out
+same_text derived.out "$source/tests/derived_exponent/expected_output.txt"
+
+# A small anchor: 2^521 - 1, 157 digits.
+mersenne_digits 521 M521.txt
+exponent_scanner --mersenne-tune M521.txt 1 2000 >scan.out
+grep -q '^Anchor: M521.txt (157 digits)  p=521$' scan.out || fail "the scan did not read the anchor: $(head -n 5 scan.out)"
+grep -q '^Saved to mersenne_candidates.txt$' scan.out || fail "the scan saved no candidates"
+mv mersenne_candidates.txt scan.candidates
+echo "reports, versions, man pages and a scan on M521.txt: ok"
+
+# The library through both packages, from the system's default places.
+cmake -S "$source/tests/install/consumer" -B consumer-cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build consumer-cmake >/dev/null
+consumer-cmake/dn_model_consumer >consumer-cmake.out
+read -r -a flags <<<"$(pkg-config --cflags --libs dn_model)"
+g++ -std=c++17 "$source/tests/install/consumer/main.cpp" "${flags[@]}" -o consumer-pkg-config
+./consumer-pkg-config >consumer-pkg-config.out
+cmp -s consumer-cmake.out consumer-pkg-config.out || fail "the consumer differs between CMake and pkg-config"
+echo "dn_model through find_package and pkg-config: ok"
+
+dpkg -r dn-suite
+installed=no
+for program in "${programs[@]}"; do
+  [[ ! -e /usr/bin/$program ]] || fail "/usr/bin/$program is still there after dpkg -r"
+done
+echo "dpkg -r: ok"
+
+echo "=== $zip"
+cmake -E tar xf "$source/$zip"
+top=$(basename "$zip" .zip)
+for file in bin/unification_report.exe bin/derived_exponent_report.exe bin/exponent_scanner.exe \
+  README.md examples/tvem_analog/tvem_analog.cpp examples/tvem_analog/README.md; do
+  [[ -f $top/$file ]] || fail "the zip holds no $file"
+done
+[[ -z $(find "$top" -name '*.dll' -o -name '*.so') ]] || fail "the zip holds a library"
+
+WINEPREFIX=$tmp/wine
+export WINEPREFIX WINEDEBUG=-all
+mkdir -p "$WINEPREFIX"
+wineserver -p </dev/null >/dev/null 2>&1
+wineboot -i </dev/null >/dev/null 2>&1
+wine "$top/bin/unification_report.exe" >unification.win.out
+same_text unification.win.out "$source/tests/unification/expected_output.txt"
+wine "$top/bin/derived_exponent_report.exe" >derived.win.out
+same_text derived.win.out "$source/tests/derived_exponent/expected_output.txt"
+[[ $(wine "$top/bin/exponent_scanner.exe" --version | tr -d '\r') == "exponent_scanner $version" ]] ||
+  fail "exponent_scanner.exe --version"
+wine "$top/bin/exponent_scanner.exe" --mersenne-tune M521.txt 1 2000 >scan.win.out
+same_text scan.win.out scan.out
+same_text mersenne_candidates.txt scan.candidates
+echo "the zip's programs under Wine: ok"
