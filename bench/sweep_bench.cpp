@@ -10,9 +10,9 @@
 #include <cstring>
 #include <ctime>
 
+#include "dn_common/checked_writer.hpp"
 #include "scanner/anchor.hpp"
 #include "scanner/command_line.hpp"
-#include "scanner/console.hpp"
 #include "scanner/lattice.hpp"
 #include "scanner/plugin.hpp"
 #include "scanner/scan.hpp"
@@ -48,7 +48,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "scanner_sweep_bench: cannot open %s\n", null_device);
         return 1;
     }
-    scanner::Console progress(sink);  // progress updates go nowhere
+    dn::CheckedWriter progress(sink);  // progress updates go nowhere
 
     double best[2] = {1e300, 1e300};
     scanner::CandidateList lists[2];

@@ -13,10 +13,10 @@
 #include <cstring>
 #include <ctime>
 
+#include "dn_common/checked_writer.hpp"
 #include "fuzz_support.hpp"
 #include "portable_math.hpp"
 #include "scanner/anchor.hpp"
-#include "scanner/console.hpp"
 #include "scanner/lattice.hpp"
 #include "scanner/plugin.hpp"
 #include "scanner/scan.hpp"
@@ -122,7 +122,7 @@ void check_sweep(double anchor_omega, double window, std::int32_t steps)
 {
     static std::FILE* sink = std::fopen("/dev/null", "w");
     FUZZ_CHECK(sink != nullptr, "cannot open /dev/null");
-    scanner::Console out(sink);
+    dn::CheckedWriter out(sink);
     scanner::AnchorEstimate anchor;
     anchor.omega = anchor_omega;
     anchor.p = scanner::exponent_from_omega(anchor_omega);

@@ -24,12 +24,8 @@ if [[ ! -f $anchor ]]; then
 fi
 
 for report in unification_report derived_exponent_report; do
-  if [[ -x build/bin/$report ]]; then
-    echo "=== $report"
-    "build/bin/$report"
-  else
-    echo "=== $report: not built yet, skipped"
-  fi
+  echo "=== $report"
+  "build/bin/$report"
 done
 
 echo "=== exponent_scanner (defaults: anchor $anchor)"

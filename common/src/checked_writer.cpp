@@ -1,7 +1,6 @@
 #include "dn_common/checked_writer.hpp"
 
 #include <cerrno>
-#include <cstdarg>
 #include <cstring>
 #include <utility>
 
@@ -18,14 +17,18 @@ CheckedWriter::CheckedWriter(std::FILE* stream, std::string name, int error_numb
 
 void CheckedWriter::print(const char* format, ...)
 {
-    if (failed())
-        return;
     std::va_list args;
     va_start(args, format);
-    errno = 0;
-    const int written = std::vfprintf(stream_, format, args);
+    vprint(format, args);
     va_end(args);
-    if (written < 0 || std::ferror(stream_))
+}
+
+void CheckedWriter::vprint(const char* format, std::va_list args)
+{
+    if (failed())
+        return;
+    errno = 0;
+    if (std::vfprintf(stream_, format, args) < 0 || std::ferror(stream_))
         fail_with_errno();
 }
 

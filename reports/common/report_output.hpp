@@ -1,10 +1,12 @@
 // Output helpers shared by the report programs.
 //
 // A report is a sequence of fixed lines and printf-style formats written to
-// standard output.  Every write is checked; the first failure is remembered
-// and reported once by finish_report(), which turns it into one line on
+// standard output through one dn::CheckedWriter: every write is checked, the
+// first failure is remembered and finish_report() turns it into one line on
 // standard error and a non-zero exit status.
 #pragma once
+
+#include "dn_common/printf_format.hpp"
 
 namespace report {
 
@@ -12,10 +14,7 @@ namespace report {
 void line(const char* text);
 
 // Writes a printf-style format; the format carries its own newlines.
-#if defined(__GNUC__)
-__attribute__((format(printf, 1, 2)))
-#endif
-void format(const char* fmt, ...);
+void format(const char* fmt, ...) DN_PRINTF_FORMAT(1, 2);
 
 // Flushes standard output and checks that everything reached it.
 // On success returns 0 and writes nothing else.  On failure writes

@@ -83,7 +83,7 @@ BacktestResult run_backtest(const BacktestConfig& config)
     return result;
 }
 
-void print_backtest(const BacktestResult& result, Console& out)
+void print_backtest(const BacktestResult& result, dn::CheckedWriter& out)
 {
     const int pairs = static_cast<int>(result.rows.size());
     out.print("Backtest: the scan around each known Mersenne prime 2^p - 1 against the next one\n");

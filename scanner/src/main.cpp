@@ -15,10 +15,10 @@
 #include <cstdio>
 #include <ctime>
 
+#include "dn_common/checked_writer.hpp"
 #include "program_info.hpp"
 #include "scanner/backtest.hpp"
 #include "scanner/command_line.hpp"
-#include "scanner/console.hpp"
 #include "scanner/platform.hpp"
 #include "scanner/self_test.hpp"
 #include "scanner/self_test_answers.hpp"
@@ -82,14 +82,14 @@ constexpr const char* help_text[] = {
 
 std::time_t calendar_now() { return std::time(nullptr); }
 
-int backtest(int argc, char** argv, scanner::Console& out)
+int backtest(int argc, char** argv, dn::CheckedWriter& out)
 {
     const scanner::BacktestConfig config = scanner::parse_backtest_command_line(argc, argv);
     scanner::print_backtest(scanner::run_backtest(config), out);
     return scanner::finish_output(0, out, stderr);
 }
 
-int tune(int argc, char** argv, scanner::Console& out)
+int tune(int argc, char** argv, dn::CheckedWriter& out)
 {
     out.print("%s\n", scanner::banner);  // the banner's own newline, then a blank line
     const scanner::TuneConfig config = scanner::parse_command_line(argc, argv);
@@ -106,7 +106,7 @@ int main(int argc, char** argv)
         return program_info::answer(request, program_name, help_text);
 
     scanner::platform::use_utf8_console_output();
-    scanner::Console out(stdout);
+    dn::CheckedWriter out(stdout);
     switch (scanner::program_mode(argc, argv)) {
         case scanner::ProgramMode::self_test:
             return scanner::self_test_run(scanner::stored_self_test_answers, out, stderr);

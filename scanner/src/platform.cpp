@@ -1,7 +1,5 @@
 #include "scanner/platform.hpp"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -82,26 +80,6 @@ std::string executable_directory()
 
 std::string in_current_directory(const std::string& file_name) { return ".\\" + file_name; }
 
-unsigned long long process_id() { return GetCurrentProcessId(); }
-
-std::string replace_file(const std::string& source, const std::string& target)
-{
-    if (MoveFileExA(source.c_str(), target.c_str(),
-                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return std::string();
-    const DWORD code = GetLastError();
-    char text[512] = {};
-    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                  nullptr, code, 0, text, sizeof text, nullptr);
-    while (length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n' ||
-                          text[length - 1] == ' ' || text[length - 1] == '.')) {
-        text[--length] = '\0';
-    }
-    if (length == 0)
-        return "system error " + std::to_string(code);
-    return std::string(text, length);
-}
-
 #else  // POSIX
 
 SharedLibrary SharedLibrary::load(const std::string& file_name)
@@ -155,15 +133,6 @@ std::string executable_directory()
 }
 
 std::string in_current_directory(const std::string& file_name) { return "./" + file_name; }
-
-unsigned long long process_id() { return static_cast<unsigned long long>(getpid()); }
-
-std::string replace_file(const std::string& source, const std::string& target)
-{
-    if (std::rename(source.c_str(), target.c_str()) == 0)
-        return std::string();
-    return std::strerror(errno);
-}
 
 #endif
 

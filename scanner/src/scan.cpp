@@ -59,7 +59,8 @@ void sweep_point(double omega, const AnchorEstimate& anchor, const LatticePoint&
 // Progress updates go to `out`; none when it is null.
 template <SweepMode mode>
 void sweep(const AnchorEstimate& anchor, const LatticePoint& anchor_point, double w, std::int32_t n,
-           const DnPlugin& plugin, Console* out, Clock clock, std::time_t t0, CandidateList& list)
+           const DnPlugin& plugin, dn::CheckedWriter* out, Clock clock, std::time_t t0,
+           CandidateList& list)
 {
     for (std::int32_t j = 0; j < n; ++j) {
         const double x = static_cast<double>(j);
@@ -79,8 +80,8 @@ void sweep(const AnchorEstimate& anchor, const LatticePoint& anchor_point, doubl
 
 // The anchor's own record in slot 0, then the sweep.
 CandidateList ranked_window(const AnchorEstimate& anchor, const LatticePoint& anchor_point,
-                            double w, std::int32_t n, const DnPlugin& plugin, Console* out,
-                            Clock clock, std::time_t t0, SweepMode mode)
+                            double w, std::int32_t n, const DnPlugin& plugin,
+                            dn::CheckedWriter* out, Clock clock, std::time_t t0, SweepMode mode)
 {
     CandidateList list;
     const double dn_anchor =
@@ -108,8 +109,8 @@ std::int32_t sweep_points(std::int32_t steps)
 }
 
 CandidateList scan_window(const AnchorEstimate& anchor, const LatticePoint& anchor_point,
-                          double window, std::int32_t steps, const DnPlugin& plugin, Console& out,
-                          Clock clock, SweepMode mode)
+                          double window, std::int32_t steps, const DnPlugin& plugin,
+                          dn::CheckedWriter& out, Clock clock, SweepMode mode)
 {
     const double w = sweep_half_width(window);
     const std::int32_t n = sweep_points(steps);

@@ -213,7 +213,7 @@ SelfTestResult run_self_test(const SelfTestAnswers& answers)
     return result;
 }
 
-void print_self_test(const SelfTestResult& result, Console& out)
+void print_self_test(const SelfTestResult& result, dn::CheckedWriter& out)
 {
     for (const SelfTestGroup& group : result.groups) {
         out.print("%s: %d checks", group.name.c_str(), group.checks);
@@ -232,7 +232,7 @@ void print_self_test(const SelfTestResult& result, Console& out)
     }
 }
 
-int self_test_run(const SelfTestAnswers& answers, Console& out, std::FILE* err)
+int self_test_run(const SelfTestAnswers& answers, dn::CheckedWriter& out, std::FILE* err)
 {
     const SelfTestResult result = run_self_test(answers);
     print_self_test(result, out);

@@ -1,7 +1,5 @@
 #include "scanner/tune.hpp"
 
-#include <cstring>
-
 #include "scanner/anchor.hpp"
 #include "scanner/candidate_report.hpp"
 #include "scanner/lattice.hpp"
@@ -9,7 +7,7 @@
 
 namespace scanner {
 
-RunOutcome mersenne_tune(const TuneConfig& config, Console& out, Clock clock)
+RunOutcome mersenne_tune(const TuneConfig& config, dn::CheckedWriter& out, Clock clock)
 {
     // 1. The plug-in, held until the end of the run.
     DnPlugin plugin = bind_plugin(config.plugin_path);
@@ -53,14 +51,14 @@ RunOutcome mersenne_tune(const TuneConfig& config, Console& out, Clock clock)
     return {};
 }
 
-int finish_run(const RunOutcome& outcome, const TuneConfig& config, Console& out, std::FILE* err)
+int finish_run(const RunOutcome& outcome, const TuneConfig& config, dn::CheckedWriter& out,
+               std::FILE* err)
 {
     out.flush();
     switch (outcome.failure) {
         case RunFailure::none:
-            if (!out.failed())
-                return 0;
-            break;  // only the last flush failed
+        case RunFailure::standard_output:
+            break;
         case RunFailure::anchor:
             std::fprintf(err, "exponent_scanner: anchor \"%s\" %s\n%s\n", config.anchor.c_str(),
                          outcome.reason.c_str(), usage_line);
@@ -69,21 +67,13 @@ int finish_run(const RunOutcome& outcome, const TuneConfig& config, Console& out
             std::fprintf(err, "exponent_scanner: cannot write %s: %s\n", candidate_file_name,
                          outcome.reason.c_str());
             return 1;
-        case RunFailure::standard_output:
-            break;
     }
-    return finish_output(1, out, err);
+    return finish_output(0, out, err);
 }
 
-int finish_output(int status, Console& out, std::FILE* err)
+int finish_output(int status, dn::CheckedWriter& out, std::FILE* err)
 {
-    out.flush();
-    if (!out.failed())
-        return status;
-    const int code = out.error_number();
-    std::fprintf(err, "exponent_scanner: cannot write standard output: %s\n",
-                 code != 0 ? std::strerror(code) : "write error");
-    return 1;
+    return out.finish("exponent_scanner", err) == 0 ? status : 1;
 }
 
 }  // namespace scanner

@@ -4,6 +4,7 @@
 #   <script> CASE WORKDIR [LAUNCHER...]
 # with the programs and data named by the environment that CTest sets:
 #   DN_SCANNER, DN_UNIFICATION, DN_DERIVED   the built programs
+#   DN_DIGITS                                mersenne_digits, where it is built
 #   DN_EXPECTED                              tests/robustness/expected
 #   DN_UNIFICATION_GOLDEN, DN_DERIVED_GOLDEN the reports' expected outputs
 # and the optional launcher (Wine for Windows builds) in front of a program.

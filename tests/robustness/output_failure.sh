@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Standard output that cannot be written, for all three programs.
+# Standard output that cannot be written, for every program.
 #
 #   output_failure.sh PROGRAM_MODE WORKDIR [LAUNCHER...]
 #
-# PROGRAM is unification, derived or scanner (the scanner runs on the anchor
-# 127 with an earlier candidate file in place); MODE is one of
+# PROGRAM is unification, derived, scanner (which runs on the anchor 127 with
+# an earlier candidate file in place) or digits (mersenne_digits 61 to
+# standard output); MODE is one of
 #   full          standard output on /dev/full
 #   closed        standard output closed (>&-)
 #   pipe_default  a pipe whose reader has gone, SIGPIPE at its default
@@ -25,10 +26,17 @@ scanner)
   program=$DN_SCANNER name=exponent_scanner golden=$DN_EXPECTED/banner_only.stdout
   args=(--mersenne-tune M127.txt 1 1000 "")
   ;;
+digits)
+  program=$DN_DIGITS name=mersenne_digits golden=$work/.digits
+  args=(61)
+  ;;
 *) fail "unknown program in $case_name"; finish ;;
 esac
 
 fresh_workdir
+if [[ $program_key == digits ]]; then
+  printf '2305843009213693951\n' >"$golden"  # 2^61 - 1
+fi
 if [[ $program_key == scanner ]]; then
   printf '127\n' >"$work/M127.txt"
   old_candidates

@@ -65,8 +65,8 @@ TEST(Backtest, SummaryCountsTheRows)
     EXPECT_EQ(result.in_top_count, in_top);
     EXPECT_EQ(result.on_d_index_count, on_index);
 
-    scanner_test::CapturedConsole out;
-    scanner::print_backtest(result, out.console());
+    scanner_test::CapturedOutput out;
+    scanner::print_backtest(result, out.writer());
     const std::string text = out.text();
     EXPECT_NE(text.find("\nnext exponent among the top 12: " + std::to_string(in_top) + " of 51\n" +
                         "next exponent on the anchor's D index: " + std::to_string(on_index) +

@@ -59,10 +59,10 @@ TEST(CandidateReport, WritesListAndFileAndReplacesTheOldFile)
     ScratchDirectory dir;
     const std::string file = dir.write("mersenne_candidates.txt", "old contents\n");
     scanner_test::WorkingDirectory inside(dir.path());
-    scanner_test::CapturedConsole out;
+    scanner_test::CapturedOutput out;
 
     const scanner::ReportResult result =
-        scanner::write_candidate_report(two_records(), 136279841, out.console());
+        scanner::write_candidate_report(two_records(), 136279841, out.writer());
 
     EXPECT_EQ(result.status, ReportStatus::saved);
     EXPECT_EQ(out.text(), std::string(two_records_stdout) + saved_line);
@@ -77,9 +77,9 @@ TEST(CandidateReport, AtMostTwelveOfFifteen)
         list.slots[static_cast<std::size_t>(i)] = {i + 0.5, 2.0 - i * 0.1, 1.0, 100 + i};
     list.count = 15;
     ScratchDirectory dir;
-    scanner_test::CapturedConsole out;
+    scanner_test::CapturedOutput out;
     const std::string file = dir.file("candidates.txt");
-    EXPECT_EQ(scanner::write_candidate_report(list, 7, out.console(), file).status,
+    EXPECT_EQ(scanner::write_candidate_report(list, 7, out.writer(), file).status,
               ReportStatus::saved);
 
     const std::string text = out.text();
@@ -98,10 +98,10 @@ TEST(CandidateReport, UnwritableFileStillPrintsTheListWithoutSavedLine)
     ScratchDirectory dir;
     std::filesystem::create_directory(dir.path() / "mersenne_candidates.txt");
     scanner_test::WorkingDirectory inside(dir.path());
-    scanner_test::CapturedConsole out;
+    scanner_test::CapturedOutput out;
 
     const scanner::ReportResult result =
-        scanner::write_candidate_report(two_records(), 136279841, out.console());
+        scanner::write_candidate_report(two_records(), 136279841, out.writer());
 
     EXPECT_EQ(result.status, ReportStatus::file_failed);
     EXPECT_FALSE(result.reason.empty());
@@ -113,10 +113,10 @@ TEST(CandidateReport, UnwritableFileStillPrintsTheListWithoutSavedLine)
 TEST(CandidateReport, FileThatCannotBeCreatedStillPrintsTheList)
 {
     ScratchDirectory dir;
-    scanner_test::CapturedConsole out;
+    scanner_test::CapturedOutput out;
     const std::string file = dir.file("no_such_directory/mersenne_candidates.txt");
     const scanner::ReportResult result =
-        scanner::write_candidate_report(two_records(), 136279841, out.console(), file);
+        scanner::write_candidate_report(two_records(), 136279841, out.writer(), file);
     EXPECT_EQ(result.status, ReportStatus::file_failed);
     EXPECT_FALSE(result.reason.empty());
     EXPECT_EQ(out.text(), two_records_stdout);
@@ -130,7 +130,7 @@ TEST(CandidateReport, FailedStandardOutputLeavesTheOldFile)
     const std::string sink = dir.write("read_only_stdout.txt", "");
     std::FILE* read_only = std::fopen(sink.c_str(), "r");
     ASSERT_NE(read_only, nullptr);
-    scanner::Console out(read_only);
+    dn::CheckedWriter out(read_only);
 
     const scanner::ReportResult result =
         scanner::write_candidate_report(two_records(), 136279841, out, file);

@@ -130,12 +130,12 @@ struct Sweep {
 Sweep sweep(double omega, double window, std::int32_t steps, scanner::Clock clock = fixed_clock,
             scanner::SweepMode mode = scanner::SweepMode::index_first)
 {
-    scanner_test::CapturedConsole out;
+    scanner_test::CapturedOutput out;
     const scanner::DnPlugin no_plugin;
     const scanner::AnchorEstimate anchor = numeric_anchor(omega);
     Sweep result;
     result.list = scanner::scan_window(anchor, scanner::lattice_point(omega), window, steps,
-                                       no_plugin, out.console(), clock, mode);
+                                       no_plugin, out.writer(), clock, mode);
     result.output = out.text();
     return result;
 }

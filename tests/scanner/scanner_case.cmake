@@ -13,7 +13,6 @@
 #                               together with these files, and the copy runs
 #   -DOLD_CANDIDATES=ON         seed an old mersenne_candidates.txt
 #   -DCANDIDATES_DIRECTORY=ON   make mersenne_candidates.txt a directory
-#   -DSTDOUT_FILE=<path>        send standard output there (e.g. /dev/full)
 #   -DEXPECTED_STATUS=<n>       default 0
 #   -DEXPECTED_STDOUT=<file>    expected standard output
 #   -DSTDOUT_WITHOUT_SAVED=ON   ... minus its final "Saved to" line
@@ -69,31 +68,27 @@ if(CANDIDATES_DIRECTORY)
   file(MAKE_DIRECTORY "${work}/mersenne_candidates.txt")
 endif()
 
-set(output_options OUTPUT_VARIABLE out)
-if(DEFINED STDOUT_FILE)
-  set(output_options OUTPUT_FILE "${STDOUT_FILE}")
-endif()
 if(NOT DEFINED ARG_COUNT)
   set(ARG_COUNT 0)
 endif()
 if(ARG_COUNT EQUAL 0)
   execute_process(COMMAND ${EMULATOR} "${program}"
-    WORKING_DIRECTORY "${work}" RESULT_VARIABLE status ${output_options} ERROR_VARIABLE err)
+    WORKING_DIRECTORY "${work}" RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 elseif(ARG_COUNT EQUAL 1)
   execute_process(COMMAND ${EMULATOR} "${program}" "${ARG1}"
-    WORKING_DIRECTORY "${work}" RESULT_VARIABLE status ${output_options} ERROR_VARIABLE err)
+    WORKING_DIRECTORY "${work}" RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 elseif(ARG_COUNT EQUAL 2)
   execute_process(COMMAND ${EMULATOR} "${program}" "${ARG1}" "${ARG2}"
-    WORKING_DIRECTORY "${work}" RESULT_VARIABLE status ${output_options} ERROR_VARIABLE err)
+    WORKING_DIRECTORY "${work}" RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 elseif(ARG_COUNT EQUAL 3)
   execute_process(COMMAND ${EMULATOR} "${program}" "${ARG1}" "${ARG2}" "${ARG3}"
-    WORKING_DIRECTORY "${work}" RESULT_VARIABLE status ${output_options} ERROR_VARIABLE err)
+    WORKING_DIRECTORY "${work}" RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 elseif(ARG_COUNT EQUAL 4)
   execute_process(COMMAND ${EMULATOR} "${program}" "${ARG1}" "${ARG2}" "${ARG3}" "${ARG4}"
-    WORKING_DIRECTORY "${work}" RESULT_VARIABLE status ${output_options} ERROR_VARIABLE err)
+    WORKING_DIRECTORY "${work}" RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 else()
   execute_process(COMMAND ${EMULATOR} "${program}" "${ARG1}" "${ARG2}" "${ARG3}" "${ARG4}" "${ARG5}"
-    WORKING_DIRECTORY "${work}" RESULT_VARIABLE status ${output_options} ERROR_VARIABLE err)
+    WORKING_DIRECTORY "${work}" RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 endif()
 
 # Exit status.

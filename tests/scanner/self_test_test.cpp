@@ -29,8 +29,8 @@ TEST(SelfTest, StoredAnswersPass)
     // score, p), 24 portable_math answers.
     EXPECT_EQ(result.checks(), 52 * 2 + 15 * 8 + 15 * 3 + 24);
 
-    scanner_test::CapturedConsole out;
-    EXPECT_EQ(scanner::self_test_run(scanner::stored_self_test_answers, out.console(), stderr), 0);
+    scanner_test::CapturedOutput out;
+    EXPECT_EQ(scanner::self_test_run(scanner::stored_self_test_answers, out.writer(), stderr), 0);
     EXPECT_EQ(out.text(),
               "known Mersenne primes (p and ω of 52 estimates): 104 checks\n"
               "lattice_point (15 frequencies, 8 fields each): 120 checks\n"
@@ -96,8 +96,8 @@ TEST(SelfTest, OneBrokenAnswerFails)
             failed += c.failed[g];
         }
 
-        scanner_test::CapturedConsole out;
-        EXPECT_EQ(scanner::self_test_run(answers, out.console(), stderr), 1);
+        scanner_test::CapturedOutput out;
+        EXPECT_EQ(scanner::self_test_run(answers, out.writer(), stderr), 1);
         const std::string text = out.text();
         const std::string tail = "self-test FAILED\n" + c.failure;
         EXPECT_NE(text.find(tail), std::string::npos) << text;

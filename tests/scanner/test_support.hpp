@@ -8,8 +8,8 @@
 #include <fstream>
 #include <string>
 
-#include "scanner/console.hpp"
-#include "scanner/platform.hpp"
+#include "dn_common/atomic_file.hpp"
+#include "dn_common/checked_writer.hpp"
 
 namespace scanner_test {
 
@@ -22,8 +22,8 @@ public:
         static std::atomic<int> serial{0};
         const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
         path_ = std::filesystem::temp_directory_path() /
-                ("scanner_test_" + std::to_string(scanner::platform::process_id()) + "_" +
-                 std::to_string(stamp) + "_" + std::to_string(serial++));
+                ("scanner_test_" + std::to_string(dn::process_id()) + "_" + std::to_string(stamp) +
+                 "_" + std::to_string(serial++));
         std::filesystem::create_directories(path_);
     }
     ~ScratchDirectory()
@@ -65,22 +65,21 @@ private:
     std::filesystem::path previous_;
 };
 
-// A Console writing to a file, whose text the test reads back.
-class CapturedConsole {
+// A checked writer on a file, whose text the test reads back.
+class CapturedOutput {
 public:
-    CapturedConsole()
-        : stream_(std::fopen(dir_.file("stdout.txt").c_str(), "w+")), console_(stream_)
+    CapturedOutput() : stream_(std::fopen(dir_.file("stdout.txt").c_str(), "w+")), writer_(stream_)
     {
     }
-    ~CapturedConsole()
+    ~CapturedOutput()
     {
         if (stream_ != nullptr)
             std::fclose(stream_);
     }
-    CapturedConsole(const CapturedConsole&) = delete;
-    CapturedConsole& operator=(const CapturedConsole&) = delete;
+    CapturedOutput(const CapturedOutput&) = delete;
+    CapturedOutput& operator=(const CapturedOutput&) = delete;
 
-    scanner::Console& console() { return console_; }
+    dn::CheckedWriter& writer() { return writer_; }
 
     std::string text()
     {
@@ -98,7 +97,7 @@ public:
 private:
     ScratchDirectory dir_;
     std::FILE* stream_;
-    scanner::Console console_;
+    dn::CheckedWriter writer_;
 };
 
 inline std::string read_file(const std::string& path)

@@ -166,13 +166,7 @@ expect_write_failure "write refused half way" "mersenne_digits: cannot write lim
 [[ $(cat limited.txt) == "previous anchor" ]] || fail "write refused half way: previous file damaged"
 [[ ! -e limited.txt.tmp ]] || fail "write refused half way: partial file left behind"
 
-# Standard output on a full device.
-if [[ -w /dev/full ]]; then
-  "$tool" 61 >/dev/full 2>err
-  status=$?
-  : >out
-  expect_write_failure "full standard output" "mersenne_digits: cannot write standard output: "
-fi
+# Standard output that cannot be written: tests/robustness (output_failure.sh).
 
 if ((failures > 0)); then
   echo "$failures check(s) failed"

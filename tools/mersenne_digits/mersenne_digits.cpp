@@ -6,8 +6,10 @@
 // divide-and-conquer radix conversion, so even that anchor takes seconds.
 //
 // A file is written as FILE.tmp and renamed over FILE only when every byte
-// has been written and the file closed, so FILE is either the previous file
-// or the complete expansion, never a part of one.
+// has been written and the file closed (dn::AtomicFile), so FILE is either
+// the previous file or the complete expansion, never a part of one.  The
+// digits are computed before FILE.tmp is created, so running out of memory
+// inside GMP leaves no file behind either.
 //
 // "--leading N P" prints only the digit count and the first N digits, found
 // by comparison with and division by powers of 10 rather than by the radix
@@ -25,6 +27,8 @@
 #include <cstring>
 #include <string>
 
+#include "dn_common/atomic_file.hpp"
+#include "dn_common/checked_writer.hpp"
 #include "program_info.hpp"
 
 namespace {
@@ -102,28 +106,13 @@ bool parse_exponent(const char* text, std::uint64_t& p)
     return parse_decimal(text, min_exponent, max_exponent, p);
 }
 
-// The temporary file while it exists, so that every failure path (running out
-// of memory inside GMP included) can remove it.
-std::string partial_file;
-
-void discard_partial_file()
+// GMP cannot recover from a failed allocation; its allocator hooks report it
+// as one line and stop here.
+[[noreturn]] void out_of_memory()
 {
-    if (!partial_file.empty()) {
-        std::remove(partial_file.c_str());
-        partial_file.clear();
-    }
-}
-
-[[noreturn]] void fail(const std::string& what, int error)
-{
-    std::fprintf(stderr, "mersenne_digits: %s: %s\n", what.c_str(), std::strerror(error));
-    discard_partial_file();
+    std::fprintf(stderr, "mersenne_digits: cannot hold the number: %s\n", std::strerror(ENOMEM));
     std::exit(1);
 }
-
-// GMP cannot recover from a failed allocation; its allocator hooks report it
-// as one line and stop here, leaving no partial file behind.
-[[noreturn]] void out_of_memory() { fail("cannot hold the number", ENOMEM); }
 
 void* gmp_allocate(std::size_t size)
 {
@@ -186,55 +175,28 @@ std::string mersenne_leading(std::uint64_t p, std::uint64_t n)
     return std::to_string(p) + " " + std::to_string(digits) + " " + leading + "\n";
 }
 
-// Writes the whole text to an open stream and flushes it; errno on failure.
-int write_all(std::FILE* stream, const std::string& text)
+// Writes the text to standard output; the exit status.
+int write_standard_output(const std::string& text)
 {
-    errno = 0;
-    if (std::fwrite(text.data(), 1, text.size(), stream) != text.size() ||
-        std::fflush(stream) != 0) {
-        return errno != 0 ? errno : EIO;
-    }
-    return 0;
-}
-
-int write_standard_output(std::uint64_t p)
-{
-    if (int error = write_all(stdout, mersenne_decimal(p))) {
-        fail("cannot write standard output", error);
-    }
-    return 0;
-}
-
-int write_leading(std::uint64_t p, std::uint64_t n)
-{
-    if (int error = write_all(stdout, mersenne_leading(p, n))) {
-        fail("cannot write standard output", error);
-    }
-    return 0;
+    dn::CheckedWriter out(stdout);
+    out.write(text.data(), text.size());
+    return out.finish("mersenne_digits");
 }
 
 int write_file(std::uint64_t p, const std::string& target)
 {
-    partial_file = target + ".tmp";
-    errno = 0;
-    std::FILE* file = std::fopen(partial_file.c_str(), "wb");
-    if (file == nullptr) {
-        int error = errno != 0 ? errno : EIO;
-        partial_file.clear();  // nothing was created
-        fail("cannot write " + target, error);
-    }
-    int error = write_all(file, mersenne_decimal(p));
-    errno = 0;
-    if (std::fclose(file) != 0 && error == 0)
-        error = errno != 0 ? errno : EIO;
-    if (error != 0)
-        fail("cannot write " + target, error);
-    errno = 0;
-    if (std::rename(partial_file.c_str(), target.c_str()) != 0) {
-        fail("cannot replace " + target, errno != 0 ? errno : EIO);
-    }
-    partial_file.clear();
-    return 0;
+    const std::string digits = mersenne_decimal(p);
+    dn::AtomicFile file(target, target + ".tmp", dn::AtomicFile::Mode::binary);
+    file.out().write(digits.data(), digits.size());
+    if (file.commit())
+        return 0;
+    if (file.replace_failed())
+        std::fprintf(stderr, "mersenne_digits: cannot replace %s: %s\n", target.c_str(),
+                     file.reason().c_str());
+    else
+        std::fprintf(stderr, "mersenne_digits: cannot write %s: %s\n", target.c_str(),
+                     file.reason().c_str());
+    return 1;
 }
 
 }  // namespace
@@ -253,7 +215,7 @@ int main(int argc, char** argv)
             return 2;
         }
         mp_set_memory_functions(gmp_allocate, gmp_reallocate, gmp_free);
-        return write_leading(p, n);
+        return write_standard_output(mersenne_leading(p, n));
     }
     if (argc < 2 || argc > 3 || !parse_exponent(argv[1], p) || (argc == 3 && argv[2][0] == '\0')) {
         std::fputs(usage_text, stderr);
@@ -261,6 +223,6 @@ int main(int argc, char** argv)
     }
     mp_set_memory_functions(gmp_allocate, gmp_reallocate, gmp_free);
     if (argc == 2 || std::strcmp(argv[2], "-") == 0)
-        return write_standard_output(p);
+        return write_standard_output(mersenne_decimal(p));
     return write_file(p, argv[2]);
 }

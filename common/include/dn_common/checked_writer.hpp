@@ -15,6 +15,7 @@
 // without its errno, and the reason text is part of every program's output.
 #pragma once
 
+#include <cstdarg>
 #include <cstddef>
 #include <cstdio>
 #include <string>
@@ -37,6 +38,7 @@ public:
 
     // printf-style write; the format carries its own newlines.
     void print(const char* format, ...) DN_PRINTF_FORMAT(2, 3);
+    void vprint(const char* format, std::va_list args) DN_PRINTF_FORMAT(2, 0);
 
     // Writes the text, then one newline.
     void line(const char* text);

@@ -14,8 +14,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "dn_common/checked_writer.hpp"
 #include "scanner/command_line.hpp"
-#include "scanner/console.hpp"
 #include "scanner/known_mersenne_primes.hpp"
 
 namespace scanner {
@@ -54,6 +54,6 @@ BacktestResult run_backtest(const BacktestConfig& config);
 //   next exponent among the top 12: N of 51
 //   next exponent on the anchor's D index: M of 51
 //   median relative distance of the nearest reported candidate: X
-void print_backtest(const BacktestResult& result, Console& out);
+void print_backtest(const BacktestResult& result, dn::CheckedWriter& out);
 
 }  // namespace scanner

@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <string>
 
-#include "scanner/console.hpp"
+#include "dn_common/checked_writer.hpp"
 #include "scanner/scan.hpp"
 
 namespace scanner {
@@ -43,7 +43,8 @@ struct ReportResult {
 // printed even when the file cannot be written.  Standard output is flushed
 // and checked before the file replaces the old one: when it has failed, the
 // new file is discarded.
-ReportResult write_candidate_report(const CandidateList& list, std::int64_t anchor_p, Console& out,
+ReportResult write_candidate_report(const CandidateList& list, std::int64_t anchor_p,
+                                    dn::CheckedWriter& out,
                                     const std::string& file_name = candidate_file_name);
 
 }  // namespace scanner

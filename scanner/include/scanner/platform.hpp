@@ -1,7 +1,6 @@
-// The scanner's only contact with the operating system beyond standard C++:
-// shared libraries, the executable's own directory, the process id and the
-// atomic replacement of a file.  POSIX (dlopen) and Windows (LoadLibraryA)
-// sides live in platform.cpp alone.
+// The scanner's only contact with the operating system beyond standard C++
+// and dn_common: shared libraries and the executable's own directory.  POSIX
+// (dlopen) and Windows (LoadLibraryA) sides live in platform.cpp alone.
 #pragma once
 
 #include <string>
@@ -50,14 +49,6 @@ std::string executable_directory();
 // The file name that finds `file_name` in the current directory rather than
 // through the loader's search ("./name", ".\\name" on Windows).
 std::string in_current_directory(const std::string& file_name);
-
-// The id of this process, for unique temporary file names.
-unsigned long long process_id();
-
-// Replaces `target` by `source` in one step (rename; MoveFileExA with
-// MOVEFILE_REPLACE_EXISTING on Windows).  Returns an empty string on
-// success, else the system's reason.
-std::string replace_file(const std::string& source, const std::string& target);
 
 // Lets a Windows console show the UTF-8 text the scanner writes (theta, pi,
 // omega, plus-minus, the em dash) by switching its output code page to

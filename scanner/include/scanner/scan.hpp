@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <ctime>
 
+#include "dn_common/checked_writer.hpp"
 #include "scanner/anchor.hpp"
-#include "scanner/console.hpp"
 #include "scanner/lattice.hpp"
 #include "scanner/plugin.hpp"
 
@@ -64,8 +64,9 @@ enum class SweepMode { index_first, full_points };
 //   score and p are offered to the list, whose slot 0 starts as the anchor's
 //   own record {omega_A, score against itself, Dn_A, p_A}.
 CandidateList scan_window(const AnchorEstimate& anchor, const LatticePoint& anchor_point,
-                          double window, std::int32_t steps, const DnPlugin& plugin, Console& out,
-                          Clock clock, SweepMode mode = SweepMode::index_first);
+                          double window, std::int32_t steps, const DnPlugin& plugin,
+                          dn::CheckedWriter& out, Clock clock,
+                          SweepMode mode = SweepMode::index_first);
 
 // The same sweep and list as scan_window, printing nothing.
 CandidateList scan_window_quietly(const AnchorEstimate& anchor, const LatticePoint& anchor_point,

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "scanner/console.hpp"
+#include "dn_common/checked_writer.hpp"
 
 namespace scanner {
 
@@ -82,11 +82,11 @@ SelfTestResult run_self_test(const SelfTestAnswers& answers);
 // One line per group with its count ("name: N checks", with ", F failed"
 // when some failed), then "self-test PASSED (N checks)", or
 // "self-test FAILED" followed by one line per failed check.
-void print_self_test(const SelfTestResult& result, Console& out);
+void print_self_test(const SelfTestResult& result, dn::CheckedWriter& out);
 
 // The --self-test run: checks, prints, and returns the exit status: 0 when
 // every check passed, 1 when one failed or standard output could not be
 // written (then with one line on err).
-int self_test_run(const SelfTestAnswers& answers, Console& out, std::FILE* err);
+int self_test_run(const SelfTestAnswers& answers, dn::CheckedWriter& out, std::FILE* err);
 
 }  // namespace scanner

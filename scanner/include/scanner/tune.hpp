@@ -13,7 +13,6 @@
 #include <string>
 
 #include "scanner/command_line.hpp"
-#include "scanner/console.hpp"
 #include "scanner/scan.hpp"
 
 namespace scanner {
@@ -35,15 +34,16 @@ struct RunOutcome {
 // Runs phases 1 to 6 for the configuration.  An invalid anchor stops the run
 // before the sweep (no candidate file); a failed standard output stops it
 // before the candidate file is replaced.
-RunOutcome mersenne_tune(const TuneConfig& config, Console& out, Clock clock);
+RunOutcome mersenne_tune(const TuneConfig& config, dn::CheckedWriter& out, Clock clock);
 
 // Flushes standard output and turns the outcome into the exit status: 0 on
 // success with nothing on standard error; otherwise one line on `err` naming
 // what failed and why (for the anchor followed by the usage line), status 1.
-int finish_run(const RunOutcome& outcome, const TuneConfig& config, Console& out, std::FILE* err);
+int finish_run(const RunOutcome& outcome, const TuneConfig& config, dn::CheckedWriter& out,
+               std::FILE* err);
 
 // Flushes standard output and returns status, or, when standard output has
 // failed, writes one line on `err` and returns 1.
-int finish_output(int status, Console& out, std::FILE* err);
+int finish_output(int status, dn::CheckedWriter& out, std::FILE* err);
 
 }  // namespace scanner
