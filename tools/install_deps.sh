@@ -5,9 +5,11 @@
 set -euo pipefail
 
 # help2man, gzip: man pages; dpkg-dev, file: the .deb and its dependencies;
-# pkgconf: the pkg-config test of the installed library.
+# pkgconf: the pkg-config test of the installed library; nlohmann-json3-dev:
+# the reports' JSON (header-only, also for the Windows build); librsvg2-bin,
+# python3: the tests of the reports' figures and JSON.
 packages=(cmake ninja-build g++ libgtest-dev libgmp-dev clang libclang-rt-14-dev clang-format-14
-  help2man gzip dpkg-dev file pkgconf)
+  help2man gzip dpkg-dev file pkgconf nlohmann-json3-dev librsvg2-bin python3)
 if [[ "${1:-}" == "--windows" ]]; then
   packages+=(g++-mingw-w64-x86-64-posix wine wine64)
 fi
