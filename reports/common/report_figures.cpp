@@ -101,8 +101,13 @@ void add_hubble_panels(figure::Figure& figure, const std::string& title, const H
     hubble.x.tick_labels = false;
     hubble.y = figure::linear_axis("distance modulus μ (mag)", mu_lo, mu_hi);
     hubble.legend = figure::Corner::bottom_right;
-    hubble.series.push_back(
-        {data.curve_label, model_color, data.curve_z, data.curve_mu, {}, figure::Marker::none, true});
+    hubble.series.push_back({data.curve_label,
+                             model_color,
+                             data.curve_z,
+                             data.curve_mu,
+                             {},
+                             figure::Marker::none,
+                             true});
     hubble.series.push_back(
         {data.mu_label, data_color, data.z, data.mu, data.sigma, figure::Marker::circle, false});
 

@@ -3,9 +3,9 @@
 #include "report_options.hpp"
 #include "report_output.hpp"
 
-#include <cerrno>
+#include "dn_common/atomic_file.hpp"
+
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 namespace report {
@@ -17,22 +17,10 @@ int write_figure(const char* program, const char* path, const figure::Figure& fi
         return 1;
     }
     const std::string svg = figure::to_svg(figure);
-    const std::string temporary = std::string(path) + ".tmp";
-    errno = 0;
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    bool ok = file != nullptr && std::fwrite(svg.data(), 1, svg.size(), file) == svg.size();
-    int error = ok ? 0 : (errno != 0 ? errno : EIO);
-    if (file != nullptr && std::fclose(file) != 0 && ok) {
-        ok = false;
-        error = errno != 0 ? errno : EIO;
-    }
-    if (ok && std::rename(temporary.c_str(), path) != 0) {
-        ok = false;
-        error = errno != 0 ? errno : EIO;
-    }
-    if (!ok) {
-        std::remove(temporary.c_str());
-        std::fprintf(stderr, "%s: cannot write %s: %s\n", program, path, std::strerror(error));
+    dn::AtomicFile file(path, dn::process_temporary_name(path), dn::AtomicFile::Mode::binary);
+    file.out().write(svg.data(), svg.size());
+    if (!file.commit()) {
+        std::fprintf(stderr, "%s: cannot write %s: %s\n", program, path, file.reason().c_str());
         return 1;
     }
     return 0;

@@ -19,9 +19,9 @@ namespace report {
 
 // What a report can make of its computed record.
 struct ReportForms {
-    std::function<void()> print_text;       // the text report, through report_output.hpp
-    std::function<Json()> data;             // the JSON document
-    std::function<figure::Figure()> figure; // the figure
+    std::function<void()> print_text;        // the text report, through report_output.hpp
+    std::function<Json()> data;              // the JSON document
+    std::function<figure::Figure()> figure;  // the figure
 };
 
 // Runs the report for the command line; returns the exit status.

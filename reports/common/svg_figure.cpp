@@ -95,8 +95,8 @@ double fraction(const Axis& axis, double v)
 double x_px(const Panel& p, double v) { return p.left + p.width * fraction(p.x, v); }
 double y_px(const Panel& p, double v) { return p.top + p.height * (1.0 - fraction(p.y, v)); }
 
-void add_line(std::string& svg, double x1, double y1, double x2, double y2, const std::string& color,
-              double stroke_width, bool dashed = false)
+void add_line(std::string& svg, double x1, double y1, double x2, double y2,
+              const std::string& color, double stroke_width, bool dashed = false)
 {
     svg += "<line x1=\"" + px(x1) + "\" y1=\"" + px(y1) + "\" x2=\"" + px(x2) + "\" y2=\"" +
            px(y2) + "\" stroke=\"" + color + "\" stroke-width=\"" + fixed(stroke_width, 1) + "\"" +
@@ -133,8 +133,8 @@ void add_marker(std::string& svg, Marker marker, double x, double y, const std::
             break;
         case Marker::triangle:
             svg += "<path d=\"M" + px(x) + " " + px(y - r * 1.2) + "L" + px(x + r * 1.1) + " " +
-                   px(y + r * 0.8) + "L" + px(x - r * 1.1) + " " + px(y + r * 0.8) +
-                   "Z\" fill=\"" + color + "\"/>\n";
+                   px(y + r * 0.8) + "L" + px(x - r * 1.1) + " " + px(y + r * 0.8) + "Z\" fill=\"" +
+                   color + "\"/>\n";
             break;
     }
 }
@@ -174,7 +174,8 @@ void add_axes(std::string& svg, const Panel& p)
         add_text(svg, p.left + p.width / 2.0, bottom + below, p.x.label, "middle", text_size);
     }
     if (!p.y.label.empty()) {
-        const double x = p.left - tick_length - 12.0 - static_cast<double>(widest_y_label) * char_width;
+        const double x =
+            p.left - tick_length - 12.0 - static_cast<double>(widest_y_label) * char_width;
         const double y = p.top + p.height / 2.0;
         add_text(svg, x, y, p.y.label, "middle", text_size,
                  " transform=\"rotate(-90 " + px(x) + " " + px(y) + ")\"");
@@ -196,8 +197,9 @@ void add_guide(std::string& svg, const Panel& p, const Guide& g)
         // Read upwards, ending just below the top of the plot area.
         const double tx = x - 4.0;
         const double ty = p.top + 6.0;
-        add_text(svg, tx, ty, g.label, "end", small_size,
-                 " fill=\"" + g.color + "\" transform=\"rotate(-90 " + px(tx) + " " + px(ty) + ")\"");
+        add_text(
+            svg, tx, ty, g.label, "end", small_size,
+            " fill=\"" + g.color + "\" transform=\"rotate(-90 " + px(tx) + " " + px(ty) + ")\"");
     } else {
         if (!on_axis(p.y, g.value)) {
             return;

@@ -5,14 +5,21 @@
 // record, the stored power-law exponents, the supernova section, the
 // constants section and the closing summary box.  Nothing is read, so every
 // run prints the same bytes.  A first argument of --help, -h or --version
-// prints the help text below or the version instead; every other argument is
-// ignored.  The exit status is 0 whatever the verdicts, and 1 only when
-// standard output cannot be written.
+// prints the help text below or the version instead.
+//
+//   --json       the report's values as one JSON document instead of the text
+//   --plot FILE  also draw the report's figure into FILE (SVG)
+//
+// Other arguments are ignored.  The exit status is 0 whatever the verdicts,
+// and 1, with one line on standard error for each, when an output cannot be
+// written (report_run.hpp).
 
+#include "derived_exponent_forms.hpp"
 #include "derived_exponent_sections.hpp"
 
 #include "program_info.hpp"
 #include "report_output.hpp"
+#include "report_run.hpp"
 #include "text_block.hpp"
 
 namespace {
@@ -21,7 +28,8 @@ constexpr const char* program_name = "derived_exponent_report";
 
 // --help: one entry per printed line.
 constexpr const char* help_text[] = {
-    "Usage: derived_exponent_report [OPTION]",
+    "Usage: derived_exponent_report [--json] [--plot FILE]",
+    "       derived_exponent_report --help | --version",
     "Print the micro-tuned validation report of the unified D_n framework (the",
     "parameter record, its derived power-law exponents, a supernova fit and",
     "fifteen D_n predictions of physical constants) to standard output; every",
@@ -30,14 +38,22 @@ constexpr const char* help_text[] = {
     "Options:",
     "  -h, --help     print this help and exit",
     "      --version  print the program name and version and exit",
-    "Only the first argument is looked at; any other argument is ignored.",
+    "      --json     write the report's values, unrounded, as one JSON document",
+    "                 to standard output instead of the text",
+    "      --plot FILE",
+    "                 also draw the report's figure into FILE (SVG): the Hubble",
+    "                 diagram with its residuals and the constants' errors",
+    "--help, -h and --version count only as the first argument; --json and",
+    "--plot anywhere.  Any other argument is ignored.",
     "",
     "Files:",
-    "  Reads no file and writes nothing but standard output.",
+    "  Reads no file.  Writes standard output and, with --plot, FILE, through a",
+    "  temporary file beside it that replaces FILE only when complete.",
     "",
     "Exit status:",
-    "  0  the report was written, whatever its verdicts",
-    "  1  standard output could not be written (one line on standard error)",
+    "  0  everything was written, whatever the report's verdicts",
+    "  1  standard output or FILE could not be written, or --plot had no FILE",
+    "     (one line on standard error for each)",
 };
 
 using dn_model::micro_tuned::KrelParams;
@@ -129,9 +145,16 @@ int main(int argc, char** argv)
         return program_info::answer(request, program_name, help_text);
 
     const KrelParams params = dn_model::micro_tuned::generate_krel_params();
-    print_title_and_parameters(params);
-    derived_exponent::validate_supernova_fit(params);
-    derived_exponent::validate_constant_fits();
-    print_final_summary();
-    return report::finish_report(program_name);
+    const derived_exponent::SupernovaFit fit = derived_exponent::compute_supernova_fit(params);
+    const derived_exponent::ConstantFits constants = derived_exponent::compute_constant_fits();
+    report::ReportForms forms;
+    forms.print_text = [&] {
+        print_title_and_parameters(params);
+        derived_exponent::print_supernova_fit(fit);
+        derived_exponent::print_constant_fits(constants);
+        print_final_summary();
+    };
+    forms.data = [&] { return derived_exponent::report_data(fit, constants); };
+    forms.figure = [&] { return derived_exponent::report_figure(fit, constants); };
+    return report::run_report(program_name, argc, argv, forms);
 }

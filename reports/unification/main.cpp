@@ -2,15 +2,18 @@
 // D_n framework.  Prints a title box, the supernova section, the constants
 // section and a closing box whose text does not depend on the sections'
 // verdicts.  Everything printed is compiled in.  A first argument of
-// --help, -h or --version prints the help text below or the version instead;
-// every other argument is ignored.
+// --help, -h or --version prints the help text below or the version instead.
 //
-// Exit status 0, or 1 with one line on standard error when standard output
-// cannot be written.
+//   --json       the report's values as one JSON document instead of the text
+//   --plot FILE  also draw the report's figure into FILE (SVG)
+//
+// Other arguments are ignored.  Exit status 0, or 1 with one line on
+// standard error for each output that cannot be written (report_run.hpp).
+#include "unification_forms.hpp"
 #include "unification_sections.hpp"
 
 #include "program_info.hpp"
-#include "report_output.hpp"
+#include "report_run.hpp"
 #include "text_block.hpp"
 
 namespace {
@@ -19,7 +22,8 @@ constexpr const char* program_name = "unification_report";
 
 // --help: one entry per printed line.
 constexpr const char* help_text[] = {
-    "Usage: unification_report [OPTION]",
+    "Usage: unification_report [--json] [--plot FILE]",
+    "       unification_report --help | --version",
     "Print the first-edition validation report of the unified D_n framework",
     "(a supernova fit of the varying-G, varying-c cosmology and fifteen stored",
     "constant fits) to standard output; every run prints the same bytes.",
@@ -27,14 +31,22 @@ constexpr const char* help_text[] = {
     "Options:",
     "  -h, --help     print this help and exit",
     "      --version  print the program name and version and exit",
-    "Only the first argument is looked at; any other argument is ignored.",
+    "      --json     write the report's values, unrounded, as one JSON document",
+    "                 to standard output instead of the text",
+    "      --plot FILE",
+    "                 also draw the report's figure into FILE (SVG): the Hubble",
+    "                 diagram with its residuals and the constants' errors",
+    "--help, -h and --version count only as the first argument; --json and",
+    "--plot anywhere.  Any other argument is ignored.",
     "",
     "Files:",
-    "  Reads no file and writes nothing but standard output.",
+    "  Reads no file.  Writes standard output and, with --plot, FILE, through a",
+    "  temporary file beside it that replaces FILE only when complete.",
     "",
     "Exit status:",
-    "  0  the report was written, whatever its verdicts",
-    "  1  standard output could not be written (one line on standard error)",
+    "  0  everything was written, whatever the report's verdicts",
+    "  1  standard output or FILE could not be written, or --plot had no FILE",
+    "     (one line on standard error for each)",
 };
 
 // The title box, before the sections.
@@ -89,9 +101,16 @@ int main(int argc, char** argv)
         request != program_info::Request::none)
         return program_info::answer(request, program_name, help_text);
 
-    report::lines(title_box);
-    unification::validate_supernova_fit();
-    unification::validate_constant_fits();
-    report::lines(closing_box);
-    return report::finish_report(program_name);
+    const unification::SupernovaFit fit = unification::compute_supernova_fit();
+    const unification::ConstantFits constants = unification::compute_constant_fits();
+    report::ReportForms forms;
+    forms.print_text = [&] {
+        report::lines(title_box);
+        unification::print_supernova_fit(fit);
+        unification::print_constant_fits(constants);
+        report::lines(closing_box);
+    };
+    forms.data = [&] { return unification::report_data(fit, constants); };
+    forms.figure = [&] { return unification::report_figure(fit, constants); };
+    return report::run_report(program_name, argc, argv, forms);
 }

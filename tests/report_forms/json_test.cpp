@@ -41,8 +41,7 @@ TEST(ReportJson, NumbersReadBackToTheSameDouble)
 TEST(ReportJson, RegressionKeysInOrder)
 {
     const report::Json j = report::regression({1.5, -2.0, 0.25, std::nan("")});
-    EXPECT_EQ(j.dump(),
-              R"({"slope":1.5,"intercept":-2.0,"r_squared":0.25,"std_err":null})");
+    EXPECT_EQ(j.dump(), R"({"slope":1.5,"intercept":-2.0,"r_squared":0.25,"std_err":null})");
 }
 
 }  // namespace

@@ -15,8 +15,13 @@ report::Options read(std::vector<const char*> args)
 
 TEST(ReportOptions, NoneOrOthersMeanTheTextReport)
 {
-    for (const std::vector<const char*>& args : std::vector<std::vector<const char*>>{
-             {}, {"-v", "42", "two words"}, {"--JSON"}, {"--json=1"}, {"--plot=a.svg"}, {"-plot"}}) {
+    for (const std::vector<const char*>& args :
+         std::vector<std::vector<const char*>>{{},
+                                               {"-v", "42", "two words"},
+                                               {"--JSON"},
+                                               {"--json=1"},
+                                               {"--plot=a.svg"},
+                                               {"-plot"}}) {
         const report::Options o = read(args);
         EXPECT_FALSE(o.json);
         EXPECT_FALSE(o.plot);
