@@ -45,8 +45,10 @@ TuneConfig parse_command_line(int argc, const char* const* argv)
         config.window = number_of(argv[3]);
     if (given >= 4)
         config.steps = integer_of(argv[4]);
-    if (given >= 5)
+    if (given >= 5) {
         config.plugin_path = argv[5];
+        config.plugin_named = true;
+    }
     return config;
 }
 

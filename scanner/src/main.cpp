@@ -65,7 +65,10 @@ constexpr const char* help_text[] = {
     "  PLUGIN  D_n plug-in library exporting compute_Dn_r; \"\" for none",
     "          (default: tvem_analog_v30.so); a bare name is looked for beside",
     "          the program, then in the current directory, then by the system",
-    "          loader; one that cannot be loaded leaves the built-in D_n value",
+    "          loader; a PLUGIN given that cannot be loaded or lacks",
+    "          compute_Dn_r is an error; the default name, when absent, means",
+    "          the built-in D_n value, and when unusable, a warning and the",
+    "          built-in value",
     "",
     "Files:",
     "  Reads ANCHOR when it names a file, and PLUGIN when it is found.",
@@ -74,10 +77,11 @@ constexpr const char* help_text[] = {
     "  complete; a failed run leaves the earlier file as it was.",
     "",
     "Exit status:",
-    "  0  the candidates were printed and saved",
-    "  1  the anchor is neither a readable file with digits nor a number, or",
-    "     the candidate file or standard output could not be written (one",
-    "     line on standard error)",
+    "  0  the candidates were printed and saved; --self-test passed",
+    "  1  the PLUGIN given cannot be used, the anchor is neither a readable",
+    "     file with digits nor a number, or the candidate file or standard",
+    "     output could not be written (one line on standard error);",
+    "     --self-test failed",
 };
 
 std::time_t calendar_now() { return std::time(nullptr); }
@@ -93,7 +97,7 @@ int tune(int argc, char** argv, dn::CheckedWriter& out)
 {
     out.print("%s\n", scanner::banner);  // the banner's own newline, then a blank line
     const scanner::TuneConfig config = scanner::parse_command_line(argc, argv);
-    const scanner::RunOutcome outcome = scanner::mersenne_tune(config, out, &calendar_now);
+    const scanner::RunOutcome outcome = scanner::mersenne_tune(config, out, &calendar_now, stderr);
     return scanner::finish_run(outcome, config, out, stderr);
 }
 

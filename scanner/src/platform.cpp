@@ -31,21 +31,59 @@ SharedLibrary& SharedLibrary::operator=(SharedLibrary&& other) noexcept
 
 #ifdef _WIN32
 
-SharedLibrary SharedLibrary::load(const std::string& file_name)
+namespace {
+
+// The system's text for an error code, on one line, with a "%1" insert
+// replaced by `subject`.
+std::string system_message(DWORD code, const std::string& subject = std::string())
+{
+    char text[512] = {};
+    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                  nullptr, code, 0, text, sizeof text, nullptr);
+    while (length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n' ||
+                          text[length - 1] == ' ' || text[length - 1] == '.')) {
+        text[--length] = '\0';
+    }
+    if (length == 0)
+        return "system error " + std::to_string(code);
+    std::string message(text, length);
+    for (char& c : message) {
+        if (c == '\r' || c == '\n')
+            c = ' ';
+    }
+    const std::size_t insert = message.find("%1");
+    if (insert != std::string::npos)
+        message.replace(insert, 2, subject);
+    return message;
+}
+
+}  // namespace
+
+SharedLibrary SharedLibrary::load(const std::string& file_name, std::string* reason)
 {
     // No error dialog box for a file that is not a library.
     const UINT old_mode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
     HMODULE module = LoadLibraryA(file_name.c_str());
+    const DWORD code = module == nullptr ? GetLastError() : 0;
     SetErrorMode(old_mode);
+    if (module == nullptr && reason != nullptr)
+        *reason = system_message(code, file_name);
     return SharedLibrary(reinterpret_cast<void*>(module));
 }
 
-Procedure SharedLibrary::find(const char* export_name) const
+Procedure SharedLibrary::find(const char* export_name, std::string* reason) const
 {
     if (handle_ == nullptr)
         return nullptr;
     FARPROC address = GetProcAddress(static_cast<HMODULE>(handle_), export_name);
+    if (address == nullptr && reason != nullptr)
+        *reason = system_message(GetLastError(), export_name);
     return reinterpret_cast<Procedure>(address);
+}
+
+bool file_exists(const std::string& file_name)
+{
+    return GetFileAttributesA(file_name.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 void SharedLibrary::release()
@@ -82,16 +120,39 @@ std::string in_current_directory(const std::string& file_name) { return ".\\" + 
 
 #else  // POSIX
 
-SharedLibrary SharedLibrary::load(const std::string& file_name)
+namespace {
+
+// dlerror's text, on one line.
+std::string loader_error()
 {
-    return SharedLibrary(dlopen(file_name.c_str(), RTLD_NOW | RTLD_LOCAL));
+    const char* text = dlerror();
+    std::string message = text != nullptr ? text : "unknown loader error";
+    for (char& c : message) {
+        if (c == '\r' || c == '\n')
+            c = ' ';
+    }
+    return message;
 }
 
-Procedure SharedLibrary::find(const char* export_name) const
+}  // namespace
+
+SharedLibrary SharedLibrary::load(const std::string& file_name, std::string* reason)
+{
+    dlerror();  // clear an earlier error
+    void* handle = dlopen(file_name.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr && reason != nullptr)
+        *reason = loader_error();
+    return SharedLibrary(handle);
+}
+
+Procedure SharedLibrary::find(const char* export_name, std::string* reason) const
 {
     if (handle_ == nullptr)
         return nullptr;
+    dlerror();
     void* address = dlsym(handle_, export_name);
+    if (address == nullptr && reason != nullptr)
+        *reason = loader_error();
     Procedure procedure = nullptr;
     static_assert(sizeof procedure == sizeof address,
                   "function and object pointers differ in size");
@@ -104,6 +165,8 @@ void SharedLibrary::release()
     if (handle_ != nullptr)
         dlclose(std::exchange(handle_, nullptr));
 }
+
+bool file_exists(const std::string& file_name) { return access(file_name.c_str(), F_OK) == 0; }
 
 bool has_directory_part(const std::string& file_name)
 {

@@ -8,22 +8,54 @@ namespace scanner {
 
 namespace {
 
-platform::SharedLibrary load_by_search(const std::string& name)
-{
-    if (platform::has_directory_part(name))
-        return platform::SharedLibrary::load(name);
-    const std::string beside_executable = platform::executable_directory();
-    if (!beside_executable.empty()) {
-        platform::SharedLibrary library = platform::SharedLibrary::load(beside_executable + name);
-        if (library.loaded())
-            return library;
+// One search: the library, or the problem and the reason kept for it.
+class Search {
+public:
+    // Tries one file; true when it loaded.
+    bool attempt(const std::string& file_name, bool must_exist)
+    {
+        if (must_exist && !platform::file_exists(file_name))
+            return false;
+        std::string reason;
+        library_ = platform::SharedLibrary::load(file_name, &reason);
+        if (library_.loaded())
+            return true;
+        const bool found = platform::file_exists(file_name);
+        if (found && !found_) {
+            found_ = true;
+            reason_ = reason;  // the first file found that would not load
+        } else if (!found_) {
+            reason_ = reason;
+        }
+        return false;
     }
+
+    platform::SharedLibrary& library() { return library_; }
+    PluginProblem problem() const
+    {
+        return found_ ? PluginProblem::unloadable : PluginProblem::not_found;
+    }
+    const std::string& reason() const { return reason_; }
+
+private:
+    platform::SharedLibrary library_;
+    bool found_ = false;
+    std::string reason_;
+};
+
+void load_by_search(const std::string& name, Search& search)
+{
+    if (platform::has_directory_part(name)) {
+        search.attempt(name, false);
+        return;
+    }
+    const std::string beside_executable = platform::executable_directory();
+    if (!beside_executable.empty() && search.attempt(beside_executable + name, true))
+        return;
     // The POSIX loader does not look in the current directory for a bare name.
-    platform::SharedLibrary library =
-        platform::SharedLibrary::load(platform::in_current_directory(name));
-    if (library.loaded())
-        return library;
-    return platform::SharedLibrary::load(name);
+    if (search.attempt(platform::in_current_directory(name), true))
+        return;
+    search.attempt(name, false);
 }
 
 }  // namespace
@@ -33,11 +65,27 @@ DnPlugin bind_plugin(const std::string& plugin_path)
     DnPlugin plugin;
     if (plugin_path.empty())
         return plugin;
-    plugin.library = load_by_search(plugin_path);
-    if (plugin.library.loaded()) {
-        plugin.entry = reinterpret_cast<DnEntry>(plugin.library.find(dn_export_name));
+    Search search;
+    load_by_search(plugin_path, search);
+    plugin.library = std::move(search.library());
+    if (!plugin.library.loaded()) {
+        // A name with a directory part that names nothing is not found either.
+        plugin.problem = search.problem();
+        plugin.reason = search.reason();
+        return plugin;
     }
+    plugin.entry = reinterpret_cast<DnEntry>(plugin.library.find(dn_export_name, &plugin.reason));
+    if (plugin.entry == nullptr)
+        plugin.problem = PluginProblem::no_export;
     return plugin;
+}
+
+std::string plugin_failure_message(const std::string& plugin_path, const DnPlugin& plugin)
+{
+    const std::string name = "\"" + plugin_path + "\"";
+    if (plugin.problem == PluginProblem::no_export)
+        return "plug-in " + name + " has no export " + dn_export_name + ": " + plugin.reason;
+    return "cannot load plug-in " + name + ": " + plugin.reason;
 }
 
 void unbind_plugin(DnPlugin& plugin)

@@ -7,10 +7,19 @@
 
 namespace scanner {
 
-RunOutcome mersenne_tune(const TuneConfig& config, dn::CheckedWriter& out, Clock clock)
+RunOutcome mersenne_tune(const TuneConfig& config, dn::CheckedWriter& out, Clock clock, std::FILE* err)
 {
     // 1. The plug-in, held until the end of the run.
     DnPlugin plugin = bind_plugin(config.plugin_path);
+    if (plugin.problem != PluginProblem::none) {
+        const std::string message = plugin_failure_message(config.plugin_path, plugin);
+        if (config.plugin_named)
+            return {RunFailure::plugin, message};
+        if (plugin.problem != PluginProblem::not_found) {
+            std::fprintf(err, "exponent_scanner: warning: %s; the built-in D_n value is used\n",
+                         message.c_str());
+        }
+    }
 
     // 2. The anchor's exponent and frequency.
     const AnchorReading reading = read_anchor(config.anchor);
@@ -59,6 +68,9 @@ int finish_run(const RunOutcome& outcome, const TuneConfig& config, dn::CheckedW
         case RunFailure::none:
         case RunFailure::standard_output:
             break;
+        case RunFailure::plugin:
+            std::fprintf(err, "exponent_scanner: %s\n", outcome.reason.c_str());
+            return 1;
         case RunFailure::anchor:
             std::fprintf(err, "exponent_scanner: anchor \"%s\" %s\n%s\n", config.anchor.c_str(),
                          outcome.reason.c_str(), usage_line);

@@ -20,10 +20,12 @@ run_scanner() {
   status=$?
 }
 
+# expect_success EXPECTED [STDERR_PATTERN]
 expect_success() {
   local expected=$1
+  shift
   check_status "$status" 0
-  check_stderr "$work/stderr"
+  check_stderr "$work/stderr" "$@"
   compare_stdout "$work/stdout" "$DN_EXPECTED/$expected.stdout"
   if [[ -f $work/mersenne_candidates.txt ]]; then
     compare_stdout "$work/mersenne_candidates.txt" "$DN_EXPECTED/$expected.candidates"
@@ -40,6 +42,23 @@ expect_anchor_error() {
   compare_stdout "$work/stdout" "$DN_EXPECTED/banner_only.stdout"
   check_old_candidates_intact
   check_no_temporary_files
+}
+
+# expect_plugin_error PATTERN: a named plug-in that cannot be used stops the
+# run before the anchor is read.
+expect_plugin_error() {
+  check_status "$status" 1
+  check_stderr "$work/stderr" "exponent_scanner: $1"
+  compare_stdout "$work/stdout" "$DN_EXPECTED/banner_only.stdout"
+  check_old_candidates_intact
+  check_no_temporary_files
+}
+
+# expect_plugin_warning PATTERN: the default name found but unusable: one
+# warning line, then the built-in value's run.
+expect_plugin_warning() {
+  local stderr_pattern="exponent_scanner: warning: $1; the built-in D_n value is used"
+  expect_success plugin_builtin "$stderr_pattern"
 }
 
 m127() { printf '127\n' >"$work/M127.txt"; }
@@ -159,19 +178,42 @@ plugin_text_file)
   mkdir -p "$work/plugins"
   printf 'double compute_Dn_r(int k, double r, double omega);\n' >"$work/plugins/text.so"
   run_scanner --mersenne-tune M127.txt 1 1000 plugins/text.so
-  expect_success plugin_builtin
+  expect_plugin_error 'cannot load plug-in "plugins/text\.so": .+'
   ;;
 plugin_directory)
   m127
   mkdir -p "$work/plugins/directory.so"
   run_scanner --mersenne-tune M127.txt 1 1000 plugins/directory.so
-  expect_success plugin_builtin
+  expect_plugin_error 'cannot load plug-in "plugins/directory\.so": .+'
+  ;;
+plugin_missing)
+  m127
+  run_scanner --mersenne-tune M127.txt 1 1000 plugins/missing.so
+  expect_plugin_error 'cannot load plug-in "plugins/missing\.so": .+'
   ;;
 plugin_without_export)
   m127
   plugin_file "$DN_PLUGIN_NO_EXPORT" no_export.so
   run_scanner --mersenne-tune M127.txt 1 1000 plugins/no_export.so
+  expect_plugin_error 'plug-in "plugins/no_export\.so" has no export compute_Dn_r: .+'
+  ;;
+# --- the default plug-in name (no fifth argument) ----------------------------
+plugin_default_absent)
+  m127
+  run_scanner --mersenne-tune M127.txt 1 1000
   expect_success plugin_builtin
+  ;;
+plugin_default_text_file)
+  m127
+  printf 'not a library\n' >"$work/tvem_analog_v30.so"
+  run_scanner --mersenne-tune M127.txt 1 1000
+  expect_plugin_warning 'cannot load plug-in "tvem_analog_v30\.so": .+'
+  ;;
+plugin_default_without_export)
+  m127
+  cp "$DN_PLUGIN_NO_EXPORT" "$work/tvem_analog_v30.so"
+  run_scanner --mersenne-tune M127.txt 1 1000
+  expect_plugin_warning 'plug-in "tvem_analog_v30\.so" has no export compute_Dn_r: .+'
   ;;
 plugin_nan | plugin_plus_infinity | plugin_minus_infinity | plugin_negative)
   m127

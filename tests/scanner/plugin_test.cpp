@@ -39,21 +39,59 @@ TEST(Plugin, LibraryWithoutTheExportIsHeldWithoutEntry)
     DnPlugin plugin = scanner::bind_plugin(DN_NO_EXPORT_PLUGIN);
     EXPECT_TRUE(plugin.library.loaded());
     EXPECT_EQ(plugin.entry, nullptr);
+    EXPECT_EQ(plugin.problem, scanner::PluginProblem::no_export);
+    EXPECT_NE(plugin.reason.find("compute_Dn_r"), std::string::npos) << plugin.reason;
+    EXPECT_EQ(scanner::plugin_failure_message("x.so", plugin),
+              "plug-in \"x.so\" has no export compute_Dn_r: " + plugin.reason);
     EXPECT_EQ(scanner::dn_value(plugin, 4, 0.7, 4.5), scanner::dn_builtin(4, 0.7, 4.5));
 }
 
+// Each failure says whether a file was found, with the loader's reason on
+// one line; the built-in value stays in use.
 TEST(Plugin, NothingLoadableMeansTheBuiltInValue)
 {
+    using scanner::PluginProblem;
     ScratchDirectory dir;
     const std::string text_file = dir.write("not_a_library.so", "this is text, not a library\n");
-    for (const std::string& path : {std::string(), text_file, dir.file("missing.so"),
-                                    std::string("no_such_plugin_anywhere.so")}) {
-        SCOPED_TRACE(path);
-        const DnPlugin plugin = scanner::bind_plugin(path);
+    std::filesystem::create_directory(dir.path() / "directory.so");
+    const struct {
+        std::string path;
+        PluginProblem problem;
+    } cases[] = {
+        {std::string(), PluginProblem::none},
+        {text_file, PluginProblem::unloadable},
+        {dir.file("directory.so"), PluginProblem::unloadable},
+        {dir.file("missing.so"), PluginProblem::not_found},
+        {"no_such_plugin_anywhere.so", PluginProblem::not_found},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const DnPlugin plugin = scanner::bind_plugin(c.path);
         EXPECT_FALSE(plugin.library.loaded());
         EXPECT_EQ(plugin.entry, nullptr);
+        EXPECT_EQ(plugin.problem, c.problem);
+        EXPECT_EQ(plugin.reason.empty(), c.problem == PluginProblem::none) << plugin.reason;
+        EXPECT_EQ(plugin.reason.find('\n'), std::string::npos);
+        if (c.problem != PluginProblem::none) {
+            EXPECT_EQ(scanner::plugin_failure_message(c.path, plugin),
+                      "cannot load plug-in \"" + c.path + "\": " + plugin.reason);
+        }
         EXPECT_EQ(scanner::dn_value(plugin, 2, 1.5, 2.5), scanner::dn_builtin(2, 1.5, 2.5));
     }
+}
+
+// A bare name found in the current directory but unusable: the reason is the
+// one for that file, not the system search's "not found".
+TEST(Plugin, FoundButUnloadableKeepsTheFilesReason)
+{
+    ScratchDirectory dir;
+    dir.write("broken_dn_plugin.so", "not a library\n");
+    scanner_test::WorkingDirectory inside(dir.path());
+    const DnPlugin plugin = scanner::bind_plugin("broken_dn_plugin.so");
+    EXPECT_EQ(plugin.problem, scanner::PluginProblem::unloadable);
+    const DnPlugin absent = scanner::bind_plugin("absent_dn_plugin.so");
+    EXPECT_EQ(absent.problem, scanner::PluginProblem::not_found);
+    EXPECT_NE(plugin.reason, absent.reason);
 }
 
 TEST(Plugin, BareNameIsFoundInTheCurrentDirectory)
@@ -66,6 +104,7 @@ TEST(Plugin, BareNameIsFoundInTheCurrentDirectory)
 
     const DnPlugin bare = scanner::bind_plugin("cwd_dn_plugin.so");
     ASSERT_NE(bare.entry, nullptr);
+    EXPECT_EQ(bare.problem, scanner::PluginProblem::none);
     EXPECT_EQ(scanner::dn_value(bare, 1, 0.25, 1.0), 1000.25);
 
     // A name with a directory part is taken as given, relative to the

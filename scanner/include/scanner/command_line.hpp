@@ -40,6 +40,7 @@ struct TuneConfig {
     double window = 5.0;                             // half-width of the swept omega window
     std::int32_t steps = 80000;                      // grid points of the sweep
     std::string plugin_path = "tvem_analog_v30.so";  // D_n plug-in library; empty: none
+    bool plugin_named = false;  // plugin_path came from the command line (a fifth argument)
 };
 
 // Builds the configuration from argv[0..argc-1] (argv[0], the program name,

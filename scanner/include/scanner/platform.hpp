@@ -21,14 +21,15 @@ public:
     SharedLibrary& operator=(const SharedLibrary&) = delete;
 
     // Loads exactly the file named (dlopen / LoadLibraryA); an empty library
-    // when that fails.  A name without a directory part is handed to the
-    // system loader's own search.
-    static SharedLibrary load(const std::string& file_name);
+    // when that fails, with the loader's reason in *reason when given.  A name
+    // without a directory part is handed to the system loader's own search.
+    static SharedLibrary load(const std::string& file_name, std::string* reason = nullptr);
 
     bool loaded() const { return handle_ != nullptr; }
 
-    // The address of the named export, or nullptr.
-    Procedure find(const char* export_name) const;
+    // The address of the named export, or nullptr, with the loader's reason
+    // in *reason when given.
+    Procedure find(const char* export_name, std::string* reason = nullptr) const;
 
     // Releases the library (dlclose / FreeLibrary); nothing when empty.
     void release();
@@ -37,6 +38,9 @@ private:
     explicit SharedLibrary(void* handle) : handle_(handle) {}
     void* handle_ = nullptr;
 };
+
+// True when a file (or directory) of that name exists.
+bool file_exists(const std::string& file_name);
 
 // True when the name has a directory part ('/' anywhere; on Windows also
 // '\\' or a drive colon).

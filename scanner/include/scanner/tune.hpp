@@ -1,5 +1,6 @@
 // One exploration run, phase by phase:
-//   1. bind the D_n plug-in
+//   1. bind the D_n plug-in (a named one that cannot be used stops the run;
+//      the default name found but unusable is a warning on standard error)
 //   2. read the anchor and estimate p and omega ("Anchor:" line when from a file)
 //   3. the anchor's lattice point and the "Anchor QRV" line
 //   4. sweep the window, ranking the points against the anchor
@@ -21,6 +22,7 @@ inline constexpr const char* banner = "=== QRV + TVEM v3.0 — Ordalix (v12) ===
 
 enum class RunFailure {
     none,
+    plugin,           // the plug-in named on the command line cannot be loaded or lacks its export
     anchor,           // the anchor is neither a file with digits nor a number
     candidate_file,   // the candidate file could not be created, written, closed or renamed
     standard_output,  // standard output could not be written
@@ -31,10 +33,15 @@ struct RunOutcome {
     std::string reason;  // the detail for the error line
 };
 
-// Runs phases 1 to 6 for the configuration.  An invalid anchor stops the run
-// before the sweep (no candidate file); a failed standard output stops it
-// before the candidate file is replaced.
-RunOutcome mersenne_tune(const TuneConfig& config, dn::CheckedWriter& out, Clock clock);
+// Runs phases 1 to 6 for the configuration.  A plug-in named on the command
+// line (a non-empty fifth argument) that cannot be loaded or lacks
+// compute_Dn_r, and an invalid anchor, stop the run before the sweep (no
+// candidate file); a failed standard output stops it before the candidate
+// file is replaced.  The default plug-in name is optional: when no file of
+// that name is found the built-in D_n value is used silently; when one is
+// found but cannot be used, one warning line goes to `err` and the run goes
+// on with the built-in value.
+RunOutcome mersenne_tune(const TuneConfig& config, dn::CheckedWriter& out, Clock clock, std::FILE* err);
 
 // Flushes standard output and turns the outcome into the exit status: 0 on
 // success with nothing on standard error; otherwise one line on `err` naming
