@@ -100,8 +100,10 @@ not_asked)
     done
     ;;
   scanner)
-    # The defaults' run spelled out, on the anchor 127 under the default name.
-    run spelled --mersenne-tune M136279841.txt 5 80000 tvem_analog_v30.so
+    # The defaults' run spelled out, on the anchor 127 under the default name
+    # (the plug-in left at its default name: named on the command line, a
+    # missing plug-in would be an error).
+    run spelled --mersenne-tune M136279841.txt 5 80000
     check_status "$status" 0
     cp mersenne_candidates.txt .runs/spelled.candidates
     for args in --HELP -help --help=1 help -H --versions "extra --help"; do

@@ -20,10 +20,10 @@ using DnEntry = double (*)(std::int32_t k, double r, double omega);
 
 // Why a plug-in that was asked for gives no entry.
 enum class PluginProblem {
-    none,       // bound, or no plug-in asked for (an empty name)
-    not_found,  // no file of that name in the places searched
-    unloadable, // a file was found, or the name has a directory part, but it does not load
-    no_export,  // loaded, without the export compute_Dn_r
+    none,        // bound, or no plug-in asked for (an empty name)
+    not_found,   // no file of that name in the places searched
+    unloadable,  // a file was found, or the name has a directory part, but it does not load
+    no_export,   // loaded, without the export compute_Dn_r
 };
 
 // The run's plug-in binding.  `entry` is set only while `library` is loaded;
