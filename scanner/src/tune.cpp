@@ -7,7 +7,8 @@
 
 namespace scanner {
 
-RunOutcome mersenne_tune(const TuneConfig& config, dn::CheckedWriter& out, Clock clock, std::FILE* err)
+RunOutcome mersenne_tune(const TuneConfig& config, dn::CheckedWriter& out, Clock clock,
+                         std::FILE* err)
 {
     // 1. The plug-in, held until the end of the run.
     DnPlugin plugin = bind_plugin(config.plugin_path);

@@ -41,7 +41,8 @@ struct RunOutcome {
 // that name is found the built-in D_n value is used silently; when one is
 // found but cannot be used, one warning line goes to `err` and the run goes
 // on with the built-in value.
-RunOutcome mersenne_tune(const TuneConfig& config, dn::CheckedWriter& out, Clock clock, std::FILE* err);
+RunOutcome mersenne_tune(const TuneConfig& config, dn::CheckedWriter& out, Clock clock,
+                         std::FILE* err);
 
 // Flushes standard output and turns the outcome into the exit status: 0 on
 // success with nothing on standard error; otherwise one line on `err` naming
