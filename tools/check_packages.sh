@@ -67,7 +67,7 @@ mv mersenne_candidates.txt scan.candidates
 echo "reports, versions, man pages and a scan on M521.txt: ok"
 
 # The library through both packages, from the system's default places.
-cmake -S "$source/tests/install/consumer" -B consumer-cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S "$source/tests/install/consumer" -B consumer-cmake -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build consumer-cmake >/dev/null
 consumer-cmake/dn_model_consumer >consumer-cmake.out
 read -r -a flags <<<"$(pkg-config --cflags --libs dn_model)"
