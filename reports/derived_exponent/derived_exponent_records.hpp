@@ -77,10 +77,10 @@ struct CheckedConstant {
 
 struct ConstantFits {
     std::array<CheckedConstant, checked_constants> rows;
-    int passes;  // perfect + excellent + good
-    int perfect;
-    int excellent;
+    int perfect;          // rows graded perfect
+    int excellent;        // rows graded excellent
     int good;             // passes - perfect - excellent
+    int passes;           // rows graded perfect, excellent or good
     double pass_rate;     // passes * 100.0 / 15, percent
     const char* verdict;  // the verdict box line, by passes
 };
