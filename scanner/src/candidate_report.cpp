@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dn_common/atomic_file.hpp"
+#include "dn_common/interrupt_cleanup.hpp"
 
 namespace scanner {
 
@@ -11,7 +12,11 @@ ReportResult write_candidate_report(const CandidateList& list, std::int64_t anch
 {
     out.print("\n\n=== TOP EXACT MERSENNE CANDIDATES ===\n");
 
-    dn::AtomicFile file(file_name, dn::process_temporary_name(file_name));
+    // A signal from here on removes the temporary file (declared first, the
+    // registration outlives the file).
+    const std::string temporary = dn::process_temporary_name(file_name);
+    const dn::RemoveOnInterrupt cleanup(temporary);
+    dn::AtomicFile file(file_name, temporary);
     file.out().print("# QRV+TVEM v12 Candidates\n");
     file.out().print("# Anchor p = %llu\n\n", static_cast<unsigned long long>(anchor_p));
 

@@ -28,6 +28,7 @@
 #include <string>
 
 #include "dn_common/atomic_file.hpp"
+#include "dn_common/interrupt_cleanup.hpp"
 #include "dn_common/checked_writer.hpp"
 #include "program_info.hpp"
 
@@ -186,7 +187,9 @@ int write_standard_output(const std::string& text)
 int write_file(std::uint64_t p, const std::string& target)
 {
     const std::string digits = mersenne_decimal(p);
-    dn::AtomicFile file(target, target + ".tmp", dn::AtomicFile::Mode::binary);
+    const std::string temporary = target + ".tmp";
+    const dn::RemoveOnInterrupt cleanup(temporary);  // a SIGINT or SIGTERM removes it
+    dn::AtomicFile file(target, temporary, dn::AtomicFile::Mode::binary);
     file.out().write(digits.data(), digits.size());
     if (file.commit())
         return 0;
