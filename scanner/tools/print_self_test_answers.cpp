@@ -6,6 +6,8 @@
 //
 // The answers record what the scanner computes; a change to them is a change
 // of the scanner's results and must be one that was meant.
+// scanner/tools/check_self_test_answers.py recomputes every answer
+// independently (mpmath) and must agree bit for bit.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
