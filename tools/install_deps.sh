@@ -7,9 +7,10 @@ set -euo pipefail
 # help2man, gzip: man pages; dpkg-dev, file: the .deb and its dependencies;
 # pkgconf: the pkg-config test of the installed library; nlohmann-json3-dev:
 # the reports' JSON (header-only, also for the Windows build); librsvg2-bin,
-# python3: the tests of the reports' figures and JSON.
+# python3: the tests of the reports' figures and JSON; libmpfr-dev: the MPFR
+# comparison of portable_math.
 packages=(cmake ninja-build g++ libgtest-dev libgmp-dev clang libclang-rt-14-dev clang-format-14
-  help2man gzip dpkg-dev file pkgconf nlohmann-json3-dev librsvg2-bin python3)
+  help2man gzip dpkg-dev file pkgconf nlohmann-json3-dev librsvg2-bin python3 libmpfr-dev)
 if [[ "${1:-}" == "--windows" ]]; then
   packages+=(g++-mingw-w64-x86-64-posix wine wine64)
 fi

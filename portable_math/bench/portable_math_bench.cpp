@@ -1,12 +1,15 @@
 // Calls per second of pow_cr, log10_cr, log_cr, exp_cr, sin_cr and cos_cr
 // beside the C runtime's functions, on argument sets shaped like the
-// programs' own calls, and how often the fast path leaves the rounding to
-// the next phase (for sin and cos: of the 2 roundings per argument, sin x
-// and cos x; "undec. 1" go from the first phase to the second, "undec. 2"
-// from the second to the multi-precision path).
+// programs' own calls (argument_sets.hpp), with the first phase of pow,
+// log10, log and exp without and with fused multiply-adds, and how often
+// the first phase leaves the rounding to the next (for sin and cos: of the
+// 2 roundings per argument, sin x and cos x; "undec. 1" go from the first
+// phase to the second, "undec. 2" from the second to the multi-precision
+// path).
 //
-// Run: build/bin/portable_math_bench [calls per set, default 2000000]
+// Run: build/bin/portable_math_bench [calls per set, default 1000000]
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -14,61 +17,49 @@
 #include <cstdlib>
 #include <vector>
 
+#include "argument_sets.hpp"
 #include "portable_math.hpp"
 #include "portable_math/detail.hpp"
 
 namespace {
 
-std::uint64_t state = 20240611;
+namespace detail = portable_math::detail;
+using argument_sets::Arguments;
 
-double unit()
-{
-    std::uint64_t z = (state += 0x9e3779b97f4a7c15ULL);
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-    return static_cast<double>((z ^ (z >> 31)) >> 11) * 0x1p-53;
-}
-
-double uniform(double lo, double hi) { return lo + (hi - lo) * unit(); }
-
-struct Arguments {
-    const char* name;
-    std::vector<double> x;
-    std::vector<double> y;
-};
-
+// Calls per second over the set: the best of five passes, as the machine
+// may be shared.
 template <typename F>
 double calls_per_second(const Arguments& a, F f)
 {
-    volatile double sink = 0.0;
-    double sum = 0.0;
-    const auto start = std::chrono::steady_clock::now();
-    for (std::size_t i = 0; i < a.x.size(); ++i) {
-        sum += f(a.x[i], a.y[i]);
+    double best = 0.0;
+    for (int pass = 0; pass < 5; ++pass) {
+        volatile double sink = 0.0;
+        double sum = 0.0;
+        const auto start = std::chrono::steady_clock::now();
+        for (std::size_t i = 0; i < a.x.size(); ++i) {
+            sum += f(a.x[i], a.y[i]);
+        }
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        sink = sum;
+        (void)sink;
+        best = std::max(best, static_cast<double>(a.x.size()) / elapsed.count());
     }
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    sink = sum;
-    (void)sink;
-    return static_cast<double>(a.x.size()) / elapsed.count();
+    return best;
 }
 
-// Arguments whose rounding the fast path cannot decide (the same test as
-// pow_cr makes), counted over the set.
-std::size_t pow_undecided(const Arguments& a)
+// Arguments whose rounding the first phase leaves to the double-double
+// phase, counted over the set (overflow and underflow count as decided).
+template <typename Rounded>
+std::size_t undecided(const Arguments& a, Rounded rounded)
 {
-    namespace d = portable_math::detail;
-    std::size_t undecided = 0;
+    std::size_t count = 0;
     for (std::size_t i = 0; i < a.x.size(); ++i) {
-        d::DoubleDouble t{};
-        const d::ScaledDoubleDouble r = d::pow_dd(a.x[i], a.y[i], t);
-        double rounded = 0.0;
-        if (std::fabs(t.hi) <= 710.0 &&
-            !(r.exponent >= -1021 &&
-              d::round_dd(r.hi, r.lo, r.hi * d::pow_dd_error_bound(t.hi), rounded))) {
-            ++undecided;
+        double r = 0.0;
+        if (!rounded(a.x[i], a.y[i], r)) {
+            ++count;
         }
     }
-    return undecided;
+    return count;
 }
 
 // Roundings of sin x and cos x that the first phase of the fast path leaves
@@ -81,27 +72,26 @@ struct TrigUndecided {
 
 TrigUndecided trig_undecided(const Arguments& a)
 {
-    namespace d = portable_math::detail;
     TrigUndecided undecided;
     for (const double x : a.x) {
         const double magnitude = std::fabs(x);
         if (magnitude < 0x1p-26) {
             continue;
         }
-        const d::ReducedArgument reduced = d::reduce_half_pi(magnitude);
-        const d::SinCos v = d::sin_cos_dd(reduced.r);
+        const detail::ReducedArgument reduced = detail::reduce_half_pi(magnitude);
+        const detail::SinCos v = detail::sin_cos_dd(reduced.r);
         double rounded = 0.0;
         for (const bool cos_r : {false, true}) {
             double error = 0.0;
-            const d::DoubleDouble quick = d::sin_or_cos_quick(reduced.r, cos_r, error);
-            if (d::round_dd(quick.hi, quick.lo, error + reduced.error, rounded)) {
+            const detail::DoubleDouble quick = detail::sin_or_cos_quick(reduced.r, cos_r, error);
+            if (detail::round_dd(quick.hi, quick.lo, error + reduced.error, rounded)) {
                 continue;
             }
             ++undecided.first;
-            const d::DoubleDouble y = cos_r ? v.cos : v.sin;
-            if (!d::round_dd(y.hi, y.lo,
-                             std::fabs(y.hi) * d::sin_cos_dd_error_bound + reduced.error,
-                             rounded)) {
+            const detail::DoubleDouble y = cos_r ? v.cos : v.sin;
+            if (!detail::round_dd(y.hi, y.lo,
+                                  std::fabs(y.hi) * detail::sin_cos_dd_error_bound + reduced.error,
+                                  rounded)) {
                 ++undecided.second;
             }
         }
@@ -109,81 +99,69 @@ TrigUndecided trig_undecided(const Arguments& a)
     return undecided;
 }
 
+// One line per set: our calls per second and the runtime's, their ratio
+// without and with FMA in the first phase, and the first phase's undecided
+// arguments.
+template <typename Ours, typename Runtime, typename Rounded>
+void compare(const Arguments& a, Ours ours, Runtime runtime, Rounded rounded)
+{
+    detail::use_arithmetic(detail::Arithmetic::without_fma);
+    const double plain = calls_per_second(a, ours);
+    const double rt = calls_per_second(a, runtime);
+    double fused = 0.0;
+    if (detail::use_arithmetic(detail::Arithmetic::with_fma)) {
+        fused = calls_per_second(a, ours);
+    }
+    detail::use_arithmetic(detail::Arithmetic::automatic);
+    std::printf("%-44s %12.3e %12.3e %12.3e %9.2f %9.2f %10zu\n", a.name, plain, fused, rt,
+                rt / plain, fused > 0.0 ? rt / fused : 0.0, undecided(a, rounded));
+}
+
+void print_heading(const char* what, const char* ours, const char* runtime)
+{
+    std::printf("\n%-44s %12s %12s %12s %9s %9s %10s\n", what, ours, "with FMA /s", runtime,
+                "ratio", "ratio FMA", "undecided");
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    const std::size_t n = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 2000000;
+    const std::size_t n = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1000000;
+    argument_sets::Random random(20240611);
+    const std::vector<Arguments> pow_sets = argument_sets::pow_sets(n, random);
+    const Arguments log_set = argument_sets::log_set(n, random);
+    const Arguments exp_set = argument_sets::exp_set(n, random);
+    const std::vector<Arguments> trig_sets = argument_sets::trig_sets(n, random);
 
-    std::vector<Arguments> pow_sets = {
-        {"golden ratio and 1+z bases, y in [-60, 60]", {}, {}},
-        {"integer y in [-30, 30], x in [0.1, 100]", {}, {}},
-        {"x in any binade, any finite result", {}, {}},
-    };
-    for (std::size_t i = 0; i < n; ++i) {
-        pow_sets[0].x.push_back(i % 2 == 0 ? 1.618033988749895 : uniform(1.0, 3.0));
-        pow_sets[0].y.push_back(uniform(-60.0, 60.0));
-        pow_sets[1].x.push_back(uniform(0.1, 100.0));
-        pow_sets[1].y.push_back(std::floor(uniform(-30.0, 31.0)));
-        const double x = std::ldexp(uniform(1.0, 2.0), static_cast<int>(uniform(-1000.0, 1000.0)));
-        pow_sets[2].x.push_back(x);
-        pow_sets[2].y.push_back(uniform(-700.0, 700.0) / std::log(x));
-    }
-    Arguments log_set{"x in [1, 30000] (distances in Mpc)", {}, {}};
-    for (std::size_t i = 0; i < n; ++i) {
-        log_set.x.push_back(uniform(1.0, 30000.0));
-        log_set.y.push_back(0.0);
-    }
+    std::printf(
+        "%zu calls per set, best of 5 passes; ratio = runtime's calls per second / ours "
+        "(first phase without FMA, and with FMA: %s)\n",
+        n, detail::fma_supported() ? "this processor has it" : "not on this processor");
 
-    std::printf("%zu calls per set\n\n", n);
-    std::printf("%-44s %12s %12s %7s %10s\n", "pow arguments", "pow_cr /s", "std::pow /s", "ratio",
-                "undecided");
+    print_heading("pow arguments", "pow_cr /s", "std::pow /s");
     for (const Arguments& a : pow_sets) {
-        const double cr =
-            calls_per_second(a, [](double x, double y) { return portable_math::pow_cr(x, y); });
-        const double rt = calls_per_second(a, [](double x, double y) { return std::pow(x, y); });
-        std::printf("%-44s %12.3e %12.3e %7.1f %10zu\n", a.name, cr, rt, rt / cr, pow_undecided(a));
+        compare(
+            a, [](double x, double y) { return portable_math::pow_cr(x, y); },
+            [](double x, double y) { return std::pow(x, y); },
+            [](double x, double y, double& r) { return detail::pow_quick_rounded(x, y, r); });
     }
-    std::printf("\n%-44s %12s %12s %7s\n", "log10 arguments", "log10_cr /s", "std::log10/s",
-                "ratio");
-    const double cr =
-        calls_per_second(log_set, [](double x, double) { return portable_math::log10_cr(x); });
-    const double rt = calls_per_second(log_set, [](double x, double) { return std::log10(x); });
-    std::printf("%-44s %12.3e %12.3e %7.1f\n", log_set.name, cr, rt, rt / cr);
+    print_heading("log10 arguments", "log10_cr /s", "std::log10/s");
+    compare(
+        log_set, [](double x, double) { return portable_math::log10_cr(x); },
+        [](double x, double) { return std::log10(x); },
+        [](double x, double, double& r) { return detail::log10_quick_rounded(x, r); });
+    print_heading("log arguments", "log_cr /s", "std::log /s");
+    compare(
+        log_set, [](double x, double) { return portable_math::log_cr(x); },
+        [](double x, double) { return std::log(x); },
+        [](double x, double, double& r) { return detail::log_quick_rounded(x, r); });
+    print_heading("exp arguments", "exp_cr /s", "std::exp /s");
+    compare(
+        exp_set, [](double x, double) { return portable_math::exp_cr(x); },
+        [](double x, double) { return std::exp(x); },
+        [](double x, double, double& r) { return detail::exp_quick_rounded(x, r); });
 
-    std::printf("\n%-44s %12s %12s %7s\n", "log arguments", "log_cr /s", "std::log /s", "ratio");
-    const double log_cr =
-        calls_per_second(log_set, [](double x, double) { return portable_math::log_cr(x); });
-    const double log_rt = calls_per_second(log_set, [](double x, double) { return std::log(x); });
-    std::printf("%-44s %12.3e %12.3e %7.1f\n", log_set.name, log_cr, log_rt, log_rt / log_cr);
-
-    Arguments exp_set{"x in [-700, 700]", {}, {}};
-    for (std::size_t i = 0; i < n; ++i) {
-        exp_set.x.push_back(uniform(-700.0, 700.0));
-        exp_set.y.push_back(0.0);
-    }
-    std::printf("\n%-44s %12s %12s %7s\n", "exp arguments", "exp_cr /s", "std::exp /s", "ratio");
-    const double exp_cr =
-        calls_per_second(exp_set, [](double x, double) { return portable_math::exp_cr(x); });
-    const double exp_rt = calls_per_second(exp_set, [](double x, double) { return std::exp(x); });
-    std::printf("%-44s %12.3e %12.3e %7.1f\n", exp_set.name, exp_cr, exp_rt, exp_rt / exp_cr);
-
-    // sin and cos: the scanner's phases, the model's n pi, and arguments in
-    // any binade up to 2^1023 (almost all reduced by Payne-Hanek).
-    std::vector<Arguments> trig_sets = {
-        {"phase in [0, 2 pi)", {}, {}},
-        {"n pi, n in [-100, 100]", {}, {}},
-        {"x in any binade from 2^-20 to 2^1023", {}, {}},
-    };
-    for (std::size_t i = 0; i < n; ++i) {
-        trig_sets[0].x.push_back(uniform(0.0, 6.283185307179586));
-        trig_sets[1].x.push_back(uniform(-100.0, 100.0) * 3.141592653589793);
-        trig_sets[2].x.push_back(
-            std::ldexp(uniform(1.0, 2.0), static_cast<int>(uniform(-20.0, 1024.0))));
-        for (Arguments& a : trig_sets) {
-            a.y.push_back(0.0);
-        }
-    }
     std::printf("\n%-44s %12s %12s %7s %12s %12s %7s %9s %9s\n", "sin and cos arguments",
                 "sin_cr /s", "std::sin /s", "ratio", "cos_cr /s", "std::cos /s", "ratio",
                 "undec. 1", "undec. 2");
@@ -194,10 +172,9 @@ int main(int argc, char** argv)
         const double cos_cr =
             calls_per_second(a, [](double x, double) { return portable_math::cos_cr(x); });
         const double cos_rt = calls_per_second(a, [](double x, double) { return std::cos(x); });
-        const TrigUndecided undecided = trig_undecided(a);
-        std::printf("%-44s %12.3e %12.3e %7.1f %12.3e %12.3e %7.1f %9zu %9zu\n", a.name, sin_cr,
-                    sin_rt, sin_rt / sin_cr, cos_cr, cos_rt, cos_rt / cos_cr, undecided.first,
-                    undecided.second);
+        const TrigUndecided u = trig_undecided(a);
+        std::printf("%-44s %12.3e %12.3e %7.2f %12.3e %12.3e %7.2f %9zu %9zu\n", a.name, sin_cr,
+                    sin_rt, sin_rt / sin_cr, cos_cr, cos_rt, cos_rt / cos_cr, u.first, u.second);
     }
     const double phase_sin =
         calls_per_second(trig_sets[0], [](double x, double) { return portable_math::sin_cr(x); });

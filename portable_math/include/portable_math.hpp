@@ -4,28 +4,35 @@
 // (round to nearest, ties to even), so they give the same bits with every
 // C runtime, unlike std::pow, std::exp, std::log, std::log10, std::sin and
 // std::cos, whose last bits differ between runtimes.  They use only
-// IEEE-754 +, -, *, /, exact conversions, integer arithmetic and ldexp, and
-// no fused multiply-add.
+// IEEE-754 +, -, *, /, exact conversions, integer arithmetic and ldexp;
+// fused multiply-adds only as explicit calls, and only in a first phase
+// whose decisions do not depend on them (see step 1).
 //
 // How the value of pow is found (the other functions below):
-//   1. A fast path evaluates ln x in double-double arithmetic from a
-//      91-entry table (steps of 1/128) and a series, y * ln x as a
-//      double-double, and exp of that from a 64-entry table of 2^(j/64)
-//      and a series; the result carries a relative error below 2^-90
-//      (ln x below 2^-100).
-//   2. If that error bound allows two different roundings (rarer than once
-//      in 2^35 random arguments), or if the result is subnormal, a
-//      multi-precision path evaluates the same formula in fixed point with
-//      at least 220 correct bits and rounds from there.
-//   3. If even that cannot decide, the exact value of x^y is tested for
+//   1. A first phase evaluates ln x from a 91-entry table (steps of 1/128)
+//      and a short polynomial, y * ln x as a double-double, and exp of that
+//      from a 64-entry table of 2^(j/64) and a polynomial, in double
+//      arithmetic around exact products; its error, about 2^-64 relatively,
+//      decides the rounding for all but about one argument in a thousand.
+//      The exact products are Dekker's or, on processors that have FMA
+//      (checked at run time), fused multiply-adds: the same products, so
+//      the same results, only faster.
+//   2. Otherwise a double-double path evaluates the same formula with a
+//      relative error below 2^-90 (ln x below 2^-100).
+//   3. If that error bound still allows two different roundings (rarer
+//      than once in 2^35 random arguments), or if the result is subnormal,
+//      a multi-precision path evaluates the formula in fixed point with at
+//      least 220 correct bits and rounds from there.
+//   4. If even that cannot decide, the exact value of x^y is tested for
 //      being the midpoint between two doubles (as pow(3 * 2^-215, 5) =
 //      243 * 2^-1075 is), which is then rounded to even; otherwise the
 //      precision is doubled until the rounding is decided.
 // So every result is correctly rounded, not only the realistic ones.
-// exp, ln, log10, sin and cos take steps 1 and 2 on their own parts; their
+// exp, ln and log10 take steps 1 to 3 on their own parts, sin and cos a
+// first phase of their own (below), then steps 2 and 3; their
 // values at doubles are never midpoints (exp 0 = 1, ln 1 = 0, log10 10^n = n,
 // sin 0 = 0 and cos 0 = 1 aside, they are irrational), so they need no
-// step 3.
+// step 4.
 #pragma once
 
 namespace portable_math {

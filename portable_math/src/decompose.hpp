@@ -45,26 +45,25 @@ struct LogArgument {
 
 inline LogArgument reduce_log_argument(double x)
 {
-    const Decomposed d = decompose(x);
-    // Normalise the mantissa to 53 bits (subnormal x have fewer).
-    std::uint64_t mantissa = d.mantissa;
-    int exponent = d.exponent;
-    while (mantissa < (std::uint64_t{1} << 52)) {
-        mantissa <<= 1;
-        --exponent;
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &x, sizeof bits);
+    int shift = 0;
+    if (bits < (std::uint64_t{1} << 52)) {
+        // Subnormal: x 2^52 is normal and exact.
+        const double normal = x * 0x1p52;
+        std::memcpy(&bits, &normal, sizeof bits);
+        shift = 52;
     }
-    // m in [1, 2): the mantissa with the binary exponent 0.
-    const std::uint64_t m_bits =
-        (mantissa & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1023} << 52);
+    // With x = 2^E f, f in [1, 2): subtracting the bits of the smallest
+    // double above sqrt(1/2) leaves E + 1 in the exponent field when
+    // f >= sqrt 2 (rounded up) and borrows E otherwise: the exponent e of
+    // x = 2^e m.  Lowering x's exponent field by e gives m.
+    constexpr std::uint64_t sqrt_half_bits = 0x3fe6a09e667f3bcdULL;  // 0x1.6a09e667f3bcdp-1
+    const std::int64_t e = static_cast<std::int64_t>(bits - sqrt_half_bits) >> 52;
+    const std::uint64_t m_bits = bits - (static_cast<std::uint64_t>(e) << 52);
     double m = 0.0;
     std::memcpy(&m, &m_bits, sizeof m);
-    int e = exponent + 52;
-    constexpr double sqrt2_rounded_up = 0x1.6a09e667f3bcdp0;  // smallest double > sqrt 2
-    if (m >= sqrt2_rounded_up) {
-        m *= 0.5;
-        ++e;
-    }
-    return {m, e};
+    return {m, static_cast<int>(e) - shift};
 }
 
 }  // namespace portable_math::detail

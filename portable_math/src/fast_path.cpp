@@ -114,28 +114,4 @@ double pow_dd_error_bound(double t)
 
 DoubleDouble log10_dd(double x) { return dd_mul(log_dd(x), dd(tables::inv_ln10)); }
 
-bool round_dd(double hi, double lo, double err, double& rounded)
-{
-    // hi is the double nearest hi + lo; every value within err of hi + lo
-    // rounds to hi when |lo| + err stays below half the gap between hi and
-    // its neighbour on the side of lo.  The gap below a power of two is half
-    // the gap above it.
-    const double a = std::fabs(hi);
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &a, sizeof bits);
-    const int biased = static_cast<int>(bits >> 52);
-    if (biased == 0 || biased == 0x7ff) {
-        return false;  // zero, subnormal, infinite or NaN: not for this test
-    }
-    const double half_gap_up = std::ldexp(1.0, biased - 1023 - 53);
-    const bool power_of_two = (bits & ((std::uint64_t{1} << 52) - 1)) == 0;
-    const bool towards_zero = (lo < 0.0) != (hi < 0.0) && lo != 0.0;
-    const double half_gap = (towards_zero && power_of_two) ? half_gap_up * 0.5 : half_gap_up;
-    if (std::fabs(lo) + err < half_gap) {
-        rounded = hi;
-        return true;
-    }
-    return false;
-}
-
 }  // namespace portable_math::detail

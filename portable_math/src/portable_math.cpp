@@ -46,17 +46,15 @@ double pow_positive(double x, double y)
         }
     }
 
+    double rounded = 0.0;
+    if (detail::pow_quick_rounded(x, y, rounded)) {
+        return rounded;
+    }
+
     const DoubleDouble t = detail::dd_mul(detail::log_dd(x), y);
-    if (t.hi > 710.0) {
-        return infinity;  // exp(710) > 2^1024
-    }
-    if (t.hi < -746.0) {
-        return 0.0;  // exp(-746) < 2^-1076
-    }
     const ScaledDoubleDouble r = detail::exp_dd(t);
     // r.hi lies in [0.99, 2): the result is normal for exponents >= -1021;
     // ldexp turns a rounded value >= 2^1024 into +inf, as rounding should.
-    double rounded = 0.0;
     if (r.exponent >= -1021 &&
         detail::round_dd(r.hi, r.lo, r.hi * detail::pow_dd_error_bound(t.hi), rounded)) {
         return std::ldexp(rounded, r.exponent);
@@ -126,8 +124,11 @@ double exp_cr(double x)
     if (std::fabs(x) < 0x1p-54) {
         return 1.0 + x;  // exp(x) lies within 2^-54 of 1 and rounds to 1, as 1 + x does
     }
-    const ScaledDoubleDouble r = detail::exp_dd({x, 0.0});
     double rounded = 0.0;
+    if (detail::exp_quick_rounded(x, rounded)) {
+        return rounded;
+    }
+    const ScaledDoubleDouble r = detail::exp_dd({x, 0.0});
     if (r.exponent >= -1021 &&
         detail::round_dd(r.hi, r.lo, r.hi * detail::exp_dd_error_bound, rounded)) {
         return std::ldexp(rounded, r.exponent);
@@ -164,8 +165,11 @@ double log_cr(double x)
     if (logarithm_special_case(x, special)) {
         return special;
     }
-    const DoubleDouble r = detail::log_dd(x);
     double rounded = 0.0;
+    if (detail::log_quick_rounded(x, rounded)) {
+        return rounded;
+    }
+    const DoubleDouble r = detail::log_dd(x);
     if (detail::round_dd(r.hi, r.lo, std::fabs(r.hi) * detail::log_dd_error_bound, rounded)) {
         return rounded;
     }
@@ -178,8 +182,11 @@ double log10_cr(double x)
     if (logarithm_special_case(x, special)) {
         return special;
     }
-    const DoubleDouble r = detail::log10_dd(x);
     double rounded = 0.0;
+    if (detail::log10_quick_rounded(x, rounded)) {
+        return rounded;
+    }
+    const DoubleDouble r = detail::log10_dd(x);
     if (detail::round_dd(r.hi, r.lo, std::fabs(r.hi) * detail::log10_dd_error_bound, rounded)) {
         return rounded;
     }

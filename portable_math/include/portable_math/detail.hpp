@@ -3,6 +3,9 @@
 #pragma once
 
 #include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace portable_math::detail {
 
@@ -18,6 +21,45 @@ struct ScaledDoubleDouble {
     double lo;
     int exponent;
 };
+
+// First phase of ln, log10, exp and pow: double arithmetic around exact
+// products, hi + lo within `error` of the exact value (an absolute bound;
+// for exp and pow the value is scaled by 2^exponent, and hi lies in
+// [0.99, 2)).  The products are Dekker's or, on processors that have it,
+// fused multiply-adds; both give the same exact products, so the paths
+// differ only in speed.
+struct QuickValue {
+    double hi;
+    double lo;
+    double error;
+    int exponent;
+};
+// ln x for finite x > 0 (subnormal x included); error below
+// 2^-65 |z| + 2^-90 |ln x|, z the reduced argument (|z| < 2^-7.4).
+QuickValue log_quick(double x);
+// log10 x for finite x > 0.
+QuickValue log10_quick(double x);
+// exp x for |x| <= 746.
+QuickValue exp_quick(double x);
+// x^y = exp(y ln x) for finite x > 0, x != 1, 0 < |y| < 2^64; `t` receives
+// y ln x; the value is meaningful for t in [-746, 746].
+QuickValue pow_quick(double x, double y, double& t);
+
+// The same, rounded: true and the correctly rounded value when the first
+// phase decides it (for pow also overflow, t > 710, and underflow,
+// t < -746; for exp and pow never a subnormal result).
+bool log_quick_rounded(double x, double& rounded);
+bool log10_quick_rounded(double x, double& rounded);
+bool exp_quick_rounded(double x, double& rounded);
+bool pow_quick_rounded(double x, double y, double& rounded);
+
+// Which arithmetic the first phase uses: chosen by the processor
+// (automatic), or forced either way for tests and benchmarks.  Forcing the
+// fused path on a processor without it is refused (false).
+enum class Arithmetic { automatic, without_fma, with_fma };
+bool fma_supported();
+bool use_arithmetic(Arithmetic arithmetic);
+bool fma_in_use();
 
 // Fast path: ln x for finite x > 0 (subnormal x included), relative error
 // below log_dd_error_bound.
@@ -42,7 +84,34 @@ inline constexpr double log10_dd_error_bound = 0x1p-98;
 // The value hi + lo (normalised: hi == hi + lo in double) rounded to nearest
 // when every value within err of it rounds to the same double: true and the
 // double in `rounded`; false when the bound straddles a rounding boundary.
-bool round_dd(double hi, double lo, double err, double& rounded);
+inline bool round_dd(double hi, double lo, double err, double& rounded)
+{
+    // hi is the double nearest hi + lo; every value within err of hi + lo
+    // rounds to hi when |lo| + err stays below half the gap between hi and
+    // its neighbour on the side of lo.  The gap below a power of two is half
+    // the gap above it.
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &hi, sizeof bits);
+    bits &= ~(std::uint64_t{1} << 63);
+    const std::uint64_t biased = bits >> 52;
+    // Zero, subnormal, infinite or NaN: not for this test; below 2^-969
+    // (where half the gap is subnormal) the test declines too, leaving the
+    // rounding to the next phase.
+    if (biased <= 53 || biased == 0x7ff) {
+        return false;
+    }
+    const bool power_of_two = (bits & ((std::uint64_t{1} << 52) - 1)) == 0;
+    const bool towards_zero = (lo < 0.0) != (hi < 0.0) && lo != 0.0;
+    // 2^(biased - 1023 - 53), or half of it, from its bits.
+    const std::uint64_t gap_bits = (biased - 53 - ((towards_zero && power_of_two) ? 1 : 0)) << 52;
+    double half_gap = 0.0;
+    std::memcpy(&half_gap, &gap_bits, sizeof half_gap);
+    if (std::fabs(lo) + err < half_gap) {
+        rounded = hi;
+        return true;
+    }
+    return false;
+}
 
 // Multi-precision path alone: correctly rounded for the arguments of the
 // fast paths (pow: finite x > 0, x != 1, 0 < |y| < 2^64; exp: finite x,

@@ -1,0 +1,123 @@
+// The first phase of ln, log10, exp and pow on each arithmetic path (Dekker's
+// products and, where the processor has it, fused multiply-adds): its
+// errors measured against the multi-precision values stay well inside the
+// bounds its rounding test relies on, and the whole functions agree with
+// the multi-precision path alone.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "portable_math.hpp"
+#include "portable_math/detail.hpp"
+#include "random_arguments.hpp"
+
+namespace {
+
+namespace detail = portable_math::detail;
+
+// |(hi + lo) 2^shift - (r0 + r1 + r2)|, with hi 2^shift and r0 close enough
+// for their difference to be exact.
+double absolute_error(double hi, double lo, int shift, const std::array<double, 3>& r)
+{
+    return std::fabs(((std::ldexp(hi, shift) - r[0]) + (std::ldexp(lo, shift) - r[1])) - r[2]);
+}
+
+// The observed errors must stay below a quarter of the bounds (bounds of
+// about 2^-65 for double arithmetic, where a few roundings of 2^-53 can
+// line up: they show at a sixth of the bound).
+constexpr double required_margin = 4.0;
+
+class QuickPath : public testing::TestWithParam<detail::Arithmetic> {
+protected:
+    void SetUp() override
+    {
+        if (!detail::use_arithmetic(GetParam())) {
+            GTEST_SKIP() << "this processor has no FMA";
+        }
+    }
+    void TearDown() override { detail::use_arithmetic(detail::Arithmetic::automatic); }
+};
+
+TEST_P(QuickPath, LogErrorsStayWellInsideTheirBounds)
+{
+    random_arguments::Generator g(11);
+    double worst_ln = 0.0;
+    double worst_log10 = 0.0;
+    for (int i = 0; i < 1500; ++i) {
+        const double x = random_arguments::log10_argument(g, i);
+        const detail::QuickValue ln = detail::log_quick(x);
+        worst_ln = std::max(worst_ln, absolute_error(ln.hi, ln.lo, 0, detail::log_reference(x)) /
+                                          ln.error);
+        const detail::QuickValue lg = detail::log10_quick(x);
+        worst_log10 = std::max(
+            worst_log10, absolute_error(lg.hi, lg.lo, 0, detail::log10_reference(x)) / lg.error);
+    }
+    std::printf("[ observed ] ln x: at most %.4f of the bound, log10 x: %.4f\n", worst_ln,
+                worst_log10);
+    EXPECT_LT(worst_ln * required_margin, 1.0);
+    EXPECT_LT(worst_log10 * required_margin, 1.0);
+}
+
+TEST_P(QuickPath, ExpAndPowErrorsStayWellInsideTheirBounds)
+{
+    random_arguments::Generator g(12);
+    double worst_exp = 0.0;
+    double worst_pow = 0.0;
+    int measured = 0;
+    for (int i = 0; i < 1500; ++i) {
+        const double x = i % 2 == 0 ? g.uniform(-745.0, 709.0) : g.uniform(-2.0, 2.0);
+        const detail::QuickValue e = detail::exp_quick(x);
+        int exponent = 0;
+        const std::array<double, 3> r = detail::exp_reference(x, exponent);
+        worst_exp =
+            std::max(worst_exp, absolute_error(e.hi, e.lo, e.exponent - exponent, r) /
+                                    std::ldexp(e.error, e.exponent - exponent));
+
+        const auto [px, py] = random_arguments::pow_arguments(g, i);
+        double t = 0.0;
+        const detail::QuickValue p = detail::pow_quick(px, py, t);
+        if (!(std::fabs(t) <= 746.0)) {
+            continue;  // overflow and underflow are decided without exp
+        }
+        const std::array<double, 3> pr = detail::pow_reference(px, py, exponent);
+        worst_pow =
+            std::max(worst_pow, absolute_error(p.hi, p.lo, p.exponent - exponent, pr) /
+                                    std::ldexp(p.error, p.exponent - exponent));
+        ++measured;
+    }
+    std::printf("[ observed ] exp x: at most %.4f of the bound, x^y: %.4f over %d arguments\n",
+                worst_exp, worst_pow, measured);
+    EXPECT_GT(measured, 1000);
+    EXPECT_LT(worst_exp * required_margin, 1.0);
+    EXPECT_LT(worst_pow * required_margin, 1.0);
+}
+
+// Whatever the first phase decides must be what the multi-precision path
+// alone gives, on both arithmetic paths.
+TEST_P(QuickPath, FunctionsAgreeWithTheMultiPrecisionPath)
+{
+    random_arguments::Generator g(13);
+    for (int i = 0; i < 2000; ++i) {
+        const double x = random_arguments::log10_argument(g, i);
+        ASSERT_EQ(portable_math::log_cr(x), detail::log_accurate(x)) << std::hexfloat << x;
+        ASSERT_EQ(portable_math::log10_cr(x), detail::log10_accurate(x)) << std::hexfloat << x;
+        const double e = i % 2 == 0 ? g.uniform(-746.0, 710.0) : g.uniform(-2.0, 2.0);
+        ASSERT_EQ(portable_math::exp_cr(e), detail::exp_accurate(e)) << std::hexfloat << e;
+        const auto [px, py] = random_arguments::pow_arguments(g, i);
+        ASSERT_EQ(portable_math::pow_cr(px, py), detail::pow_accurate(px, py))
+            << std::hexfloat << px << " " << py;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Arithmetic, QuickPath,
+                         testing::Values(detail::Arithmetic::without_fma,
+                                         detail::Arithmetic::with_fma),
+                         [](const testing::TestParamInfo<detail::Arithmetic>& info) {
+                             return info.param == detail::Arithmetic::with_fma ? "WithFma"
+                                                                                 : "WithoutFma";
+                         });
+
+}  // namespace
