@@ -1,6 +1,7 @@
 #include "scanner/lattice.hpp"
 
 #include <cmath>
+#include <cstdint>
 
 #include "portable_math.hpp"
 
@@ -11,9 +12,38 @@ using portable_math::cos_cr;
 using portable_math::pow_cr;
 using portable_math::sin_cr;
 
+namespace {
+
+// fmod(f, 8) for a double f: below 2^53 in magnitude the truncated integer
+// remainder, which is what fmod gives for integer-valued f (the sign of f,
+// the exact value) and, once truncated, for any other f as well; beyond
+// 2^53, infinities and NaN (for which the test below is false) go to fmod.
+double remainder_of_8(double f)
+{
+    if (std::fabs(f) < 0x1p53) {
+        return static_cast<double>(static_cast<std::int64_t>(f) % 8);
+    }
+    return std::fmod(f, 8.0);
+}
+
+// fmod(x, d) for d = 1 or 8: x - d trunc(x / d) for |x| < 2^53, which is
+// exact (x / d and d trunc(x / d) are; both are multiples of x's ulp, and
+// so is their difference, of magnitude below |x|), with the sign of x as
+// fmod gives it, also to a zero; other x (infinities, NaN) go to fmod.
+double fmod_by(double x, double d)
+{
+    if (std::fabs(x) < 0x1p53) {
+        const double whole = static_cast<double>(static_cast<std::int64_t>(x / d)) * d;
+        return std::copysign(x - whole, x);
+    }
+    return std::fmod(x, d);
+}
+
+}  // namespace
+
 std::int32_t lattice_d_index(double floor_omega)
 {
-    const double m = std::fmod(floor_omega, 8.0);  // in (-8, 8), NaN for NaN or infinities
+    const double m = remainder_of_8(floor_omega);  // in (-8, 8), NaN for NaN or infinities
     // Truncation of m, with every value below 1 (and NaN) sent to 0; the test
     // comes first, so no out-of-range or NaN conversion takes place.
     if (!(m >= 1.0))
@@ -27,9 +57,9 @@ LatticePoint lattice_point(double omega)
     const double f = std::floor(omega);
     point.d_index = lattice_d_index(f);
     point.d_number = point.d_index + 1;
-    point.theta = std::fmod(omega, 1.0) * pi;
+    point.theta = fmod_by(omega, 1.0) * pi;
     point.phase = (omega - f) * two_pi;
-    point.d_real = std::fmod(omega, 8.0) + 1.0;
+    point.d_real = fmod_by(omega, 8.0) + 1.0;
     const double raw = (1.0 - pow_cr(phi, -point.d_real)) * phi_squared + 1.0 / point.d_real;
     point.golden = std::fmax(std::fmin(raw, phi_squared), 1.0);  // fmin turns NaN into phi^2
     const double re = (cos_cr(point.phase) + (-1.0)) + point.golden;
@@ -53,7 +83,7 @@ double resonance_score(const LatticePoint& point, double omega, double dn,
     double dtheta = std::fabs(point.theta - anchor.theta);
     if (dtheta > pi)
         dtheta = two_pi - dtheta;
-    double df = std::fabs(std::fmod(omega, 1.0) - std::fmod(anchor_omega, 1.0));
+    double df = std::fabs(fmod_by(omega, 1.0) - fmod_by(anchor_omega, 1.0));
     if (df > 0.5)
         df = 1.0 - df;
     const double dr = std::fabs(point.resonance - anchor.resonance);

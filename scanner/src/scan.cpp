@@ -53,6 +53,8 @@ void sweep_point(double omega, const AnchorEstimate& anchor, const LatticePoint&
     }
     const double dn = dn_value(plugin, point.d_number, point.radius, omega);
     const double score = resonance_score(point, omega, dn, anchor_point, anchor.omega);
+    if (list.count == candidate_capacity && !(score > list.slots[candidate_capacity - 1].score))
+        return;  // offer_candidate would drop it: its exponent is not needed
     offer_candidate(list, Candidate{omega, score, dn, exponent_from_omega(omega)});
 }
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -38,6 +40,44 @@ TEST(Lattice, DIndexTable)
         EXPECT_EQ(point.d_index, c.d_index);
         EXPECT_EQ(point.d_number, c.d_index + 1);
         EXPECT_EQ(scanner::lattice_d_index(std::floor(c.omega)), c.d_index);
+    }
+}
+
+TEST(Lattice, DIndexAgreesWithTruncatedFmodAcrossTwoToThe53)
+{
+    // The D index takes the remainder of floor(omega) in integer arithmetic
+    // below 2^53: the same as fmod(floor(omega), 8) truncated, there and
+    // beyond, for either sign and at the integer-range boundaries.
+    const auto by_fmod = [](double f) {
+        const double m = std::fmod(f, 8.0);
+        return m >= 1.0 ? static_cast<std::int32_t>(m) : 0;
+    };
+    for (const double base : {0.0, 0x1p31, 0x1p52, 0x1p53, 0x1p54, 0x1p56, 0x1p63, 0x1p64}) {
+        for (int k = -20; k <= 20; ++k) {
+            for (const double f : {base + k, -(base + k), std::nextafter(base + k, 0.0)}) {
+                SCOPED_TRACE(f);
+                EXPECT_EQ(scanner::lattice_d_index(std::floor(f)), by_fmod(std::floor(f)));
+            }
+        }
+    }
+}
+
+TEST(Lattice, ThetaAndDRealAgreeWithFmodBitForBit)
+{
+    // theta and d_real take the remainders without fmod below 2^53; their
+    // bits, signed zeros included, must be fmod's.
+    const auto same_bits = [](double a, double b) {
+        return std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b));
+    };
+    for (const double base : {0.0, 0x1p-1070, 0.75, 7.5, 39.681393494792, 0x1p40, 0x1p52, 0x1p53,
+                              0x1p60, inf, nan_value}) {
+        for (const double omega :
+             {base, -base, std::nextafter(base, 0.0), base + 8.0, -std::nextafter(base, inf)}) {
+            SCOPED_TRACE(omega);
+            const LatticePoint point = lattice_point(omega);
+            EXPECT_TRUE(same_bits(point.theta, std::fmod(omega, 1.0) * pi));
+            EXPECT_TRUE(same_bits(point.d_real, std::fmod(omega, 8.0) + 1.0));
+        }
     }
 }
 
