@@ -122,9 +122,9 @@ int main(int argc, char** argv)
     Candidate list[CAPACITY];
     int count = 0;
     const double anchor_dn = dn_value(anchor.d_number, anchor.radius, anchor_omega);
-    list[count++] = Candidate{anchor_omega,
-                              score_of(anchor, anchor_omega, anchor_dn, anchor, anchor_omega),
-                              anchor_dn, anchor_p};
+    list[count++] =
+        Candidate{anchor_omega, score_of(anchor, anchor_omega, anchor_dn, anchor, anchor_omega),
+                  anchor_dn, anchor_p};
     const time_t t0 = time(NULL);
     for (int j = 0; j < n; ++j) {
         if (j != 0 && j % 2000 == 0) {

@@ -8,7 +8,7 @@
 #include <array>
 #include <cstdint>
 
-#include "tables.hpp"
+#include "exp_log_tables.hpp"
 
 namespace portable_math::tables {
 
@@ -25,7 +25,7 @@ inline constexpr double pio2_4 = 0x1.b839a252049c1p-104;
 inline constexpr double pio2_5 = 0x1.14cf98e804178p-160;
 
 // pi/2 as a double-double.
-inline constexpr DoubleDoubleConstant pio2 = {0x1.921fb54442d18p+0, 0x1.1a62633145c07p-54};
+inline constexpr DoubleDouble pio2 = {0x1.921fb54442d18p+0, 0x1.1a62633145c07p-54};
 
 // The bits of 2/pi, 32 at a time, most significant first:
 // 2/pi = sum_j two_over_pi_words[j] * 2^(-32 (j + 1)).
@@ -45,7 +45,7 @@ inline constexpr std::array<std::uint32_t, 40> two_over_pi_words = {{
 // sin s = s + s z (sin_head[0] + z (sin_head[1] + z (sin_tail[0] + ...))),
 // z = s^2: the coefficients (-1)^n / (2n + 1)! for n = 1, 2 as double-doubles,
 // n = 3..5 as doubles.
-inline constexpr std::array<DoubleDoubleConstant, 2> sin_head = {{
+inline constexpr std::array<DoubleDouble, 2> sin_head = {{
     {-0x1.5555555555555p-3, -0x1.5555555555555p-57}, // -1/3!
     {0x1.1111111111111p-7, 0x1.1111111111111p-63}, // +1/5!
 }};
@@ -57,7 +57,7 @@ inline constexpr std::array<double, 3> sin_tail = {{
 
 // cos s - 1 = z (-1/2 + z (cos_head + z (cos_tail[0] + ...))), z = s^2: the
 // coefficients (-1)^n / (2n)! for n = 2 as a double-double, n = 3..6 as doubles.
-inline constexpr DoubleDoubleConstant cos_head = {0x1.5555555555555p-5, 0x1.5555555555555p-59}; // +1/4!
+inline constexpr DoubleDouble cos_head = {0x1.5555555555555p-5, 0x1.5555555555555p-59}; // +1/4!
 inline constexpr std::array<double, 4> cos_tail = {{
     -0x1.6c16c16c16c17p-10, // -1/6!
     0x1.a01a01a01a01ap-16, // +1/8!

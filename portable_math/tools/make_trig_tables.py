@@ -9,12 +9,13 @@ double-double.  sin and cos of the table points are summed as Taylor series
 with Python's decimal module at 80 significant digits and split into doubles
 by correctly rounded conversions.
 
-Run from the repository root:  python3 portable_math/tools/make_trig_tables.py
+Run from the repository root:  python3 portable_math/tools/make_trig_tables.py [OUTPUT]
 """
 from decimal import Decimal, getcontext
 from fractions import Fraction
 import math
 import os
+import sys
 
 # The splitting of exact values into doubles, shared with the other tables.
 from make_tables import dd_row, hexd, split
@@ -103,7 +104,7 @@ def main():
     w("#include <array>")
     w("#include <cstdint>")
     w("")
-    w("#include \"tables.hpp\"")
+    w("#include \"exp_log_tables.hpp\"")
     w("")
     w("namespace portable_math::tables {")
     w("")
@@ -133,7 +134,7 @@ def main():
     w("")
 
     w("// pi/2 as a double-double.")
-    w("inline constexpr DoubleDoubleConstant pio2 = %s;" % dd_row(half_pi))
+    w("inline constexpr DoubleDouble pio2 = %s;" % dd_row(half_pi))
     w("")
 
     w("// The bits of 2/pi, 32 at a time, most significant first:")
@@ -147,7 +148,7 @@ def main():
     w("// sin s = s + s z (sin_head[0] + z (sin_head[1] + z (sin_tail[0] + ...))),")
     w("// z = s^2: the coefficients (-1)^n / (2n + 1)! for n = 1, 2 as double-doubles,")
     w("// n = 3..5 as doubles.")
-    w("inline constexpr std::array<DoubleDoubleConstant, 2> sin_head = {{")
+    w("inline constexpr std::array<DoubleDouble, 2> sin_head = {{")
     for n in (1, 2):
         w("    %s, // %s1/%d!" % (dd_row(Fraction((-1) ** n, math.factorial(2 * n + 1))), "-" if n % 2 else "+", 2 * n + 1))
     w("}};")
@@ -158,7 +159,7 @@ def main():
     w("")
     w("// cos s - 1 = z (-1/2 + z (cos_head + z (cos_tail[0] + ...))), z = s^2: the")
     w("// coefficients (-1)^n / (2n)! for n = 2 as a double-double, n = 3..6 as doubles.")
-    w("inline constexpr DoubleDoubleConstant cos_head = %s; // +1/4!" % dd_row(Fraction(1, 24)))
+    w("inline constexpr DoubleDouble cos_head = %s; // +1/4!" % dd_row(Fraction(1, 24)))
     w("inline constexpr std::array<double, 4> cos_tail = {{")
     for n in (3, 4, 5, 6):
         w("    %s, // %s1/%d!" % (hexd(float(Fraction((-1) ** n, math.factorial(2 * n)))), "-" if n % 2 else "+", 2 * n))
@@ -184,7 +185,7 @@ def main():
     w("} // namespace portable_math::tables")
 
     here = os.path.dirname(os.path.abspath(__file__))
-    path = os.path.join(here, "..", "src", "trig_tables.hpp")
+    path = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "src", "trig_tables.hpp")
     with open(path, "w", encoding="utf-8") as f:
         f.write("\n".join(lines) + "\n")
 

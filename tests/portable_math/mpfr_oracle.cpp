@@ -46,7 +46,7 @@ struct FunctionInfo {
 };
 
 constexpr FunctionInfo functions[] = {
-    {Function::pow, "pow"}, {Function::exp, "exp"}, {Function::log, "log"},
+    {Function::pow, "pow"},     {Function::exp, "exp"}, {Function::log, "log"},
     {Function::log10, "log10"}, {Function::sin, "sin"}, {Function::cos, "cos"},
 };
 
@@ -263,8 +263,9 @@ Arguments pow_exact_and_midpoints(Random& random)
             // x^n for x = a 2^s: the power's exponent n s from the subnormal to the top range.
             const int lowest = static_cast<int>(std::ceil((-1074.0 - bits) / n));
             const int highest = static_cast<int>(std::floor((1023.0 - bits) / n));
-            const int s = lowest + static_cast<int>(random.bits() % static_cast<std::uint64_t>(
-                                                                        highest - lowest + 1));
+            const int s =
+                lowest +
+                static_cast<int>(random.bits() % static_cast<std::uint64_t>(highest - lowest + 1));
             const double x = std::ldexp(static_cast<double>(a), s);
             add(set, x, n);
             add(set, -x, n);
@@ -403,8 +404,8 @@ int main(int argc, char** argv)
     }
     for (const double x : {7.5417527749959590085206221e-10, 0x1.ea71d85cee020p-509}) {
         const Function f = x < 1e-100 ? Function::log : Function::exp;
-        std::printf("%s(%a): the rounding bit repeats %d times\n", f == Function::exp ? "exp" : "log",
-                    x, run_after_rounding_bit(f, x));
+        std::printf("%s(%a): the rounding bit repeats %d times\n",
+                    f == Function::exp ? "exp" : "log", x, run_after_rounding_bit(f, x));
     }
     std::printf("%zu arguments, %zu mismatches\n", compared, mismatches);
     return mismatches == 0 ? 0 : 1;

@@ -49,8 +49,8 @@ TEST_P(QuickPath, LogErrorsStayWellInsideTheirBounds)
     for (int i = 0; i < 1500; ++i) {
         const double x = random_arguments::log10_argument(g, i);
         const detail::QuickValue ln = detail::log_quick(x);
-        worst_ln = std::max(worst_ln, absolute_error(ln.hi, ln.lo, 0, detail::log_reference(x)) /
-                                          ln.error);
+        worst_ln = std::max(worst_ln,
+                            absolute_error(ln.hi, ln.lo, 0, detail::log_reference(x)) / ln.error);
         const detail::QuickValue lg = detail::log10_quick(x);
         worst_log10 = std::max(
             worst_log10, absolute_error(lg.hi, lg.lo, 0, detail::log10_reference(x)) / lg.error);
@@ -72,9 +72,8 @@ TEST_P(QuickPath, ExpAndPowErrorsStayWellInsideTheirBounds)
         const detail::QuickValue e = detail::exp_quick(x);
         int exponent = 0;
         const std::array<double, 3> r = detail::exp_reference(x, exponent);
-        worst_exp =
-            std::max(worst_exp, absolute_error(e.hi, e.lo, e.exponent - exponent, r) /
-                                    std::ldexp(e.error, e.exponent - exponent));
+        worst_exp = std::max(worst_exp, absolute_error(e.hi, e.lo, e.exponent - exponent, r) /
+                                            std::ldexp(e.error, e.exponent - exponent));
 
         const auto [px, py] = random_arguments::pow_arguments(g, i);
         double t = 0.0;
@@ -83,9 +82,8 @@ TEST_P(QuickPath, ExpAndPowErrorsStayWellInsideTheirBounds)
             continue;  // overflow and underflow are decided without exp
         }
         const std::array<double, 3> pr = detail::pow_reference(px, py, exponent);
-        worst_pow =
-            std::max(worst_pow, absolute_error(p.hi, p.lo, p.exponent - exponent, pr) /
-                                    std::ldexp(p.error, p.exponent - exponent));
+        worst_pow = std::max(worst_pow, absolute_error(p.hi, p.lo, p.exponent - exponent, pr) /
+                                            std::ldexp(p.error, p.exponent - exponent));
         ++measured;
     }
     std::printf("[ observed ] exp x: at most %.4f of the bound, x^y: %.4f over %d arguments\n",
@@ -117,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(Arithmetic, QuickPath,
                                          detail::Arithmetic::with_fma),
                          [](const testing::TestParamInfo<detail::Arithmetic>& info) {
                              return info.param == detail::Arithmetic::with_fma ? "WithFma"
-                                                                                 : "WithoutFma";
+                                                                               : "WithoutFma";
                          });
 
 }  // namespace

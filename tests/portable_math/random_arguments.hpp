@@ -7,26 +7,17 @@
 #include <cmath>
 #include <cstdint>
 
+#include "../../portable_math/bench/argument_sets.hpp"
 #include "portable_math/detail.hpp"
 
 namespace random_arguments {
 
-class Generator {
+// The benchmark's splitmix64 generator, with the draws the tests add.
+class Generator : public argument_sets::Random {
 public:
-    explicit Generator(std::uint64_t seed) : state_(seed) {}
+    using Random::Random;
 
-    std::uint64_t next()
-    {
-        std::uint64_t z = (state_ += 0x9e3779b97f4a7c15ULL);
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-        return z ^ (z >> 31);
-    }
-
-    // Uniform in [0, 1) with 53 random bits.
-    double unit() { return static_cast<double>(next() >> 11) * 0x1p-53; }
-
-    double uniform(double lo, double hi) { return lo + (hi - lo) * unit(); }
+    std::uint64_t next() { return bits(); }
 
     // A random significand in [1, 2) times 2^e, e uniform in [lo, hi].
     double any_binade(int lo, int hi)
@@ -34,9 +25,6 @@ public:
         const int e = lo + static_cast<int>(next() % static_cast<std::uint64_t>(hi - lo + 1));
         return std::ldexp(1.0 + unit(), e);
     }
-
-private:
-    std::uint64_t state_;
 };
 
 struct PowArguments {

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "portable_math/error_bounds.hpp"
+
 namespace portable_math::detail {
 
 // hi + lo, |lo| <= ulp(hi) / 2.
@@ -64,22 +66,22 @@ bool fma_in_use();
 // Fast path: ln x for finite x > 0 (subnormal x included), relative error
 // below log_dd_error_bound.
 DoubleDouble log_dd(double x);
-inline constexpr double log_dd_error_bound = 0x1p-100;
+inline constexpr double log_dd_error_bound = error_bounds::log_dd;
 
 // Fast path: exp(t) for |t.hi| <= 746, relative error below
 // exp_dd_error_bound; hi lies in [0.99, 2).
 ScaledDoubleDouble exp_dd(DoubleDouble t);
-inline constexpr double exp_dd_error_bound = 0x1p-100;
+inline constexpr double exp_dd_error_bound = error_bounds::exp_dd;
 
 // Fast path: x^y = exp(y ln x) for finite x > 0, x != 1, 0 < |y| < 2^64 and
 // |y ln x| <= 746; relative error below pow_dd_error_bound(y ln x).
 ScaledDoubleDouble pow_dd(double x, double y, DoubleDouble& t);
-double pow_dd_error_bound(double t);
+inline double pow_dd_error_bound(double t) { return error_bounds::pow_dd(t); }
 
 // Fast path: log10 x for finite x > 0, x != 1, relative error below
 // log10_dd_error_bound.
 DoubleDouble log10_dd(double x);
-inline constexpr double log10_dd_error_bound = 0x1p-98;
+inline constexpr double log10_dd_error_bound = error_bounds::log10_dd;
 
 // The value hi + lo (normalised: hi == hi + lo in double) rounded to nearest
 // when every value within err of it rounds to the same double: true and the
@@ -154,7 +156,7 @@ struct SinCos {
     DoubleDouble cos;
 };
 SinCos sin_cos_dd(DoubleDouble r);
-inline constexpr double sin_cos_dd_error_bound = 0x1p-99;
+inline constexpr double sin_cos_dd_error_bound = error_bounds::sin_cos_dd;
 
 // Multi-precision path alone: correctly rounded for finite |x| >= 2^-27.
 double sin_accurate(double x);

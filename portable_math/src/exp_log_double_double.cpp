@@ -1,6 +1,6 @@
-// The double-double fast path: ln x, exp t, x^y and log10 x with a relative
-// error far below half an ulp of a double, and the rounding test that
-// decides whether that error still allows only one correctly rounded result.
+// The second phase of ln, exp, x^y and log10 x: double-double arithmetic
+// with a relative error far below half an ulp of a double (below 2^-98),
+// for the arguments whose rounding the first phase leaves undecided.
 
 #include <cmath>
 #include <cstdint>
@@ -9,13 +9,11 @@
 #include "decompose.hpp"
 #include "double_double.hpp"
 #include "portable_math/detail.hpp"
-#include "tables.hpp"
+#include "exp_log_tables.hpp"
 
 namespace portable_math::detail {
 
 namespace {
-
-DoubleDouble dd(tables::DoubleDoubleConstant c) { return {c.hi, c.lo}; }
 
 // ln(1 + z) for a double |z| < 2^-7.4 by its series: the terms n = 8..15
 // in double (their sum is below 2^-54.8 |z|), n = 1..7 by Horner's rule in
@@ -29,7 +27,7 @@ DoubleDouble log1p_series(double z)
     }
     DoubleDouble p{q, 0.0};
     for (int n = 6; n >= 0; --n) {
-        p = dd_add_smaller(dd(tables::log1p_head[n]), dd_mul(p, z));
+        p = dd_add_smaller(tables::log1p_head[n], dd_mul(p, z));
     }
     return dd_mul(p, z);
 }
@@ -46,7 +44,7 @@ DoubleDouble exp_series(double r)
     }
     DoubleDouble p{q, 0.0};
     for (int n = 3; n >= 0; --n) {
-        p = dd_add_smaller(dd(tables::exp_head[n]), dd_mul(p, r));
+        p = dd_add_smaller(tables::exp_head[n], dd_mul(p, r));
     }
     p = dd_add_smaller({1.0, 0.0}, dd_mul(p, r));
     return dd_add_smaller({1.0, 0.0}, dd_mul(p, r));
@@ -94,7 +92,7 @@ ScaledDoubleDouble exp_dd(DoubleDouble t)
     // exp(r.hi + r.lo) = exp(r.hi) (1 + r.lo) + O(r.lo^2), |r.lo| <= 2^-53 |r.hi|.
     DoubleDouble exp_r = exp_series(r.hi);
     exp_r.lo += exp_r.hi * r.lo;
-    const DoubleDouble v = dd_mul(dd(tables::exp2_table[static_cast<std::size_t>(j)]), exp_r);
+    const DoubleDouble v = dd_mul(tables::exp2_table[static_cast<std::size_t>(j)], exp_r);
     return {v.hi, v.lo, q};
 }
 
@@ -104,14 +102,6 @@ ScaledDoubleDouble pow_dd(double x, double y, DoubleDouble& t)
     return exp_dd(t);
 }
 
-double pow_dd_error_bound(double t)
-{
-    // exp(t + dt) = exp(t) (1 + dt + ...): the relative error of ln x and of
-    // the product with y becomes an absolute error |t| (2^-100 + 2^-103) of
-    // t, to which exp adds its own 2^-100.
-    return exp_dd_error_bound + std::fabs(t) * 0x1.2p-100;
-}
-
-DoubleDouble log10_dd(double x) { return dd_mul(log_dd(x), dd(tables::inv_ln10)); }
+DoubleDouble log10_dd(double x) { return dd_mul(log_dd(x), tables::inv_ln10); }
 
 }  // namespace portable_math::detail

@@ -18,7 +18,7 @@
 //     2^24 u.
 // For F <= 2^12 the error of v stays below 2^25 (|y| + 2) u; the rounding
 // test allows 2^(27 + max(ilogb y + 2, 1)) u, at least 2^28 (|y| + 2) u
-// (y = 1 for exp x), and 2^26 u for ln x and log10 x.
+// (y = 1 for exp x), and 2^26 u for ln x and log10 x (error_bounds.hpp).
 
 #include <algorithm>
 #include <cmath>
@@ -27,15 +27,12 @@
 
 #include "decompose.hpp"
 #include "double_double.hpp"
-#include "multiprecision.hpp"
+#include "fixed_point.hpp"
 #include "portable_math/detail.hpp"
 
 namespace portable_math::detail {
 
 namespace {
-
-constexpr int first_fraction_bits = 320;
-constexpr int last_fraction_bits = 320 << 3;
 
 // ln 2 = 2 atanh(1/3) = 2 sum_k 1 / ((2k + 1) 3^(2k + 1)).
 Fixed ln2_fixed(int F)
@@ -102,17 +99,8 @@ Fixed inv_ln10_fixed(const Fixed& ln2, int F)
     return z;
 }
 
-// exp t = v * 2^exponent with v in fixed point, or a result decided
-// already by its size (overflow to +inf, underflow to +0).
-struct ScaledFixed {
-    bool decided;
-    double value;
-    Fixed v;
-    int exponent;
-};
-
 // exp t = 2^k exp(t - k ln 2), |t - k ln 2| <= ln 2 / 2 + 2^-40.
-ScaledFixed exp_scaled_fixed(const Fixed& t, const Fixed& ln2, int F)
+FixedResult exp_scaled_fixed(const Fixed& t, const Fixed& ln2, int F)
 {
     double t_parts[3];
     fixed_to_doubles(t, F, t_parts);
@@ -130,7 +118,7 @@ ScaledFixed exp_scaled_fixed(const Fixed& t, const Fixed& ln2, int F)
     return {false, 0.0, exp_fixed(fixed_subtract(t, k_ln2), F), static_cast<int>(k)};
 }
 
-ScaledFixed pow_fixed(double x, double y, int F)
+FixedResult pow_fixed(double x, double y, int F)
 {
     const Fixed ln2 = ln2_fixed(F);
     const Fixed ln_x = log_fixed(x, ln2, F);
@@ -197,93 +185,45 @@ bool pow_equals(double x, double y, std::uint64_t b, int eb)
     return compare(power(a, n), power(bn, std::uint64_t{1} << j)) == 0;
 }
 
-int pow_error_bits(double y)
-{
-    const int y_bits = std::max(std::ilogb(y) + 2, 1);
-    return 26 + y_bits + 1;
-}
-
 Fixed log10_fixed(double x, int F)
 {
     const Fixed ln2 = ln2_fixed(F);
     return fixed_multiply(log_fixed(x, ln2, F), inv_ln10_fixed(ln2, F), F);
 }
 
-// A logarithm in fixed point (|error| < 2^26 u) rounded correctly: the
-// precision doubles until the rounding is decided.
-template <typename Logarithm>
-double round_logarithm(Logarithm logarithm)
-{
-    double nearest_guess = 0.0;
-    for (int F = first_fraction_bits; F <= last_fraction_bits; F *= 2) {
-        const Fixed v = logarithm(F);
-        const Rounding r = round_fixed(v.magnitude, F, 0, 26);
-        if (r.decided) {
-            return v.negative ? -r.value : r.value;
-        }
-        if (r.near_midpoint) {
-            nearest_guess = std::ldexp(static_cast<double>(r.below), r.quantum);
-            if (v.negative) {
-                nearest_guess = -nearest_guess;
-            }
-        }
-    }
-    return nearest_guess;  // not reached: ln x and log10 x of a double x != 1 are never midpoints
-}
+// A logarithm in fixed point, as the rounding driver takes it.
+FixedResult logarithm_result(const Fixed& v) { return {false, 0.0, v, 0}; }
 
 }  // namespace
 
 double pow_accurate(double x, double y)
 {
-    double nearest_guess = 0.0;
-    for (int F = first_fraction_bits; F <= last_fraction_bits; F *= 2) {
-        const ScaledFixed p = pow_fixed(x, y, F);
-        if (p.decided) {
-            return p.value;
-        }
-        const Rounding r = round_fixed(p.v.magnitude, F, p.exponent, pow_error_bits(y));
-        if (r.decided) {
-            return r.value;
-        }
-        if (r.near_midpoint) {
-            // Within the error bound of a midpoint: exactly on it, it rounds to even.
-            if (pow_equals(x, y, 2 * r.below + 1, r.quantum - 1)) {
-                return std::ldexp(static_cast<double>(r.below + (r.below & 1)), r.quantum);
-            }
-            nearest_guess = std::ldexp(static_cast<double>(r.below), r.quantum);
-        }
-    }
-    return nearest_guess;  // reached only by an x^y within 2^-2300 of a midpoint it is not
+    return round_raising_precision(
+        error_bounds::power_bits(y), [x, y](int F) { return pow_fixed(x, y, F); },
+        [x, y](std::uint64_t odd, int exponent) { return pow_equals(x, y, odd, exponent); });
 }
 
 double log10_accurate(double x)
 {
-    return round_logarithm([x](int F) { return log10_fixed(x, F); });
+    return round_raising_precision(
+        error_bounds::logarithm_bits, [x](int F) { return logarithm_result(log10_fixed(x, F)); },
+        never_a_midpoint);
 }
 
 double log_accurate(double x)
 {
-    return round_logarithm([x](int F) { return log_fixed(x, ln2_fixed(F), F); });
+    return round_raising_precision(
+        error_bounds::logarithm_bits,
+        [x](int F) { return logarithm_result(log_fixed(x, ln2_fixed(F), F)); }, never_a_midpoint);
 }
 
 double exp_accurate(double x)
 {
     // x >= 2^-54 in magnitude has no bits below 2^-106: fixed point holds it exactly.
-    double nearest_guess = 0.0;
-    for (int F = first_fraction_bits; F <= last_fraction_bits; F *= 2) {
-        const ScaledFixed p = exp_scaled_fixed(fixed_from_double(x, F), ln2_fixed(F), F);
-        if (p.decided) {
-            return p.value;
-        }
-        const Rounding r = round_fixed(p.v.magnitude, F, p.exponent, pow_error_bits(1.0));
-        if (r.decided) {
-            return r.value;
-        }
-        if (r.near_midpoint) {
-            nearest_guess = std::ldexp(static_cast<double>(r.below), r.quantum);
-        }
-    }
-    return nearest_guess;  // not reached: exp x of a double x != 0 is never a midpoint
+    return round_raising_precision(
+        error_bounds::power_bits(1.0),
+        [x](int F) { return exp_scaled_fixed(fixed_from_double(x, F), ln2_fixed(F), F); },
+        never_a_midpoint);
 }
 
 std::array<double, 3> log_reference(double x)
@@ -305,7 +245,7 @@ std::array<double, 3> log10_reference(double x)
 std::array<double, 3> pow_reference(double x, double y, int& exponent)
 {
     constexpr int F = 640;
-    const ScaledFixed p = pow_fixed(x, y, F);
+    const FixedResult p = pow_fixed(x, y, F);
     double parts[3] = {p.value, 0.0, 0.0};
     exponent = 0;
     if (!p.decided) {
@@ -318,7 +258,7 @@ std::array<double, 3> pow_reference(double x, double y, int& exponent)
 std::array<double, 3> exp_reference(double x, int& exponent)
 {
     constexpr int F = 640;
-    const ScaledFixed p = exp_scaled_fixed(fixed_from_double(x, F), ln2_fixed(F), F);
+    const FixedResult p = exp_scaled_fixed(fixed_from_double(x, F), ln2_fixed(F), F);
     double parts[3] = {p.value, 0.0, 0.0};
     exponent = 0;
     if (!p.decided) {

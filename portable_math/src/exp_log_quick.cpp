@@ -53,7 +53,7 @@
 #include "decompose.hpp"
 #include "double_double.hpp"
 #include "portable_math/detail.hpp"
-#include "tables.hpp"
+#include "exp_log_tables.hpp"
 
 #define PM_ALWAYS_INLINE inline __attribute__((always_inline))
 
@@ -110,8 +110,7 @@ PM_ALWAYS_INLINE QuickValue log_quick_with(double x, double& z_out)
     const double p01 = tables::log1p_head[2].hi + z * tables::log1p_head[3].hi;
     const double p23 = tables::log1p_head[4].hi + z * tables::log1p_head[5].hi;
     const double p45 = tables::log1p_head[6].hi + z * tables::log1p_tail[0];
-    const double poly =
-        (z2 * z) * (p01 + (z2 * p23 + z4 * (p45 + z2 * tables::log1p_tail[1])));
+    const double poly = (z2 * z) * (p01 + (z2 * p23 + z4 * (p45 + z2 * tables::log1p_tail[1])));
     const DoubleDouble head = fast_two_sum(z_hi, -0.5 * square.hi);
     const double ln1p_lo = (head.lo + ((p.lo - 0.5 * square.lo) - z_hi * p.lo)) + poly;
 
@@ -122,7 +121,9 @@ PM_ALWAYS_INLINE QuickValue log_quick_with(double x, double& z_out)
     const double lo =
         (sum.lo + big.lo) +
         ((row.neg_log_inv_c_lo + (e * tables::ln2_mid + e * tables::ln2_lo)) + ln1p_lo);
-    return {sum.hi, lo, 0x1p-65 * std::fabs(z) + 0x1p-90 * std::fabs(sum.hi), 0};
+    return {sum.hi, lo,
+            error_bounds::log_per_z * std::fabs(z) + error_bounds::log_relative * std::fabs(sum.hi),
+            0};
 }
 
 // exp(t.hi + t.lo) for |t.hi| <= 746 and |t.lo| < 2^-43, with a relative
@@ -153,13 +154,12 @@ PM_ALWAYS_INLINE QuickValue exp_quick_with(DoubleDouble t)
     const double p_lo = q + (r_lo + r_lo * w);
 
     const int j = ki & 63;
-    const tables::DoubleDoubleConstant& table = tables::exp2_table[static_cast<std::size_t>(j)];
+    const DoubleDouble& table = tables::exp2_table[static_cast<std::size_t>(j)];
     // T (1 + r_hi + p_lo) = T_hi + T_hi r_hi + (T_hi p_lo + T_lo + T_lo w).
     const DoubleDouble product = Exact::product(table.hi, r_hi);
     const DoubleDouble head = fast_two_sum(table.hi, product.hi);
-    const double lo =
-        (head.lo + product.lo) + (table.hi * p_lo + (table.lo + table.lo * w));
-    return {head.hi, lo, 0x1p-64 * head.hi, (ki - j) / 64};
+    const double lo = (head.lo + product.lo) + (table.hi * p_lo + (table.lo + table.lo * w));
+    return {head.hi, lo, error_bounds::exp_relative * head.hi, (ki - j) / 64};
 }
 
 template <typename Exact>
@@ -173,7 +173,8 @@ PM_ALWAYS_INLINE QuickValue pow_quick_with(double x, double y, double& t_out)
     if (!(std::fabs(t.hi) <= 746.0)) {
         return {t.hi, 0.0, 0.0, 0};  // the caller decides overflow and underflow
     }
-    const double t_error = std::fabs(y) * ln_x.error + 0x1p-102 * std::fabs(t.hi);
+    const double t_error =
+        std::fabs(y) * ln_x.error + error_bounds::pow_t_relative * std::fabs(t.hi);
     QuickValue v = exp_quick_with<Exact>(t);
     v.error += v.hi * (t_error * (1.0 + 0x1p-40));
     return v;
@@ -184,11 +185,14 @@ PM_ALWAYS_INLINE QuickValue log10_quick_with(double x)
 {
     double z = 0.0;
     const QuickValue ln_x = log_quick_with<Exact>(x, z);
-    const tables::DoubleDoubleConstant c = tables::inv_ln10;
+    const DoubleDouble c = tables::inv_ln10;
     const DoubleDouble p = Exact::product(ln_x.hi, c.hi);
     const double lo = p.lo + (ln_x.hi * c.lo + ln_x.lo * c.hi);
     // 1/ln 10 < 0.435; the roundings of the low parts stay below 2^-100 |p.hi|.
-    return {p.hi, lo, 0.435 * ln_x.error + 0x1p-99 * std::fabs(p.hi), 0};
+    return {
+        p.hi, lo,
+        error_bounds::log10_per_ln * ln_x.error + error_bounds::log10_relative * std::fabs(p.hi),
+        0};
 }
 
 // Whether every value within `error` of hi + lo (|lo| < 2^-50 |hi|) rounds
@@ -335,8 +339,8 @@ bool use_arithmetic(Arithmetic arithmetic)
     if (arithmetic == Arithmetic::with_fma && !fma_supported()) {
         return false;
     }
-    fused_chosen = arithmetic == Arithmetic::automatic ? fma_supported()
-                                                        : arithmetic == Arithmetic::with_fma;
+    fused_chosen =
+        arithmetic == Arithmetic::automatic ? fma_supported() : arithmetic == Arithmetic::with_fma;
     return true;
 }
 

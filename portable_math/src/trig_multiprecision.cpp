@@ -10,22 +10,18 @@
 //   r = x - k pi/2, truncated to F bits: below 2 u.
 //   sin r and cos r, |r| < 0.8, by their series: below 2 u per term and the
 //     error of r: below 4F u.
-// The rounding test allows 2^26 u.
+// The rounding test allows 2^26 u (error_bounds.hpp).
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
-#include "multiprecision.hpp"
+#include "fixed_point.hpp"
 #include "portable_math/detail.hpp"
 
 namespace portable_math::detail {
 
 namespace {
-
-constexpr int first_fraction_bits = 320;
-constexpr int last_fraction_bits = 320 << 3;
-constexpr int error_bits = 26;
 
 // atan(1/n) = sum_k (-1)^k / ((2k + 1) n^(2k + 1)).
 Fixed atan_inverse_fixed(std::uint32_t n, int F)
@@ -115,22 +111,12 @@ Fixed sin_or_cos_fixed(double x, bool cosine, int F)
 
 double round_sin_or_cos(double x, bool cosine)
 {
-    double nearest_guess = 0.0;
-    for (int F = first_fraction_bits; F <= last_fraction_bits; F *= 2) {
-        const Fixed v = sin_or_cos_fixed(x, cosine, F);
-        if (v.magnitude.is_zero()) {
-            continue;
-        }
-        const Rounding r = round_fixed(v.magnitude, F, 0, error_bits);
-        if (r.decided) {
-            return v.negative ? -r.value : r.value;
-        }
-        nearest_guess = std::ldexp(static_cast<double>(r.below), r.quantum);
-        if (v.negative) {
-            nearest_guess = -nearest_guess;
-        }
-    }
-    return nearest_guess;  // not reached: sin x and cos x of a double x != 0 are never midpoints
+    return round_raising_precision(
+        error_bounds::sin_cos_bits,
+        [x, cosine](int F) {
+            return FixedResult{false, 0.0, sin_or_cos_fixed(x, cosine, F), 0};
+        },
+        never_a_midpoint);
 }
 
 std::array<double, 3> to_array(const Fixed& v, int F)

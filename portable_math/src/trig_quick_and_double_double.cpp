@@ -14,17 +14,15 @@ namespace portable_math::detail {
 
 namespace {
 
-DoubleDouble dd(tables::DoubleDoubleConstant c) { return {c.hi, c.lo}; }
-
 // Words of 2/pi that enter the product with the mantissa of a large x.
 constexpr int payne_hanek_words = 9;
 constexpr int product_limbs = payne_hanek_words + 2;
 
 // Error bounds of the reductions: a part relative to |r| and an absolute
 // part (worked out at each reduction below).
-constexpr double reduction_relative_error = 0x1p-101;
-constexpr double cody_waite_absolute_error = 0x1p-180;
-constexpr double payne_hanek_absolute_error = 0x1p-198;
+constexpr double reduction_relative_error = error_bounds::reduction_relative;
+constexpr double cody_waite_absolute_error = error_bounds::cody_waite_absolute;
+constexpr double payne_hanek_absolute_error = error_bounds::payne_hanek_absolute;
 
 // 32 bits of the little-endian number `limbs`, from bit `low` up; bits
 // outside the number read as zero.
@@ -137,7 +135,7 @@ ReducedArgument reduce_payne_hanek(double x)
     const double f2 = std::ldexp(bits53_at(p, lead - 158), lead - 158 - point);
     DoubleDouble f = fast_two_sum(f0, f1);
     f = fast_two_sum(f.hi, f.lo + f2);
-    DoubleDouble r = dd_mul(f, dd(tables::pio2));
+    DoubleDouble r = dd_mul(f, tables::pio2);
     if (round_up) {
         r = {-r.hi, -r.lo};
     }
@@ -184,12 +182,12 @@ DoubleDouble sin_or_cos_quick(DoubleDouble r, bool cosine, double& error)
             // cos(t + rl) = 1 + (cos t - 1) - rl t, up to rl t^3/6 + rl^2/2:
             // below 2^-65.5 + 2^-68 (rounding of the sum) + 2^-74.
             y = fast_two_sum(1.0, cos_t_1 - rl * t);
-            error = 0x1p-63;
+            error = error_bounds::trig_quick;
         } else {
             // sin(t + rl) = t + (rl + (sin t - t)), up to rl (cos t - 1):
             // below (2^-67 + 2^-68 + 2^-69.5) |t|.
             y = fast_two_sum(t, rl + sin_t_t);
-            error = 0x1p-63 * t;
+            error = error_bounds::trig_quick * t;
         }
     } else {
         const tables::SinCosRow& row = tables::sin_cos_table[static_cast<std::size_t>(i)];
@@ -215,7 +213,7 @@ DoubleDouble sin_or_cos_quick(DoubleDouble r, bool cosine, double& error)
             small = (small + cos_a * sin_t_t) + sin_a * cos_t_1;
             y = fast_two_sum(h.hi, h.lo + small);
         }
-        error = 0x1p-63;
+        error = error_bounds::trig_quick;
     }
     if (negative && !cosine) {
         y = {-y.hi, -y.lo};
@@ -241,7 +239,7 @@ SinCos sin_cos_dd(DoubleDouble r)
     q = tables::sin_tail[1] + z.hi * q;
     q = tables::sin_tail[0] + z.hi * q;
     DoubleDouble p = fast_two_sum(tables::sin_head[1].hi, tables::sin_head[1].lo + z.hi * q);
-    p = dd_add_smaller(dd(tables::sin_head[0]), dd_mul(z, p));
+    p = dd_add_smaller(tables::sin_head[0], dd_mul(z, p));
     DoubleDouble sin_s = dd_add_smaller({s, 0.0}, dd_mul(dd_mul(z, p), s));
 
     // cos s - 1 = z Q(z) the same way; the first omitted term is below 2^-120.

@@ -1,4 +1,4 @@
-#include "multiprecision.hpp"
+#include "fixed_point.hpp"
 
 #include <algorithm>
 #include <cmath>
