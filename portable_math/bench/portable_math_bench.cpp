@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <vector>
 
 #include "argument_sets.hpp"
@@ -26,6 +27,20 @@ namespace {
 namespace detail = portable_math::detail;
 using argument_sets::Arguments;
 
+// Seconds of processor time used by this process (on a shared machine a
+// steadier clock than the wall; Windows has only the wall clock here).
+double seconds_now()
+{
+#ifdef _WIN32
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+#else
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+#endif
+}
+
 // Calls per second over the set: the best of five passes, as the machine
 // may be shared.
 template <typename F>
@@ -35,14 +50,14 @@ double calls_per_second(const Arguments& a, F f)
     for (int pass = 0; pass < 5; ++pass) {
         volatile double sink = 0.0;
         double sum = 0.0;
-        const auto start = std::chrono::steady_clock::now();
+        const double start = seconds_now();
         for (std::size_t i = 0; i < a.x.size(); ++i) {
             sum += f(a.x[i], a.y[i]);
         }
-        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        const double elapsed = seconds_now() - start;
         sink = sum;
         (void)sink;
-        best = std::max(best, static_cast<double>(a.x.size()) / elapsed.count());
+        best = std::max(best, static_cast<double>(a.x.size()) / elapsed);
     }
     return best;
 }
@@ -135,7 +150,8 @@ int main(int argc, char** argv)
     const std::vector<Arguments> trig_sets = argument_sets::trig_sets(n, random);
 
     std::printf(
-        "%zu calls per set, best of 5 passes; ratio = runtime's calls per second / ours "
+        "%zu calls per set, best of 5 passes (processor time); ratio = runtime's calls per second "
+        "/ ours "
         "(first phase without FMA, and with FMA: %s)\n",
         n, detail::fma_supported() ? "this processor has it" : "not on this processor");
 
