@@ -1,4 +1,5 @@
 #include "dn_common/atomic_file.hpp"
+#include "dn_common/windows_error.hpp"
 
 #include <cerrno>
 #include <cstring>
@@ -22,28 +23,13 @@ std::FILE* open_for_writing(const std::string& name, AtomicFile::Mode mode)
 
 #ifdef _WIN32
 
-// The system's text for a Windows error code, without its final full stop.
-std::string system_message(DWORD code)
-{
-    char text[512] = {};
-    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                  nullptr, code, 0, text, sizeof text, nullptr);
-    while (length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n' ||
-                          text[length - 1] == ' ' || text[length - 1] == '.')) {
-        text[--length] = '\0';
-    }
-    if (length == 0)
-        return "system error " + std::to_string(code);
-    return std::string(text, length);
-}
-
 // Replaces `target` by `source` in one step; an empty string, or the reason.
 std::string replace_file(const std::string& source, const std::string& target)
 {
     if (MoveFileExA(source.c_str(), target.c_str(),
                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return std::string();
-    return system_message(GetLastError());
+    return windows_error_text(GetLastError());
 }
 
 #else

@@ -1,5 +1,7 @@
 #include "scanner/platform.hpp"
 
+#include "dn_common/windows_error.hpp"
+
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -31,34 +33,6 @@ SharedLibrary& SharedLibrary::operator=(SharedLibrary&& other) noexcept
 
 #ifdef _WIN32
 
-namespace {
-
-// The system's text for an error code, on one line, with a "%1" insert
-// replaced by `subject`.
-std::string system_message(DWORD code, const std::string& subject = std::string())
-{
-    char text[512] = {};
-    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                  nullptr, code, 0, text, sizeof text, nullptr);
-    while (length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n' ||
-                          text[length - 1] == ' ' || text[length - 1] == '.')) {
-        text[--length] = '\0';
-    }
-    if (length == 0)
-        return "system error " + std::to_string(code);
-    std::string message(text, length);
-    for (char& c : message) {
-        if (c == '\r' || c == '\n')
-            c = ' ';
-    }
-    const std::size_t insert = message.find("%1");
-    if (insert != std::string::npos)
-        message.replace(insert, 2, subject);
-    return message;
-}
-
-}  // namespace
-
 SharedLibrary SharedLibrary::load(const std::string& file_name, std::string* reason)
 {
     // No error dialog box for a file that is not a library.
@@ -67,7 +41,7 @@ SharedLibrary SharedLibrary::load(const std::string& file_name, std::string* rea
     const DWORD code = module == nullptr ? GetLastError() : 0;
     SetErrorMode(old_mode);
     if (module == nullptr && reason != nullptr)
-        *reason = system_message(code, file_name);
+        *reason = dn::windows_error_text(code, file_name);
     return SharedLibrary(reinterpret_cast<void*>(module));
 }
 
@@ -77,7 +51,7 @@ Procedure SharedLibrary::find(const char* export_name, std::string* reason) cons
         return nullptr;
     FARPROC address = GetProcAddress(static_cast<HMODULE>(handle_), export_name);
     if (address == nullptr && reason != nullptr)
-        *reason = system_message(GetLastError(), export_name);
+        *reason = dn::windows_error_text(GetLastError(), export_name);
     return reinterpret_cast<Procedure>(address);
 }
 

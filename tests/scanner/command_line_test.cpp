@@ -198,7 +198,8 @@ TEST(CommandLine, ProgramModes)
         EXPECT_EQ(scanner::program_mode(static_cast<int>(argv.size()), argv.data()), c.mode);
     }
     // A scan's configuration is not changed by the other switches' names.
-    const std::vector<const char*> argv = argv_of({"--mersenne-tune", "--backtest", "3"});
+    const std::vector<std::string> scan_arguments = {"--mersenne-tune", "--backtest", "3"};
+    const std::vector<const char*> argv = argv_of(scan_arguments);
     EXPECT_EQ(scanner::parse_command_line(static_cast<int>(argv.size()), argv.data()).anchor,
               "--backtest");
 }
