@@ -40,7 +40,12 @@ TEST(Plugin, LibraryWithoutTheExportIsHeldWithoutEntry)
     EXPECT_TRUE(plugin.library.loaded());
     EXPECT_EQ(plugin.entry, nullptr);
     EXPECT_EQ(plugin.problem, scanner::PluginProblem::no_export);
+    EXPECT_FALSE(plugin.reason.empty());
+#ifndef _WIN32
+    // dlerror names the missing symbol; Windows says only "Procedure not
+    // found", which is why the failure message names the export itself.
     EXPECT_NE(plugin.reason.find("compute_Dn_r"), std::string::npos) << plugin.reason;
+#endif
     EXPECT_EQ(scanner::plugin_failure_message("x.so", plugin),
               "plug-in \"x.so\" has no export compute_Dn_r: " + plugin.reason);
     EXPECT_EQ(scanner::dn_value(plugin, 4, 0.7, 4.5), scanner::dn_builtin(4, 0.7, 4.5));
