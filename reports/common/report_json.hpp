@@ -23,6 +23,25 @@ Json number(double value);
 // {"slope", "intercept", "r_squared", "std_err"}.
 Json regression(const dn_model::RegressionResult& fit);
 
+// The parameters both editions' records share, in the order both reports
+// print them: k, r0, Omega0, s0, alpha, beta, gamma, c0, H0.  Each report
+// adds its edition's own fields after them.
+template <class KrelParams>
+Json shared_params(const KrelParams& p)
+{
+    Json j;
+    j["k"] = number(p.k);
+    j["r0"] = number(p.r0);
+    j["Omega0"] = number(p.Omega0);
+    j["s0"] = number(p.s0);
+    j["alpha"] = number(p.alpha);
+    j["beta"] = number(p.beta);
+    j["gamma"] = number(p.gamma);
+    j["c0"] = number(p.c0);
+    j["H0"] = number(p.H0);
+    return j;
+}
+
 // The document as text, indented by two spaces, ending in a newline.
 std::string json_text(const Json& document);
 

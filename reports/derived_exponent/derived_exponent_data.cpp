@@ -25,16 +25,7 @@ std::string verdict_words(const char* box_line)
 
 Json params_data(const dn_model::micro_tuned::KrelParams& p)
 {
-    Json j;
-    j["k"] = number(p.k);
-    j["r0"] = number(p.r0);
-    j["Omega0"] = number(p.Omega0);
-    j["s0"] = number(p.s0);
-    j["alpha"] = number(p.alpha);
-    j["beta"] = number(p.beta);
-    j["gamma"] = number(p.gamma);
-    j["c0"] = number(p.c0);
-    j["H0"] = number(p.H0);
+    Json j = report::shared_params(p);
     j["Om_m"] = number(p.Om_m);
     j["Om_de"] = number(p.Om_de);
     j["n_G"] = number(p.n_G);

@@ -41,16 +41,7 @@ const char* verdict_name(ConstantsVerdict verdict)
 
 Json params_data(const dn_model::first_edition::KrelParams& p)
 {
-    Json j;
-    j["k"] = number(p.k);
-    j["r0"] = number(p.r0);
-    j["Omega0"] = number(p.Omega0);
-    j["s0"] = number(p.s0);
-    j["alpha"] = number(p.alpha);
-    j["beta"] = number(p.beta);
-    j["gamma"] = number(p.gamma);
-    j["c0"] = number(p.c0);
-    j["H0"] = number(p.H0);
+    Json j = report::shared_params(p);
     j["M"] = number(p.M);
     return j;
 }
