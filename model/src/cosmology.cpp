@@ -1,5 +1,6 @@
 #include "dn_model/cosmology.hpp"
 
+#include "cosmology_integrand.hpp"
 #include "portable_math.hpp"
 
 #include <cmath>
@@ -85,13 +86,23 @@ double G_z(double z, KrelParams p) { return coupling_G(Omega_z(z, p), s_z(z, p),
 
 double c_z(double z, KrelParams p) { return light_speed_c(Omega_z(z, p), p); }
 
-double H_z(double z, KrelParams p)
+namespace {
+// H = sqrt(((G * matter_density) * (z + 1)^3 + dark_energy_density) * (H0 * H0))
+double hubble_rate(double z, double G, const KrelParams& p)
 {
-    const double G = G_z(z, p);
-    // H = sqrt(((G * matter_density) * (z + 1)^3 + dark_energy_density) * (H0 * H0))
     const double R = ((G * matter_density) * pow_cr(z + 1.0, matter_power) + dark_energy_density) *
                      (p.H0 * p.H0);
     return std::sqrt(R);
+}
+}  // namespace
+
+double H_z(double z, KrelParams p) { return hubble_rate(z, G_z(z, p), p); }
+
+double c_over_H(double z, const KrelParams& p)
+{
+    const double Omega = scale_Omega(z, p);
+    const double c = light_speed_c(Omega, p);
+    return c / hubble_rate(z, coupling_G(Omega, s_z(z, p), p), p);
 }
 
 }  // namespace first_edition
@@ -123,14 +134,24 @@ double G_z(double z, KrelParams p) { return coupling_G(Omega_z(z, p), s_z(z, p),
 
 double c_z(double z, KrelParams p) { return light_speed_c(Omega_z(z, p), p); }
 
-double H_z(double z, KrelParams p)
+namespace {
+// H = sqrt(((z + 1)^3 * ((G / G0) * Om_m) + Om_de) * (H0 * H0)), G0 = G at z = 0
+double hubble_rate(double z, double G, const KrelParams& p)
 {
-    const double G = G_z(z, p);
     const double G0 = coupling_G(p.Omega0, p.s0, p);
-    // H = sqrt(((z + 1)^3 * ((G / G0) * Om_m) + Om_de) * (H0 * H0))
     const double R =
         (pow_cr(z + 1.0, matter_power) * ((G / G0) * p.Om_m) + p.Om_de) * (p.H0 * p.H0);
     return std::sqrt(R);
+}
+}  // namespace
+
+double H_z(double z, KrelParams p) { return hubble_rate(z, G_z(z, p), p); }
+
+double c_over_H(double z, const KrelParams& p)
+{
+    const double Omega = scale_Omega(z, p);
+    const double c = light_speed_c(Omega, p);
+    return c / hubble_rate(z, coupling_G(Omega, s_z(z, p), p), p);
 }
 
 }  // namespace micro_tuned

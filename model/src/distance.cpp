@@ -1,5 +1,6 @@
 #include "dn_model/distance.hpp"
 
+#include "cosmology_integrand.hpp"
 #include "portable_math.hpp"
 
 namespace dn_model {
@@ -21,7 +22,7 @@ double luminosity_distance(double z, KrelParams p)
     double sum = 0.0;
     for (int i = 0; i <= intervals; ++i) {
         const double zi = static_cast<double>(i) * h;
-        const double f = c_z(zi, p) / H_z(zi, p);
+        const double f = c_over_H(zi, p);
         if (i == 0 || i == intervals) {
             sum += (0.5 * f) * h;
         } else {
@@ -42,11 +43,7 @@ double distance_modulus(double z, KrelParams p)
 namespace micro_tuned {
 
 // c / H
-double integrand(double z, KrelParams p)
-{
-    const double c = c_z(z, p);
-    return c / H_z(z, p);
-}
+double integrand(double z, KrelParams p) { return c_over_H(z, p); }
 
 // d_L = ((z + 1) * sum) * h, sum = sum_i f_i * w_i with w_i = 0.5 at the ends
 // and 1 inside, f_i = c(z_i) / H(z_i), z_i = i * h
@@ -56,7 +53,7 @@ double luminosity_distance(double z, KrelParams p)
     double sum = 0.0;
     for (int i = 0; i <= intervals; ++i) {
         const double zi = static_cast<double>(i) * h;
-        const double f = c_z(zi, p) / H_z(zi, p);
+        const double f = c_over_H(zi, p);
         const double w = (i == 0 || i == intervals) ? 0.5 : 1.0;
         sum += f * w;
     }

@@ -241,6 +241,18 @@ Arguments pow_finite_results(std::size_t n, Random& random)
     return set;
 }
 
+// x^3 with x anywhere in the range that pow_cr cubes directly, and a little
+// beyond its ends.
+Arguments cubes(std::size_t n, Random& random)
+{
+    Arguments set = make_set("x^3, x in [2^-301, 2^301]");
+    for (std::size_t i = 0; i < n; ++i) {
+        add(set, std::ldexp(random.uniform(1.0, 2.0), static_cast<int>(random.bits() % 603) - 302),
+            3.0);
+    }
+    return set;
+}
+
 // x^y = a^n exactly for odd a: x = a 2^s (or a^2, a^4 with y = n/2, n/4),
 // results of up to 54 significant bits (54: a midpoint between two
 // doubles) and scalings 2^s that move them over the normal and subnormal
@@ -375,6 +387,7 @@ int main(int argc, char** argv)
                 sets.push_back(whole_range(n / 4 + 1, random));
                 sets.push_back(pow_finite_results(n / 4 + 1, random));
                 sets.push_back(pow_exact_and_midpoints(random));
+                sets.push_back(cubes(n / 8 + 1, random));
                 break;
             case Function::exp:
                 sets.push_back(argument_sets::exp_set(n / 2 + 1, random));
