@@ -20,6 +20,7 @@ chunk=${CHUNK:-10000000}
 jobs=${JOBS:-$(nproc)}
 first_seed=${FIRST_SEED:-1000}
 log_dir=${LOG_DIR:-$(mktemp -d "${TMPDIR:-/tmp}/mpfr_oracle.XXXXXX")}
+mkdir -p "$log_dir"
 
 if [[ ! -x $oracle ]]; then
   echo "mpfr_oracle_long: $oracle is missing; build it first" >&2
