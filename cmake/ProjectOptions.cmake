@@ -24,3 +24,15 @@ endif()
 function(dn_use_project_options target)
   target_link_libraries(${target} PRIVATE $<BUILD_INTERFACE:dn_project_options>)
 endfunction()
+
+# The programs carry the C++ runtime inside them on Linux (the Windows build
+# links everything statically already): a report run is a few milliseconds,
+# and resolving libstdc++'s symbols at start-up took a fifth of that.  They
+# still load the C library dynamically, so plug-ins load as before.  Not
+# with the sanitizers, which bring their own runtime.
+function(dn_program target)
+  dn_use_project_options(${target})
+  if(NOT WIN32 AND NOT DN_SANITIZE)
+    target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
+  endif()
+endfunction()

@@ -244,6 +244,28 @@ PM_ALWAYS_INLINE bool pow_rounded_with(double x, double y, double& rounded)
     return round_scaled(v, rounded);
 }
 
+// x^3 for x in [2^-300, 2^300], when a quick rounding test decides it.
+// x^2 = a + b and a x = c + d, b x = e + f exactly, so x^3 = c + d + e + f
+// with |d|, |e| <= 2^-52.9 |c| and |f| <= 2^-105.9 |c|.  lo = (d + e) + f
+// is off by at most 2^-103 |c|; the test allows 2^-80 |c|, so that the
+// rounding of lo -+ 2^-80 |c| (below 2^-106 |c|) cannot turn an exact
+// midpoint into a decided case: midpoints and the rare close cases go on
+// to the general path.  The range keeps every partial product normal.
+template <typename Exact>
+PM_ALWAYS_INLINE bool cube_rounded_with(double x, double& rounded)
+{
+    if (!(x >= 0x1p-300 && x <= 0x1p300)) {
+        return false;
+    }
+    const DoubleDouble square = Exact::product(x, x);
+    const DoubleDouble high = Exact::product(square.hi, x);
+    const DoubleDouble low = Exact::product(square.lo, x);
+    const double lo = (high.lo + low.hi) + low.lo;
+    const double error = high.hi * 0x1p-80;
+    rounded = high.hi + (lo + error);
+    return rounded == high.hi + (lo - error);
+}
+
 // Every entry point twice: with Dekker's products, and compiled for
 // processors with FMA.
 struct Plain {
@@ -276,6 +298,10 @@ struct Plain {
     static bool pow_rounded(double x, double y, double& rounded)
     {
         return pow_rounded_with<DekkerProduct>(x, y, rounded);
+    }
+    static bool cube_rounded(double x, double& rounded)
+    {
+        return cube_rounded_with<DekkerProduct>(x, rounded);
     }
 };
 
@@ -310,6 +336,10 @@ struct Fused {
     PM_FMA static bool pow_rounded(double x, double y, double& rounded)
     {
         return pow_rounded_with<FusedProduct>(x, y, rounded);
+    }
+    PM_FMA static bool cube_rounded(double x, double& rounded)
+    {
+        return cube_rounded_with<FusedProduct>(x, rounded);
     }
 };
 #undef PM_FMA
@@ -369,6 +399,11 @@ bool exp_quick_rounded(double x, double& rounded)
 bool pow_quick_rounded(double x, double y, double& rounded)
 {
     return fused_chosen ? Fused::pow_rounded(x, y, rounded) : Plain::pow_rounded(x, y, rounded);
+}
+
+bool cube_quick_rounded(double x, double& rounded)
+{
+    return fused_chosen ? Fused::cube_rounded(x, rounded) : Plain::cube_rounded(x, rounded);
 }
 
 }  // namespace portable_math::detail

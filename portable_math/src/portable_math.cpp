@@ -21,28 +21,6 @@ using detail::ScaledDoubleDouble;
 
 constexpr double infinity = std::numeric_limits<double>::infinity();
 
-// x^3 for x in [2^-300, 2^300], when a quick rounding test decides it: true,
-// with the correctly rounded value in `rounded`.  x^2 = a + b and
-// a x = c + d, b x = e + f exactly, so x^3 = c + d + e + f with
-// |d|, |e| <= 2^-52.9 |c| and |f| <= 2^-105.9 |c|.  lo = (d + e) + f is off
-// by at most 2^-103 |c|; the test allows 2^-80 |c|, so that the rounding
-// of lo -+ 2^-80 |c| (below 2^-106 |c|) cannot turn an exact midpoint into
-// a decided case: midpoints and the rare close cases go on to the general
-// path.  The range keeps every partial product normal.
-bool cube_rounded(double x, double& rounded)
-{
-    if (!(x >= 0x1p-300 && x <= 0x1p300)) {
-        return false;
-    }
-    const DoubleDouble square = detail::two_prod(x, x);
-    const DoubleDouble high = detail::two_prod(square.hi, x);
-    const DoubleDouble low = detail::two_prod(square.lo, x);
-    const double lo = (high.lo + low.hi) + low.lo;
-    const double error = high.hi * 0x1p-80;
-    rounded = high.hi + (lo + error);
-    return rounded == high.hi + (lo - error);
-}
-
 // x^y for finite x > 0 and finite y != 0.
 double pow_positive(double x, double y)
 {
@@ -69,7 +47,7 @@ double pow_positive(double x, double y)
     }
 
     double rounded = 0.0;
-    if (y == 3.0 && cube_rounded(x, rounded)) {
+    if (y == 3.0 && detail::cube_quick_rounded(x, rounded)) {
         return rounded;
     }
     if (detail::pow_quick_rounded(x, y, rounded)) {

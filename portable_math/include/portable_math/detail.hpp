@@ -54,6 +54,8 @@ bool log_quick_rounded(double x, double& rounded);
 bool log10_quick_rounded(double x, double& rounded);
 bool exp_quick_rounded(double x, double& rounded);
 bool pow_quick_rounded(double x, double y, double& rounded);
+// x^3 for x > 0, by exact products (pow_cr's path for y = 3).
+bool cube_quick_rounded(double x, double& rounded);
 
 // Which arithmetic the first phase uses: chosen by the processor
 // (automatic), or forced either way for tests and benchmarks.  Forcing the
