@@ -11,7 +11,11 @@
 // for that processor.  The build keeps -ffp-contract=off: the only fused
 // operations are the explicit ones below.
 //
-// Error bounds, with d = 2^-53 (the rounding of one operation):
+// Error bounds, with d = 2^-53 (the rounding of one operation).  Each
+// a * b + c below is Exact::mul_add: two roundings with Dekker's policy,
+// one when fused.  The bounds count two; where a step is exact (r0 in exp)
+// it is exact either way, and k in exp is an integer nearest to t 64/ln 2
+// either way.
 //
 // ln x = e ln 2 - ln(inv_c) + ln(1 + z), z = m inv_c - 1 = z_hi + p_lo
 // exactly, |z| < 2^-7.4 (see log_dd).  ln(1 + z) = z - z^2/2 + z^3 P(z),
@@ -61,18 +65,25 @@ namespace portable_math::detail {
 
 namespace {
 
-// Exact products by Dekker's algorithm: plain IEEE double arithmetic.
+// Exact products by Dekker's algorithm, and a * b + c with two roundings:
+// plain IEEE double arithmetic.
 struct DekkerProduct {
     static PM_ALWAYS_INLINE DoubleDouble product(double a, double b) { return two_prod(a, b); }
+    static PM_ALWAYS_INLINE double mul_add(double a, double b, double c) { return a * b + c; }
 };
 
-// Exact products by one fused multiply-add: a * b - hi is exact.  Only
-// inlined into functions compiled for processors with FMA.
+// Exact products by one fused multiply-add (a * b - hi is exact), and
+// a * b + c with one rounding.  Only inlined into functions compiled for
+// processors with FMA.
 struct FusedProduct {
     static PM_ALWAYS_INLINE DoubleDouble product(double a, double b)
     {
         const double hi = a * b;
         return {hi, __builtin_fma(a, b, -hi)};
+    }
+    static PM_ALWAYS_INLINE double mul_add(double a, double b, double c)
+    {
+        return __builtin_fma(a, b, c);
     }
 };
 
@@ -107,10 +118,11 @@ PM_ALWAYS_INLINE QuickValue log_quick_with(double x, double& z_out)
     const DoubleDouble square = Exact::product(z_hi, z_hi);
     const double z2 = z * z;
     const double z4 = z2 * z2;
-    const double p01 = tables::log1p_head[2].hi + z * tables::log1p_head[3].hi;
-    const double p23 = tables::log1p_head[4].hi + z * tables::log1p_head[5].hi;
-    const double p45 = tables::log1p_head[6].hi + z * tables::log1p_tail[0];
-    const double poly = (z2 * z) * (p01 + (z2 * p23 + z4 * (p45 + z2 * tables::log1p_tail[1])));
+    const double p01 = Exact::mul_add(z, tables::log1p_head[3].hi, tables::log1p_head[2].hi);
+    const double p23 = Exact::mul_add(z, tables::log1p_head[5].hi, tables::log1p_head[4].hi);
+    const double p45 = Exact::mul_add(z, tables::log1p_tail[0], tables::log1p_head[6].hi);
+    const double p47 = Exact::mul_add(z2, tables::log1p_tail[1], p45);
+    const double poly = (z2 * z) * (p01 + Exact::mul_add(z4, p47, z2 * p23));
     const DoubleDouble head = fast_two_sum(z_hi, -0.5 * square.hi);
     const double ln1p_lo = (head.lo + ((p.lo - 0.5 * square.lo) - z_hi * p.lo)) + poly;
 
@@ -134,31 +146,32 @@ PM_ALWAYS_INLINE QuickValue exp_quick_with(DoubleDouble t)
     // k nearest to t 64/ln 2 (ties to even): the shifter's ulp is 1, and
     // the low 32 bits of the sum hold k in two's complement.
     constexpr double shifter = 0x1.8p52;
-    const double shifted = t.hi * tables::inv_ln2_64 + shifter;
+    const double shifted = Exact::mul_add(t.hi, tables::inv_ln2_64, shifter);
     const double k = shifted - shifter;
     std::uint64_t shifted_bits = 0;
     std::memcpy(&shifted_bits, &shifted, sizeof shifted_bits);
     const int ki = static_cast<std::int32_t>(shifted_bits & 0xffffffffu);
-    const double r0 = t.hi - k * tables::ln2_64_hi;  // exact, as in exp_dd
+    const double r0 = Exact::mul_add(-k, tables::ln2_64_hi, t.hi);  // exact, as in exp_dd
     const DoubleDouble r = two_sum(r0, -(k * tables::ln2_64_mid));
-    const double r_lo = r.lo + (t.lo - k * tables::ln2_64_lo);
+    const double r_lo = r.lo + Exact::mul_add(-k, tables::ln2_64_lo, t.lo);
 
     const double r_hi = r.hi;
     // q by Estrin's scheme.
     const double r2 = r_hi * r_hi;
-    const double q01 = 0.5 + r_hi * tables::exp_head[1].hi;
-    const double q23 = tables::exp_head[2].hi + r_hi * tables::exp_head[3].hi;
-    const double q45 = tables::exp_tail[0] + r_hi * tables::exp_tail[1];
-    const double q = r2 * (q01 + r2 * (q23 + r2 * q45));
+    const double q01 = Exact::mul_add(r_hi, tables::exp_head[1].hi, 0.5);
+    const double q23 = Exact::mul_add(r_hi, tables::exp_head[3].hi, tables::exp_head[2].hi);
+    const double q45 = Exact::mul_add(r_hi, tables::exp_tail[1], tables::exp_tail[0]);
+    const double q = r2 * Exact::mul_add(r2, Exact::mul_add(r2, q45, q23), q01);
     const double w = r_hi + q;
-    const double p_lo = q + (r_lo + r_lo * w);
+    const double p_lo = q + Exact::mul_add(r_lo, w, r_lo);
 
     const int j = ki & 63;
     const DoubleDouble& table = tables::exp2_table[static_cast<std::size_t>(j)];
     // T (1 + r_hi + p_lo) = T_hi + T_hi r_hi + (T_hi p_lo + T_lo + T_lo w).
     const DoubleDouble product = Exact::product(table.hi, r_hi);
     const DoubleDouble head = fast_two_sum(table.hi, product.hi);
-    const double lo = (head.lo + product.lo) + (table.hi * p_lo + (table.lo + table.lo * w));
+    const double lo = (head.lo + product.lo) +
+                      Exact::mul_add(table.hi, p_lo, Exact::mul_add(table.lo, w, table.lo));
     return {head.hi, lo, error_bounds::exp_relative * head.hi, (ki - j) / 64};
 }
 
@@ -168,7 +181,7 @@ PM_ALWAYS_INLINE QuickValue pow_quick_with(double x, double y, double& t_out)
     double z = 0.0;
     const QuickValue ln_x = log_quick_with<Exact>(x, z);
     const DoubleDouble p = Exact::product(y, ln_x.hi);
-    const DoubleDouble t = fast_two_sum(p.hi, p.lo + y * ln_x.lo);
+    const DoubleDouble t = fast_two_sum(p.hi, Exact::mul_add(y, ln_x.lo, p.lo));
     t_out = t.hi;
     if (!(std::fabs(t.hi) <= 746.0)) {
         return {t.hi, 0.0, 0.0, 0};  // the caller decides overflow and underflow
@@ -187,7 +200,7 @@ PM_ALWAYS_INLINE QuickValue log10_quick_with(double x)
     const QuickValue ln_x = log_quick_with<Exact>(x, z);
     const DoubleDouble c = tables::inv_ln10;
     const DoubleDouble p = Exact::product(ln_x.hi, c.hi);
-    const double lo = p.lo + (ln_x.hi * c.lo + ln_x.lo * c.hi);
+    const double lo = p.lo + Exact::mul_add(ln_x.hi, c.lo, ln_x.lo * c.hi);
     // 1/ln 10 < 0.435; the roundings of the low parts stay below 2^-100 |p.hi|.
     return {
         p.hi, lo,
