@@ -46,8 +46,14 @@
 // In all below 2^-65.1 relative; the bound used is 2^-64 |hi|.  An error
 // dt of t adds |dt| (1 + |dt|) relatively.
 //
-// x^y: t = y ln x as y hi (exact) + y lo, off by |y| (error of ln x) and
-// below 2^-104 |t| for the rounding of y lo; then exp t.
+// x^y: t = y ln x = p_hi + s, y hi = p_hi + p_lo exactly and s = p_lo + y lo
+// (fast_two_sum(p_hi, s) is exact), off by |y| times the error of ln x and
+// by the roundings of s: below 2^-52 (|y lo| + |p_lo|) <= 2^-68.3 |y| |z| +
+// 2^-94 |t|, with |lo| bounded as above and |p_lo| <= 2^-53 |t|.  The first
+// part lies inside the margin of the ln bound (2^-65.6 |z| proven, 2^-65 |z|
+// used), the second (below 2^-84.4 for |t| <= 746) inside that of exp
+// (2^-65.1 proven, 2^-64 used); pow_t_relative |t| is added on top.  Then
+// exp t.
 
 #include <cmath>
 #include <cstdint>

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "decompose.hpp"
@@ -20,6 +21,23 @@ using detail::DoubleDouble;
 using detail::ScaledDoubleDouble;
 
 constexpr double infinity = std::numeric_limits<double>::infinity();
+
+// x^y for finite x > 0 and 0 < |y| < 2^64 when the first phase has not
+// decided the rounding: the double-double phase, then the multi-precision
+// path.
+double pow_after_first_phase(double x, double y)
+{
+    const DoubleDouble t = detail::dd_mul(detail::log_dd(x), y);
+    const ScaledDoubleDouble r = detail::exp_dd(t);
+    double rounded = 0.0;
+    // r.hi lies in [0.99, 2): the result is normal for exponents >= -1021;
+    // ldexp turns a rounded value >= 2^1024 into +inf, as rounding should.
+    if (r.exponent >= -1021 &&
+        detail::round_dd(r.hi, r.lo, r.hi * detail::pow_dd_error_bound(t.hi), rounded)) {
+        return std::ldexp(rounded, r.exponent);
+    }
+    return detail::pow_accurate(x, y);
+}
 
 // x^y for finite x > 0 and finite y != 0.
 double pow_positive(double x, double y)
@@ -53,16 +71,23 @@ double pow_positive(double x, double y)
     if (detail::pow_quick_rounded(x, y, rounded)) {
         return rounded;
     }
+    return pow_after_first_phase(x, y);
+}
 
-    const DoubleDouble t = detail::dd_mul(detail::log_dd(x), y);
-    const ScaledDoubleDouble r = detail::exp_dd(t);
-    // r.hi lies in [0.99, 2): the result is normal for exponents >= -1021;
-    // ldexp turns a rounded value >= 2^1024 into +inf, as rounding should.
-    if (r.exponent >= -1021 &&
-        detail::round_dd(r.hi, r.lo, r.hi * detail::pow_dd_error_bound(t.hi), rounded)) {
-        return std::ldexp(rounded, r.exponent);
-    }
-    return detail::pow_accurate(x, y);
+// Whether x^y needs none of the special cases of pow_positive: x > 0
+// normal, finite and not a power of two (so not 1), 0 < |y| < 2^64 and
+// y != 3.  Most calls are such.
+bool ordinary_power(double x, double y)
+{
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &x, sizeof bits);
+    constexpr std::uint64_t smallest_normal = std::uint64_t{1} << 52;
+    constexpr std::uint64_t infinity_bits = 0x7ff0000000000000ULL;
+    constexpr std::uint64_t fraction_mask = smallest_normal - 1;
+    // Positive normal doubles have the bits [smallest_normal, infinity_bits).
+    const bool x_ordinary =
+        bits - smallest_normal < infinity_bits - smallest_normal && (bits & fraction_mask) != 0;
+    return x_ordinary && std::fabs(y) < 0x1p64 && y != 0.0 && y != 3.0;
 }
 
 // sin x (cosine false) or cos x for finite x >= 0 on the fast path: true
@@ -99,6 +124,13 @@ bool sin_or_cos_fast(double x, bool cosine, double& rounded)
 
 double pow_cr(double x, double y)
 {
+    if (ordinary_power(x, y)) {
+        double rounded = 0.0;
+        if (detail::pow_quick_rounded(x, y, rounded)) {
+            return rounded;
+        }
+        return pow_after_first_phase(x, y);
+    }
     if (!std::isfinite(x) || !std::isfinite(y) || x == 0.0 || y == 0.0 || x == 1.0) {
         return std::pow(x, y);
     }
