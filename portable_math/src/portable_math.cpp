@@ -98,7 +98,8 @@ bool ordinary_power(double x, double y)
 // two hundred, the second (relative error 2^-99) all but about one in 2^45.
 bool sin_or_cos_fast(double x, bool cosine, double& rounded)
 {
-    const detail::ReducedArgument reduced = detail::reduce_half_pi(x);
+    bool accurate = false;
+    detail::ReducedArgument reduced = detail::reduce_half_pi_quick(x, accurate);
     const int quadrant = (reduced.quadrant + (cosine ? 1 : 0)) & 3;
     const bool cos_r = (quadrant & 1) != 0;
     const bool negate = (quadrant & 2) != 0;
@@ -110,6 +111,9 @@ bool sin_or_cos_fast(double x, bool cosine, double& rounded)
     }
     if (detail::round_dd(y.hi, y.lo, error + reduced.error, rounded)) {
         return true;
+    }
+    if (!accurate) {
+        reduced = detail::reduce_half_pi(x);
     }
     const detail::SinCos v = detail::sin_cos_dd(reduced.r);
     y = cos_r ? v.cos : v.sin;

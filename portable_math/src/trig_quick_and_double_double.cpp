@@ -142,6 +142,26 @@ ReducedArgument reduce_payne_hanek(double x)
     return {r, quadrant, std::fabs(r.hi) * reduction_relative_error + payne_hanek_absolute_error};
 }
 
+// pi/4 < x < 2^20, for the first phase: k and the exact t - k pio2_2 as in
+// reduce_cody_waite, the rest in double arithmetic.  k pio2_3 is exact
+// (below 2^-48.7), k pio2_4 (below 2^-83) is rounded by 2^-136, their sum
+// s by 2^-101.7; lo = r_lo - s (|r_lo| <= 2^-53 |r_hi|) by
+// 2^-106 |r_hi| + 2^-101.7; k pio2_5 and the rest of pi/2 are below
+// 2^-139.  The final two_sum is exact.  In all below 2^-100.6 + 2^-106 |r|
+// (+ 2^-106 for r_hi against r): the bounds used are 2^-98 and 2^-105 |r|.
+ReducedArgument reduce_cody_waite_quick(double x)
+{
+    const double k = std::floor(x * tables::two_over_pi + 0.5);
+    const double t = x - k * tables::pio2_1;
+    const DoubleDouble head = two_sum(t, -(k * tables::pio2_2));
+    const double lo = head.lo - (k * tables::pio2_3 + k * tables::pio2_4);
+    const DoubleDouble r = two_sum(head.hi, lo);
+    const int quadrant = static_cast<int>(k) & 3;
+    return {r, quadrant,
+            error_bounds::cody_waite_quick_absolute +
+                error_bounds::cody_waite_quick_relative * std::fabs(r.hi)};
+}
+
 }  // namespace
 
 ReducedArgument reduce_half_pi(double x)
@@ -153,6 +173,12 @@ ReducedArgument reduce_half_pi(double x)
         return reduce_cody_waite(x);
     }
     return reduce_payne_hanek(x);
+}
+
+ReducedArgument reduce_half_pi_quick(double x, bool& accurate)
+{
+    accurate = x <= tables::pi_over_4_below || x >= 0x1p20;
+    return accurate ? reduce_half_pi(x) : reduce_cody_waite_quick(x);
 }
 
 DoubleDouble sin_or_cos_quick(DoubleDouble r, bool cosine, double& error)

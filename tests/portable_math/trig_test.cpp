@@ -157,11 +157,13 @@ double absolute_error(double hi, double lo, const std::array<double, 3>& r)
 constexpr double required_margin = 8.0;
 
 // Moderate and large arguments, the doubles nearest multiples of pi/2 among
-// them, and the hardest one known.
+// them, and the hardest one known; both reductions, that of the first phase
+// (double arithmetic below 2^20) and the accurate one.
 TEST(TrigFastPath, ReductionErrorsStayWellInsideTheirBound)
 {
     random_arguments::Generator g(11);
     double worst_ratio = 0.0;
+    double worst_quick_ratio = 0.0;
     double smallest_r = 1.0;
     int measured = 0;
     for (int i = 0; i < 4000; ++i) {
@@ -176,6 +178,10 @@ TEST(TrigFastPath, ReductionErrorsStayWellInsideTheirBound)
             continue;  // not reduced
         }
         const detail::ReducedArgument fast = detail::reduce_half_pi(x);
+        bool accurate = false;
+        const detail::ReducedArgument quick = detail::reduce_half_pi_quick(x, accurate);
+        EXPECT_EQ(accurate, x >= 0x1p20) << std::hexfloat << "x = " << x;
+        EXPECT_EQ(quick.quadrant, fast.quadrant) << std::hexfloat << "x = " << x;
         int quadrant = 0;
         const std::array<double, 3> r = detail::reduction_reference(x, quadrant);
         if (fast.quadrant != quadrant) {
@@ -184,15 +190,18 @@ TEST(TrigFastPath, ReductionErrorsStayWellInsideTheirBound)
             continue;
         }
         worst_ratio = std::max(worst_ratio, absolute_error(fast.r.hi, fast.r.lo, r) / fast.error);
+        worst_quick_ratio =
+            std::max(worst_quick_ratio, absolute_error(quick.r.hi, quick.r.lo, r) / quick.error);
         smallest_r = std::min(smallest_r, std::fabs(r[0]));
         ++measured;
     }
     std::printf(
-        "[ observed ] reduction: at most %.3g of the bound over %d arguments, smallest |r| "
-        "2^%.1f\n",
-        worst_ratio, measured, std::log2(smallest_r));
+        "[ observed ] reduction: at most %.3g of the bound (%.3g for the first phase's) over %d "
+        "arguments, smallest |r| 2^%.1f\n",
+        worst_ratio, worst_quick_ratio, measured, std::log2(smallest_r));
     EXPECT_GT(measured, 3000);
     EXPECT_LT(worst_ratio * required_margin, 1.0);
+    EXPECT_LT(worst_quick_ratio * required_margin, 1.0);
 }
 
 TEST(TrigFastPath, SinCosErrorsStayWellInsideTheirBound)
@@ -233,7 +242,9 @@ struct FastValue {
 
 FastValue fast_value(double x, bool cosine, bool quick_phase)
 {
-    const detail::ReducedArgument reduced = detail::reduce_half_pi(x);
+    bool accurate = false;
+    const detail::ReducedArgument reduced =
+        quick_phase ? detail::reduce_half_pi_quick(x, accurate) : detail::reduce_half_pi(x);
     // sin x = sin r, cos r, -sin r, -cos r by k mod 4, cos x = sin(x + pi/2).
     const int quadrant = (reduced.quadrant + (cosine ? 1 : 0)) & 3;
     const bool cos_r = (quadrant & 1) != 0;

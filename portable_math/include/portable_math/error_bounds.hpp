@@ -28,6 +28,8 @@ inline constexpr double pow_t_relative = 0x1p-102;
 inline constexpr double trig_quick = 0x1p-63;
 inline constexpr double reduction_relative = 0x1p-101;
 inline constexpr double cody_waite_absolute = 0x1p-180;
+inline constexpr double cody_waite_quick_absolute = 0x1p-98;
+inline constexpr double cody_waite_quick_relative = 0x1p-105;
 inline constexpr double payne_hanek_absolute = 0x1p-198;
 
 // Second phase, double-double (exp_log_double_double.cpp and
