@@ -62,36 +62,13 @@
 
 #include "decompose.hpp"
 #include "double_double.hpp"
-#include "portable_math/detail.hpp"
+#include "exact_products.hpp"
 #include "exp_log_tables.hpp"
-
-#define PM_ALWAYS_INLINE inline __attribute__((always_inline))
+#include "portable_math/detail.hpp"
 
 namespace portable_math::detail {
 
 namespace {
-
-// Exact products by Dekker's algorithm, and a * b + c with two roundings:
-// plain IEEE double arithmetic.
-struct DekkerProduct {
-    static PM_ALWAYS_INLINE DoubleDouble product(double a, double b) { return two_prod(a, b); }
-    static PM_ALWAYS_INLINE double mul_add(double a, double b, double c) { return a * b + c; }
-};
-
-// Exact products by one fused multiply-add (a * b - hi is exact), and
-// a * b + c with one rounding.  Only inlined into functions compiled for
-// processors with FMA.
-struct FusedProduct {
-    static PM_ALWAYS_INLINE DoubleDouble product(double a, double b)
-    {
-        const double hi = a * b;
-        return {hi, __builtin_fma(a, b, -hi)};
-    }
-    static PM_ALWAYS_INLINE double mul_add(double a, double b, double c)
-    {
-        return __builtin_fma(a, b, c);
-    }
-};
 
 // i = floor((m - 1) 128 + 1/2) for m in [sqrt(1/2), sqrt(2)), from the
 // bits of m: with f its 52 fraction bits, (m - 1) 128 = f 2^-45 for m >= 1,
@@ -214,16 +191,11 @@ PM_ALWAYS_INLINE QuickValue log10_quick_with(double x)
         0};
 }
 
-// Whether every value within `error` of hi + lo (|lo| < 2^-50 |hi|) rounds
-// to the same double, `rounded`: the two ends of the interval round alike,
-// and rounding is monotonic.  The ends lo +- error are computed with a
-// rounding of their own, below 2^-53 (|lo| + error) <= 2^-103 |hi| +
-// 2^-53 error, which the error bounds above leave room for.
-PM_ALWAYS_INLINE bool round_quick(double hi, double lo, double error, double& rounded)
-{
-    rounded = hi + (lo + error);
-    return rounded == hi + (lo - error);
-}
+// The rounding tests below are round_quick (detail.hpp).  Its own
+// roundings, below 2^-53 (|lo| + error), stay inside the margins of the
+// bounds above: for ln, |lo| <= 2^-16.3 |z| + 2^-42.3 |hi| gives
+// 2^-69.3 |z| + 2^-95.3 |hi| against 2^-66.6 |z| + 2^-90.4 |hi| of room;
+// for exp and pow, |lo| <= 2^-50 |hi|.
 
 // rounded * 2^exponent for rounded in [0.5, 2] and exponent >= -1021:
 // exact, or +inf past the largest double.
@@ -324,7 +296,6 @@ struct Plain {
     }
 };
 
-#define PM_FMA __attribute__((target("fma")))
 struct Fused {
     PM_FMA static QuickValue log(double x)
     {
@@ -361,7 +332,6 @@ struct Fused {
         return cube_rounded_with<FusedProduct>(x, rounded);
     }
 };
-#undef PM_FMA
 
 bool detect_fma()
 {
@@ -371,11 +341,9 @@ bool detect_fma()
     return __builtin_cpu_supports("fma") != 0;
 }
 
-// Set before main; until then (a call from another static initialiser) the
-// plain path runs, which gives the same results.
-bool fused_chosen = detect_fma();
-
 }  // namespace
+
+bool fused_chosen = detect_fma();
 
 bool fma_supported()
 {

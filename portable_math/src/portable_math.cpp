@@ -109,7 +109,9 @@ bool sin_or_cos_fast(double x, bool cosine, double& rounded)
     if (negate) {
         y = {-y.hi, -y.lo};
     }
-    if (detail::round_dd(y.hi, y.lo, error + reduced.error, rounded)) {
+    // The bounds of the first phase leave room for the test's own roundings
+    // (2^-53 (|lo| + error), with |lo| <= 2^-53 |hi|).
+    if (detail::round_quick(y.hi, y.lo, error + reduced.error, rounded)) {
         return true;
     }
     if (!accurate) {

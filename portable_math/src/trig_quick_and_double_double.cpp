@@ -4,9 +4,11 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "decompose.hpp"
 #include "double_double.hpp"
+#include "exact_products.hpp"
 #include "portable_math/detail.hpp"
 #include "trig_tables.hpp"
 
@@ -149,14 +151,21 @@ ReducedArgument reduce_payne_hanek(double x)
 // 2^-106 |r_hi| + 2^-101.7; k pio2_5 and the rest of pi/2 are below
 // 2^-139.  The final two_sum is exact.  In all below 2^-100.6 + 2^-106 |r|
 // (+ 2^-106 for r_hi against r): the bounds used are 2^-98 and 2^-105 |r|.
+// k is taken nearest to x 2/pi with ties to even (the shifter's ulp is 1,
+// and the low bits of the sum hold k), which at a tie may differ from
+// reduce_cody_waite's choice: either leaves |r| <= pi/4 + 2^-30.
 ReducedArgument reduce_cody_waite_quick(double x)
 {
-    const double k = std::floor(x * tables::two_over_pi + 0.5);
+    constexpr double shifter = 0x1.8p52;
+    const double shifted = x * tables::two_over_pi + shifter;
+    const double k = shifted - shifter;
+    std::uint64_t shifted_bits = 0;
+    std::memcpy(&shifted_bits, &shifted, sizeof shifted_bits);
     const double t = x - k * tables::pio2_1;
     const DoubleDouble head = two_sum(t, -(k * tables::pio2_2));
     const double lo = head.lo - (k * tables::pio2_3 + k * tables::pio2_4);
     const DoubleDouble r = two_sum(head.hi, lo);
-    const int quadrant = static_cast<int>(k) & 3;
+    const int quadrant = static_cast<int>(shifted_bits & 3);
     return {r, quadrant,
             error_bounds::cody_waite_quick_absolute +
                 error_bounds::cody_waite_quick_relative * std::fabs(r.hi)};
@@ -181,33 +190,45 @@ ReducedArgument reduce_half_pi_quick(double x, bool& accurate)
     return accurate ? reduce_half_pi(x) : reduce_cody_waite_quick(x);
 }
 
-DoubleDouble sin_or_cos_quick(DoubleDouble r, bool cosine, double& error)
+namespace {
+
+// sin_or_cos_quick over an arithmetic policy (exact_products.hpp): each
+// a * b + c is Exact::mul_add, and the bounds below count two roundings for
+// it, so they hold for the fused instance too.
+template <typename Exact>
+PM_ALWAYS_INLINE DoubleDouble sin_or_cos_quick_with(DoubleDouble r, bool cosine, double& error)
 {
     // r = a + t + rl as in sin_cos_dd; the series in plain double.
     const bool negative = r.hi < 0.0;
     const double rh = negative ? -r.hi : r.hi;
     const double rl = negative ? -r.lo : r.lo;
-    const int i = static_cast<int>(rh * tables::sin_cos_step_inverse + 0.5);
-    const double t = rh - static_cast<double>(i) / tables::sin_cos_step_inverse;
+    // i nearest to rh 64 (ties to even: |t| <= 1/128 either way), from the
+    // low bits of a shifted sum as in exp.
+    constexpr double shifter = 0x1.8p52;
+    const double shifted = rh * tables::sin_cos_step_inverse + shifter;
+    std::uint64_t shifted_bits = 0;
+    std::memcpy(&shifted_bits, &shifted, sizeof shifted_bits);
+    const int i = static_cast<int>(shifted_bits & 0xff);
+    const double t = rh - (shifted - shifter) / tables::sin_cos_step_inverse;
     const double z = t * t;
     // sin t - t = t z P(z), |t z P| <= 2^-16.5 |t|, cos t - 1 = z Q(z) <= 2^-15,
     // each with a relative error below 2^-50.5 (the rounding of z and of
     // Horner's steps); the first omitted terms are below 2^-95 |t| and 2^-110.
+    const double sin_p = Exact::mul_add(z, tables::sin_tail[1], tables::sin_tail[0]);
     const double sin_t_t =
-        t *
-        (z * (tables::sin_head[0].hi +
-              z * (tables::sin_head[1].hi + z * (tables::sin_tail[0] + z * tables::sin_tail[1]))));
+        t * (z * Exact::mul_add(z, Exact::mul_add(z, sin_p, tables::sin_head[1].hi),
+                                tables::sin_head[0].hi));
+    const double cos_q = Exact::mul_add(
+        z, Exact::mul_add(z, tables::cos_tail[2], tables::cos_tail[1]), tables::cos_tail[0]);
     const double cos_t_1 =
-        z * (-0.5 +
-             z * (tables::cos_head.hi +
-                  z * (tables::cos_tail[0] + z * (tables::cos_tail[1] + z * tables::cos_tail[2]))));
+        z * Exact::mul_add(z, Exact::mul_add(z, cos_q, tables::cos_head.hi), -0.5);
 
     DoubleDouble y{};
     if (i == 0) {
         if (cosine) {
             // cos(t + rl) = 1 + (cos t - 1) - rl t, up to rl t^3/6 + rl^2/2:
             // below 2^-65.5 + 2^-68 (rounding of the sum) + 2^-74.
-            y = fast_two_sum(1.0, cos_t_1 - rl * t);
+            y = fast_two_sum(1.0, Exact::mul_add(-rl, t, cos_t_1));
             error = error_bounds::trig_quick;
         } else {
             // sin(t + rl) = t + (rl + (sin t - t)), up to rl (cos t - 1):
@@ -227,16 +248,16 @@ DoubleDouble sin_or_cos_quick(DoubleDouble r, bool cosine, double& error)
         const double sin_a = row.sin_hi;
         const double cos_a = row.cos_hi;
         if (cosine) {
-            const DoubleDouble p = two_prod(sin_a, t);
+            const DoubleDouble p = Exact::product(sin_a, t);
             const DoubleDouble h = two_sum(cos_a, -p.hi);
             double small = ((-p.lo - row.sin_lo * t) - cos_a * t * rl) + (row.cos_lo - sin_a * rl);
-            small = (small - sin_a * sin_t_t) + cos_a * cos_t_1;
+            small = Exact::mul_add(cos_a, cos_t_1, Exact::mul_add(-sin_a, sin_t_t, small));
             y = fast_two_sum(h.hi, h.lo + small);
         } else {
-            const DoubleDouble p = two_prod(cos_a, t);
+            const DoubleDouble p = Exact::product(cos_a, t);
             const DoubleDouble h = two_sum(sin_a, p.hi);
             double small = ((p.lo + row.cos_lo * t) - sin_a * t * rl) + (row.sin_lo + cos_a * rl);
-            small = (small + cos_a * sin_t_t) + sin_a * cos_t_1;
+            small = Exact::mul_add(sin_a, cos_t_1, Exact::mul_add(cos_a, sin_t_t, small));
             y = fast_two_sum(h.hi, h.lo + small);
         }
         error = error_bounds::trig_quick;
@@ -245,6 +266,24 @@ DoubleDouble sin_or_cos_quick(DoubleDouble r, bool cosine, double& error)
         y = {-y.hi, -y.lo};
     }
     return y;
+}
+
+DoubleDouble sin_or_cos_quick_plain(DoubleDouble r, bool cosine, double& error)
+{
+    return sin_or_cos_quick_with<DekkerProduct>(r, cosine, error);
+}
+
+PM_FMA DoubleDouble sin_or_cos_quick_fused(DoubleDouble r, bool cosine, double& error)
+{
+    return sin_or_cos_quick_with<FusedProduct>(r, cosine, error);
+}
+
+}  // namespace
+
+DoubleDouble sin_or_cos_quick(DoubleDouble r, bool cosine, double& error)
+{
+    return fused_chosen ? sin_or_cos_quick_fused(r, cosine, error)
+                        : sin_or_cos_quick_plain(r, cosine, error);
 }
 
 SinCos sin_cos_dd(DoubleDouble r)

@@ -117,6 +117,17 @@ inline bool round_dd(double hi, double lo, double err, double& rounded)
     return false;
 }
 
+// Whether every value within `error` of hi + lo rounds to the same double,
+// `rounded`: the two ends of the interval round alike, and rounding is
+// monotonic.  hi + lo need not be normalised.  The ends lo +- error are
+// computed with a rounding of their own, below 2^-53 (|lo| + error): the
+// caller's bound must leave room for it.
+inline bool round_quick(double hi, double lo, double error, double& rounded)
+{
+    rounded = hi + (lo + error);
+    return rounded == hi + (lo - error);
+}
+
 // Multi-precision path alone: correctly rounded for the arguments of the
 // fast paths (pow: finite x > 0, x != 1, 0 < |y| < 2^64; exp: finite x,
 // |x| >= 2^-54; ln and log10: finite x > 0, x != 1).

@@ -1,0 +1,39 @@
+// The two arithmetics of the first phases: exact products a * b = hi + lo
+// and a * b + c, either in plain IEEE double arithmetic (Dekker's product,
+// two roundings for a * b + c) or with fused multiply-adds (one rounding).
+// The fused policy is only inlined into functions compiled for processors
+// with FMA (PM_FMA) and taken only when the processor reports it; the build
+// keeps -ffp-contract=off, so these are the only fused operations.
+#pragma once
+
+#include "double_double.hpp"
+#include "portable_math/detail.hpp"
+
+#define PM_ALWAYS_INLINE inline __attribute__((always_inline))
+#define PM_FMA __attribute__((target("fma")))
+
+namespace portable_math::detail {
+
+struct DekkerProduct {
+    static PM_ALWAYS_INLINE DoubleDouble product(double a, double b) { return two_prod(a, b); }
+    static PM_ALWAYS_INLINE double mul_add(double a, double b, double c) { return a * b + c; }
+};
+
+struct FusedProduct {
+    static PM_ALWAYS_INLINE DoubleDouble product(double a, double b)
+    {
+        const double hi = a * b;
+        return {hi, __builtin_fma(a, b, -hi)};  // a * b - hi is exact
+    }
+    static PM_ALWAYS_INLINE double mul_add(double a, double b, double c)
+    {
+        return __builtin_fma(a, b, c);
+    }
+};
+
+// Whether the first phases use FusedProduct: set before main from the
+// processor's flag (until then the plain path runs, with the same results),
+// and by use_arithmetic.
+extern bool fused_chosen;
+
+}  // namespace portable_math::detail
