@@ -25,14 +25,23 @@ function(dn_use_project_options target)
   target_link_libraries(${target} PRIVATE $<BUILD_INTERFACE:dn_project_options>)
 endfunction()
 
-# The programs carry the C++ runtime inside them on Linux (the Windows build
-# links everything statically already): a report run is a few milliseconds,
-# and resolving libstdc++'s symbols at start-up took a fifth of that.  They
-# still load the C library dynamically, so plug-ins load as before.  Not
-# with the sanitizers, which bring their own runtime.
+# How the programs link on Linux (the Windows build links everything
+# statically already).  A report run is a few milliseconds, and the dynamic
+# loader took a good part of that: resolving libstdc++'s symbols, mapping
+# and relocating the C library.  So the two reports, which load nothing at
+# run time, link fully statically (STANDALONE); the scanner, which loads
+# plug-ins with dlopen, and mersenne_digits carry only the C++ runtime and
+# load the C library dynamically.  Not with the sanitizers, which bring
+# their own runtime.
 function(dn_program target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "STANDALONE" "" "")
   dn_use_project_options(${target})
-  if(NOT WIN32 AND NOT DN_SANITIZE)
+  if(WIN32 OR DN_SANITIZE)
+    return()
+  endif()
+  if(arg_STANDALONE)
+    target_link_options(${target} PRIVATE -static)
+  else()
     target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
   endif()
 endfunction()

@@ -201,10 +201,11 @@ int main(int argc, char** argv)
         "s\n",
         (1.0 / phase_sin + 1.0 / phase_cos) * 1e9, 1e7 * (1.0 / phase_sin + 1.0 / phase_cos));
 
-    // A report run makes about 140,000 pow calls.
+    // A unification_report run makes 56,240 pow_cr calls (counted with a
+    // debugger breakpoint), 14,014 of them cubes, which take a shorter path.
     const double first = calls_per_second(
         pow_sets[0], [](double x, double y) { return portable_math::pow_cr(x, y); });
-    std::printf("\n140,000 pow_cr calls (one report run) take about %.1f ms\n",
-                140000.0 / first * 1e3);
+    std::printf("\n42,226 pow_cr calls (one report run, its cubes aside) take about %.1f ms\n",
+                42226.0 / first * 1e3);
     return 0;
 }
