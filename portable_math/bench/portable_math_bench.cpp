@@ -1,11 +1,9 @@
 // Calls per second of pow_cr, log10_cr, log_cr, exp_cr, sin_cr and cos_cr
 // beside the C runtime's functions, on argument sets shaped like the
-// programs' own calls (argument_sets.hpp), with the first phase of pow,
-// log10, log and exp without and with fused multiply-adds, and how often
-// the first phase leaves the rounding to the next (for sin and cos: of the
-// 2 roundings per argument, sin x and cos x; "undec. 1" go from the first
-// phase to the second, "undec. 2" from the second to the multi-precision
-// path).
+// programs' own calls (argument_sets.hpp), with the first phase without and
+// with fused multiply-adds, how often the first phase leaves the rounding
+// to the next, and for sin and cos how often the second leaves it to the
+// multi-precision path.
 //
 // Run: build/bin/portable_math_bench [calls per set, default 1000000]
 
@@ -77,41 +75,49 @@ std::size_t undecided(const Arguments& a, Rounded rounded)
     return count;
 }
 
-// Roundings of sin x and cos x that the first phase of the fast path leaves
-// to the second, and those that the second leaves to the multi-precision
-// path (the same tests as sin_cr and cos_cr make), counted over the set.
-struct TrigUndecided {
-    std::size_t first = 0;
-    std::size_t second = 0;
+// Whether sin_cr (cosine false) or cos_cr decides the rounding of x >= 2^-26
+// in the first phase of the fast path, and, when not, in the second (the
+// same tests as sin_cr and cos_cr make).
+struct TrigPhases {
+    bool first;
+    bool second;
 };
 
-TrigUndecided trig_undecided(const Arguments& a)
+// sin x = sin r, cos r, -sin r, -cos r by k mod 4; cos x = sin(x + pi/2).
+bool takes_cos_of_r(const detail::ReducedArgument& reduced, bool cosine)
 {
-    TrigUndecided undecided;
+    return (((reduced.quadrant + (cosine ? 1 : 0)) & 3) & 1) != 0;
+}
+
+TrigPhases trig_phases(double x, bool cosine)
+{
+    bool accurate = false;
+    const detail::ReducedArgument quick = detail::reduce_half_pi_quick(x, accurate);
+    double error = 0.0;
+    const detail::DoubleDouble y =
+        detail::sin_or_cos_quick(quick.r, takes_cos_of_r(quick, cosine), error);
+    double rounded = 0.0;
+    if (detail::round_quick(y.hi, y.lo, error + quick.error, rounded)) {
+        return {true, true};
+    }
+    const detail::ReducedArgument reduced = detail::reduce_half_pi(x);
+    const detail::SinCos v = detail::sin_cos_dd(reduced.r);
+    const detail::DoubleDouble z = takes_cos_of_r(reduced, cosine) ? v.cos : v.sin;
+    const double bound = std::fabs(z.hi) * detail::sin_cos_dd_error_bound + reduced.error;
+    return {false, detail::round_dd(z.hi, z.lo, bound, rounded)};
+}
+
+// Roundings over the set that the second phase leaves to the
+// multi-precision path.
+std::size_t trig_second_phase_undecided(const Arguments& a, bool cosine)
+{
+    std::size_t count = 0;
     for (const double x : a.x) {
-        const double magnitude = std::fabs(x);
-        if (magnitude < 0x1p-26) {
-            continue;
-        }
-        const detail::ReducedArgument reduced = detail::reduce_half_pi(magnitude);
-        const detail::SinCos v = detail::sin_cos_dd(reduced.r);
-        double rounded = 0.0;
-        for (const bool cos_r : {false, true}) {
-            double error = 0.0;
-            const detail::DoubleDouble quick = detail::sin_or_cos_quick(reduced.r, cos_r, error);
-            if (detail::round_dd(quick.hi, quick.lo, error + reduced.error, rounded)) {
-                continue;
-            }
-            ++undecided.first;
-            const detail::DoubleDouble y = cos_r ? v.cos : v.sin;
-            if (!detail::round_dd(y.hi, y.lo,
-                                  std::fabs(y.hi) * detail::sin_cos_dd_error_bound + reduced.error,
-                                  rounded)) {
-                ++undecided.second;
-            }
+        if (std::fabs(x) >= 0x1p-26 && !trig_phases(std::fabs(x), cosine).second) {
+            ++count;
         }
     }
-    return undecided;
+    return count;
 }
 
 // One line per set: our calls per second and the runtime's, their ratio
@@ -178,20 +184,29 @@ int main(int argc, char** argv)
         [](double x, double) { return std::exp(x); },
         [](double x, double, double& r) { return detail::exp_quick_rounded(x, r); });
 
-    std::printf("\n%-44s %12s %12s %7s %12s %12s %7s %9s %9s\n", "sin and cos arguments",
-                "sin_cr /s", "std::sin /s", "ratio", "cos_cr /s", "std::cos /s", "ratio",
-                "undec. 1", "undec. 2");
+    std::size_t second_phase_undecided = 0;
+    print_heading("sin arguments", "sin_cr /s", "std::sin /s");
     for (const Arguments& a : trig_sets) {
-        const double sin_cr =
-            calls_per_second(a, [](double x, double) { return portable_math::sin_cr(x); });
-        const double sin_rt = calls_per_second(a, [](double x, double) { return std::sin(x); });
-        const double cos_cr =
-            calls_per_second(a, [](double x, double) { return portable_math::cos_cr(x); });
-        const double cos_rt = calls_per_second(a, [](double x, double) { return std::cos(x); });
-        const TrigUndecided u = trig_undecided(a);
-        std::printf("%-44s %12.3e %12.3e %7.2f %12.3e %12.3e %7.2f %9zu %9zu\n", a.name, sin_cr,
-                    sin_rt, sin_rt / sin_cr, cos_cr, cos_rt, cos_rt / cos_cr, u.first, u.second);
+        compare(
+            a, [](double x, double) { return portable_math::sin_cr(x); },
+            [](double x, double) { return std::sin(x); },
+            [](double x, double, double&) {
+                return std::fabs(x) < 0x1p-26 || trig_phases(std::fabs(x), false).first;
+            });
+        second_phase_undecided += trig_second_phase_undecided(a, false);
     }
+    print_heading("cos arguments", "cos_cr /s", "std::cos /s");
+    for (const Arguments& a : trig_sets) {
+        compare(
+            a, [](double x, double) { return portable_math::cos_cr(x); },
+            [](double x, double) { return std::cos(x); },
+            [](double x, double, double&) {
+                return std::fabs(x) < 0x1p-26 || trig_phases(std::fabs(x), true).first;
+            });
+        second_phase_undecided += trig_second_phase_undecided(a, true);
+    }
+    std::printf("(the second phase of sin and cos left %zu of those undecided)\n",
+                second_phase_undecided);
     const double phase_sin =
         calls_per_second(trig_sets[0], [](double x, double) { return portable_math::sin_cr(x); });
     const double phase_cos =
