@@ -1,8 +1,9 @@
 // The first phase of ln, log10, exp and pow on each arithmetic path (Dekker's
 // products and, where the processor has it, fused multiply-adds): its
 // errors measured against the multi-precision values stay well inside the
-// bounds its rounding test relies on, and the whole functions agree with
-// the multi-precision path alone.
+// bounds its rounding test relies on, and the whole functions (sin and cos,
+// and pow's direct cubes, included) agree with the multi-precision path
+// alone.
 
 #include <gtest/gtest.h>
 
@@ -107,6 +108,19 @@ TEST_P(QuickPath, FunctionsAgreeWithTheMultiPrecisionPath)
         const auto [px, py] = random_arguments::pow_arguments(g, i);
         ASSERT_EQ(portable_math::pow_cr(px, py), detail::pow_accurate(px, py))
             << std::hexfloat << px << " " << py;
+        // Cubes over the range of the direct path and past its ends, and
+        // the cubes of odd integers, exact or (from 2^18 on) midpoints or
+        // close to them.
+        const double cx = i % 4 == 0
+                              ? 2.0 * static_cast<double>(g.next() % 300000) + 1.0
+                              : std::ldexp(1.0 + g.unit(), static_cast<int>(g.next() % 620) - 310);
+        ASSERT_EQ(portable_math::pow_cr(cx, 3.0), detail::pow_accurate(cx, 3.0))
+            << std::hexfloat << cx;
+        const double tx = std::fabs(random_arguments::trig_argument(g, i));
+        if (tx >= 0x1p-26) {
+            ASSERT_EQ(portable_math::sin_cr(tx), detail::sin_accurate(tx)) << std::hexfloat << tx;
+            ASSERT_EQ(portable_math::cos_cr(tx), detail::cos_accurate(tx)) << std::hexfloat << tx;
+        }
     }
 }
 

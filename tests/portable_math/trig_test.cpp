@@ -264,13 +264,19 @@ FastValue fast_value(double x, bool cosine, bool quick_phase)
 }
 
 // Reduction and either phase together, r.lo != 0 included; one argument in
-// eight below 2^-6, where the series take r as it is.
+// eight below 2^-6, where the series take r as it is; the first phase on
+// both arithmetic paths (the fused one where the processor has it).
 TEST(TrigFastPath, WholeErrorsStayWellInsideTheirBounds)
 {
     random_arguments::Generator g(13);
     double worst_quick = 0.0;
     double worst_dd = 0.0;
-    for (int i = 0; i < 4000; ++i) {
+    for (int i = 0; i < 8000; ++i) {
+        const bool fused = i % 2 == 1;
+        if (!detail::use_arithmetic(fused ? detail::Arithmetic::with_fma
+                                          : detail::Arithmetic::without_fma)) {
+            continue;
+        }
         double x = std::fabs(random_arguments::trig_argument(g, i));
         if (i % 8 == 7) {
             x = std::ldexp(1.0 + g.unit(), -27 + static_cast<int>(g.next() % 21));
@@ -288,6 +294,7 @@ TEST(TrigFastPath, WholeErrorsStayWellInsideTheirBounds)
             worst = std::max(worst, absolute_error(cos_x.y.hi, cos_x.y.lo, c) / cos_x.bound);
         }
     }
+    detail::use_arithmetic(detail::Arithmetic::automatic);
     std::printf(
         "[ observed ] sin x and cos x: at most %.3g of the bound (first phase), %.3g (second)\n",
         worst_quick, worst_dd);
