@@ -55,6 +55,16 @@ double light_speed_c(double Omega, const Params& p)
     return (pow_cr(Omega / p.Omega0, p.gamma) * p.c0) * (speed_of_light / p.c0);
 }
 
+// c / H at z with Omega computed once for both, s and H by the edition's
+// formulas: the same operations as c_z(z, p) / H_z(z, p).
+template <typename Params, typename Scale, typename Hubble>
+double light_over_hubble(double z, const Params& p, Scale s, Hubble hubble)
+{
+    const double Omega = scale_Omega(z, p);
+    const double c = light_speed_c(Omega, p);
+    return c / hubble(z, coupling_G(Omega, s(z, p), p), p);
+}
+
 }  // namespace
 
 // a = 1 / (z + 1)
@@ -98,12 +108,7 @@ double hubble_rate(double z, double G, const KrelParams& p)
 
 double H_z(double z, KrelParams p) { return hubble_rate(z, G_z(z, p), p); }
 
-double c_over_H(double z, const KrelParams& p)
-{
-    const double Omega = scale_Omega(z, p);
-    const double c = light_speed_c(Omega, p);
-    return c / hubble_rate(z, coupling_G(Omega, s_z(z, p), p), p);
-}
+double c_over_H(double z, const KrelParams& p) { return light_over_hubble(z, p, s_z, hubble_rate); }
 
 }  // namespace first_edition
 
@@ -147,12 +152,7 @@ double hubble_rate(double z, double G, const KrelParams& p)
 
 double H_z(double z, KrelParams p) { return hubble_rate(z, G_z(z, p), p); }
 
-double c_over_H(double z, const KrelParams& p)
-{
-    const double Omega = scale_Omega(z, p);
-    const double c = light_speed_c(Omega, p);
-    return c / hubble_rate(z, coupling_G(Omega, s_z(z, p), p), p);
-}
+double c_over_H(double z, const KrelParams& p) { return light_over_hubble(z, p, s_z, hubble_rate); }
 
 }  // namespace micro_tuned
 

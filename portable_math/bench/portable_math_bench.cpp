@@ -138,6 +138,22 @@ void compare(const Arguments& a, Ours ours, Runtime runtime, Rounded rounded)
                 rt / plain, fused > 0.0 ? rt / fused : 0.0, undecided(a, rounded));
 }
 
+// compare() for sin (cosine false) or cos on each set; returns the
+// roundings that the second phase leaves undecided over all the sets.
+template <typename Ours, typename Runtime>
+std::size_t compare_trig(const std::vector<Arguments>& sets, bool cosine, Ours ours,
+                         Runtime runtime)
+{
+    std::size_t second_phase_undecided = 0;
+    for (const Arguments& a : sets) {
+        compare(a, ours, runtime, [cosine](double x, double, double&) {
+            return std::fabs(x) < 0x1p-26 || trig_phases(std::fabs(x), cosine).first;
+        });
+        second_phase_undecided += trig_second_phase_undecided(a, cosine);
+    }
+    return second_phase_undecided;
+}
+
 void print_heading(const char* what, const char* ours, const char* runtime)
 {
     std::printf("\n%-44s %12s %12s %12s %9s %9s %10s\n", what, ours, "with FMA /s", runtime,
@@ -184,27 +200,14 @@ int main(int argc, char** argv)
         [](double x, double) { return std::exp(x); },
         [](double x, double, double& r) { return detail::exp_quick_rounded(x, r); });
 
-    std::size_t second_phase_undecided = 0;
     print_heading("sin arguments", "sin_cr /s", "std::sin /s");
-    for (const Arguments& a : trig_sets) {
-        compare(
-            a, [](double x, double) { return portable_math::sin_cr(x); },
-            [](double x, double) { return std::sin(x); },
-            [](double x, double, double&) {
-                return std::fabs(x) < 0x1p-26 || trig_phases(std::fabs(x), false).first;
-            });
-        second_phase_undecided += trig_second_phase_undecided(a, false);
-    }
+    std::size_t second_phase_undecided = compare_trig(
+        trig_sets, false, [](double x, double) { return portable_math::sin_cr(x); },
+        [](double x, double) { return std::sin(x); });
     print_heading("cos arguments", "cos_cr /s", "std::cos /s");
-    for (const Arguments& a : trig_sets) {
-        compare(
-            a, [](double x, double) { return portable_math::cos_cr(x); },
-            [](double x, double) { return std::cos(x); },
-            [](double x, double, double&) {
-                return std::fabs(x) < 0x1p-26 || trig_phases(std::fabs(x), true).first;
-            });
-        second_phase_undecided += trig_second_phase_undecided(a, true);
-    }
+    second_phase_undecided += compare_trig(
+        trig_sets, true, [](double x, double) { return portable_math::cos_cr(x); },
+        [](double x, double) { return std::cos(x); });
     std::printf("(the second phase of sin and cos left %zu of those undecided)\n",
                 second_phase_undecided);
     const double phase_sin =
