@@ -90,38 +90,49 @@ bool ordinary_power(double x, double y)
     return x_ordinary && std::fabs(y) < 0x1p64 && y != 0.0 && y != 3.0;
 }
 
+// sin x (cosine false) or cos x from x = k pi/2 + r and sin r or cos r:
+// cos x = sin(x + pi/2), and sin(k pi/2 + r) = sin r, cos r, -sin r, -cos r
+// for k = 0, 1, 2, 3 mod 4.
+struct Orientation {
+    bool cos_r;
+    bool negate;
+};
+
+Orientation orientation(const detail::ReducedArgument& reduced, bool cosine)
+{
+    const int quadrant = (reduced.quadrant + (cosine ? 1 : 0)) & 3;
+    return {(quadrant & 1) != 0, (quadrant & 2) != 0};
+}
+
+DoubleDouble oriented(DoubleDouble y, Orientation o)
+{
+    return o.negate ? DoubleDouble{-y.hi, -y.lo} : y;
+}
+
 // sin x (cosine false) or cos x for finite x >= 0 on the fast path: true
 // and the correctly rounded value in `rounded` when an error bound allows
-// only one rounding.  x = k pi/2 + r, and cos x = sin(x + pi/2);
-// sin(k pi/2 + r) = sin r, cos r, -sin r, -cos r for k = 0, 1, 2, 3 mod 4.
-// The first phase (error near 2^-63) decides all but about one rounding in
-// two hundred, the second (relative error 2^-99) all but about one in 2^45.
+// only one rounding.  The first phase (error near 2^-63) decides all but
+// about one rounding in two hundred, the second (relative error 2^-99) all
+// but about one in 2^45.  Below 2^20 the first phase reduces x in double
+// arithmetic and the second anew, accurately (with the same k; each takes
+// the quadrant of its own reduction all the same).
 bool sin_or_cos_fast(double x, bool cosine, double& rounded)
 {
     bool accurate = false;
-    detail::ReducedArgument reduced = detail::reduce_half_pi_quick(x, accurate);
-    const int quadrant = (reduced.quadrant + (cosine ? 1 : 0)) & 3;
-    const bool cos_r = (quadrant & 1) != 0;
-    const bool negate = (quadrant & 2) != 0;
+    const detail::ReducedArgument quick = detail::reduce_half_pi_quick(x, accurate);
+    const Orientation first = orientation(quick, cosine);
     // The error of r moves sin r and cos r by at most as much.
     double error = 0.0;
-    DoubleDouble y = detail::sin_or_cos_quick(reduced.r, cos_r, error);
-    if (negate) {
-        y = {-y.hi, -y.lo};
-    }
+    DoubleDouble y = oriented(detail::sin_or_cos_quick(quick.r, first.cos_r, error), first);
     // The bounds of the first phase leave room for the test's own roundings
     // (2^-53 (|lo| + error), with |lo| <= 2^-53 |hi|).
-    if (detail::round_quick(y.hi, y.lo, error + reduced.error, rounded)) {
+    if (detail::round_quick(y.hi, y.lo, error + quick.error, rounded)) {
         return true;
     }
-    if (!accurate) {
-        reduced = detail::reduce_half_pi(x);
-    }
+    const detail::ReducedArgument reduced = accurate ? quick : detail::reduce_half_pi(x);
+    const Orientation second = orientation(reduced, cosine);
     const detail::SinCos v = detail::sin_cos_dd(reduced.r);
-    y = cos_r ? v.cos : v.sin;
-    if (negate) {
-        y = {-y.hi, -y.lo};
-    }
+    y = oriented(second.cos_r ? v.cos : v.sin, second);
     error = std::fabs(y.hi) * detail::sin_cos_dd_error_bound + reduced.error;
     return detail::round_dd(y.hi, y.lo, error, rounded);
 }

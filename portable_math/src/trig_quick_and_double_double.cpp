@@ -45,7 +45,24 @@ double bits53_at(const std::uint32_t* limbs, int low)
     return static_cast<double>(v & ((std::uint64_t{1} << 53) - 1));
 }
 
-// pi/4 < x < 2^20: k = nearest integer to x 2/pi (k < 2^20), and
+// k nearest to x 2/pi for pi/4 < x < 2^20, ties to even: the shifter's
+// ulp is 1, and the low bits of the sum hold k (k < 2^20).  Both reductions
+// below take it, so they agree on k.
+struct NearestInteger {
+    double k;
+    int quadrant;  // k mod 4
+};
+
+NearestInteger nearest_multiple_of_half_pi(double x)
+{
+    constexpr double shifter = 0x1.8p52;
+    const double shifted = x * tables::two_over_pi + shifter;
+    std::uint64_t shifted_bits = 0;
+    std::memcpy(&shifted_bits, &shifted, sizeof shifted_bits);
+    return {shifted - shifter, static_cast<int>(shifted_bits & 3)};
+}
+
+// pi/4 < x < 2^20: k = nearest integer to x 2/pi, and
 // r = x - k pio2_1 - k pio2_2 - k pio2_3 - k (pio2_4 + pio2_5).  The first
 // difference is exact (k pio2_1 lies within a factor 2 of x), so are the
 // products k pio2_1..3; the sums are double-double additions, exact or
@@ -53,13 +70,12 @@ double bits53_at(const std::uint32_t* limbs, int low)
 // larger than |r| + k pio2_4 < |r| + 2^-83.
 ReducedArgument reduce_cody_waite(double x)
 {
-    const double k = std::floor(x * tables::two_over_pi + 0.5);
+    const auto [k, quadrant] = nearest_multiple_of_half_pi(x);
     const double t = x - k * tables::pio2_1;
     DoubleDouble r = two_sum(t, -(k * tables::pio2_2));
     r = dd_add(r, {-(k * tables::pio2_3), 0.0});
     const DoubleDouble k_pio2_45 = dd_mul(DoubleDouble{tables::pio2_4, tables::pio2_5}, k);
     r = dd_add(r, {-k_pio2_45.hi, -k_pio2_45.lo});
-    const int quadrant = static_cast<int>(k) & 3;
     return {r, quadrant, std::fabs(r.hi) * reduction_relative_error + cody_waite_absolute_error};
 }
 
@@ -151,21 +167,13 @@ ReducedArgument reduce_payne_hanek(double x)
 // 2^-106 |r_hi| + 2^-101.7; k pio2_5 and the rest of pi/2 are below
 // 2^-139.  The final two_sum is exact.  In all below 2^-100.6 + 2^-106 |r|
 // (+ 2^-106 for r_hi against r): the bounds used are 2^-98 and 2^-105 |r|.
-// k is taken nearest to x 2/pi with ties to even (the shifter's ulp is 1,
-// and the low bits of the sum hold k), which at a tie may differ from
-// reduce_cody_waite's choice: either leaves |r| <= pi/4 + 2^-30.
 ReducedArgument reduce_cody_waite_quick(double x)
 {
-    constexpr double shifter = 0x1.8p52;
-    const double shifted = x * tables::two_over_pi + shifter;
-    const double k = shifted - shifter;
-    std::uint64_t shifted_bits = 0;
-    std::memcpy(&shifted_bits, &shifted, sizeof shifted_bits);
+    const auto [k, quadrant] = nearest_multiple_of_half_pi(x);
     const double t = x - k * tables::pio2_1;
     const DoubleDouble head = two_sum(t, -(k * tables::pio2_2));
     const double lo = head.lo - (k * tables::pio2_3 + k * tables::pio2_4);
     const DoubleDouble r = two_sum(head.hi, lo);
-    const int quadrant = static_cast<int>(shifted_bits & 3);
     return {r, quadrant,
             error_bounds::cody_waite_quick_absolute +
                 error_bounds::cody_waite_quick_relative * std::fabs(r.hi)};

@@ -124,6 +124,23 @@ TEST_P(QuickPath, FunctionsAgreeWithTheMultiPrecisionPath)
     }
 }
 
+// x 2/pi rounds to a half-integer: k is a tie between two neighbours, and
+// every reduction must take the same one.
+TEST_P(QuickPath, SinAndCosAgreeWithTheMultiPrecisionPathWhereKIsATie)
+{
+    for (const double x :
+         {0x1.2d97c7f3321d2p+1, 0x1.f6a7a2955385ep+1, 0x1.5fdbbe9bba775p+2, 0x1.c463abeccb2bbp+2}) {
+        const double v = x * 0x1.45f306dc9c883p-1;  // 2/pi, rounded
+        ASSERT_EQ(v, std::floor(v) + 0.5) << std::hexfloat << x;
+        bool accurate = true;
+        EXPECT_EQ(detail::reduce_half_pi_quick(x, accurate).quadrant,
+                  detail::reduce_half_pi(x).quadrant)
+            << std::hexfloat << x;
+        EXPECT_EQ(portable_math::sin_cr(x), detail::sin_accurate(x)) << std::hexfloat << x;
+        EXPECT_EQ(portable_math::cos_cr(x), detail::cos_accurate(x)) << std::hexfloat << x;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Arithmetic, QuickPath,
                          testing::Values(detail::Arithmetic::without_fma,
                                          detail::Arithmetic::with_fma),

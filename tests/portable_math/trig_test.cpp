@@ -181,9 +181,10 @@ TEST(TrigFastPath, ReductionErrorsStayWellInsideTheirBound)
         bool accurate = false;
         const detail::ReducedArgument quick = detail::reduce_half_pi_quick(x, accurate);
         EXPECT_EQ(accurate, x >= 0x1p20) << std::hexfloat << "x = " << x;
+        EXPECT_EQ(quick.quadrant, fast.quadrant) << std::hexfloat << "x = " << x;
         int quadrant = 0;
         const std::array<double, 3> r = detail::reduction_reference(x, quadrant);
-        if (fast.quadrant != quadrant || quick.quadrant != quadrant) {
+        if (fast.quadrant != quadrant) {
             // Both pick k nearest x 2/pi; they may differ only at a half-integer.
             EXPECT_GT(std::fabs(r[0]), 0.785) << std::hexfloat << "x = " << x;
             continue;
