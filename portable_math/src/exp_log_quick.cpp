@@ -3,13 +3,14 @@
 // error near 2^-64 that decides the rounding for all but about one argument
 // in a thousand.  The undecided ones go on to the double-double phase.
 //
-// Each function is written once, over an `Exact` policy that supplies the
-// exact product a * b = hi + lo: Dekker's product (Veltkamp's splitting) or
-// one fused multiply-add.  The fused instances are compiled for processors
+// Each function is written once, over an `Exact` policy
+// (exact_products.hpp) that supplies the exact product a * b = hi + lo and
+// a * b + c: Dekker's product (Veltkamp's splitting) and two roundings, or
+// fused multiply-adds.  The fused instances are compiled for processors
 // with FMA (target attribute) and taken only when the processor reports
 // it; everything they call is inlined into them, so no other code is built
 // for that processor.  The build keeps -ffp-contract=off: the only fused
-// operations are the explicit ones below.
+// operations are the explicit ones of the policy.
 //
 // Error bounds, with d = 2^-53 (the rounding of one operation).  Each
 // a * b + c below is Exact::mul_add: two roundings with Dekker's policy,

@@ -163,8 +163,9 @@ ReducedArgument reduce_half_pi(double x);
 ReducedArgument reduce_half_pi_quick(double x, bool& accurate);
 
 // Fast path, first phase: sin r (cosine false) or cos r for |r.hi| <= 0.8
-// in double arithmetic around exact products, with an error below `error`
-// (2^-63, or 2^-63 |r| for sin r with |r| < 1/128).
+// in double arithmetic around exact products (Dekker's, or fused
+// multiply-adds where the processor has them, as for ln and exp), with an
+// error below `error` (2^-63, or 2^-63 |r| for sin r with |r| < 1/128).
 DoubleDouble sin_or_cos_quick(DoubleDouble r, bool cosine, double& error);
 
 // Fast path, second phase: sin r and cos r for |r.hi| <= 0.8 in
