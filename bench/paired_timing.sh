@@ -1,4 +1,4 @@
-# Sourced by the whole-process benchmarks: times two commands in turn
+# Sourced by bench/sweep_speed.sh (whole-process timings): times two commands in turn
 # (A B A B ...), so that a change in the machine's load touches both alike,
 # with /usr/bin/time, and prints every pair and the medians of the wall
 # and processor times and of the pair-by-pair ratios A / B.

@@ -242,10 +242,13 @@ std::array<double, 3> log10_reference(double x)
     return {parts[0], parts[1], parts[2]};
 }
 
-std::array<double, 3> pow_reference(double x, double y, int& exponent)
+namespace {
+
+// A power's FixedResult with F fraction bits as three doubles times
+// 2^exponent: the decided value itself (overflow, underflow, exact), or
+// the fixed-point value in parts.
+std::array<double, 3> reference_parts(const FixedResult& p, int F, int& exponent)
 {
-    constexpr int F = 640;
-    const FixedResult p = pow_fixed(x, y, F);
     double parts[3] = {p.value, 0.0, 0.0};
     exponent = 0;
     if (!p.decided) {
@@ -255,17 +258,18 @@ std::array<double, 3> pow_reference(double x, double y, int& exponent)
     return {parts[0], parts[1], parts[2]};
 }
 
+}  // namespace
+
+std::array<double, 3> pow_reference(double x, double y, int& exponent)
+{
+    constexpr int F = 640;
+    return reference_parts(pow_fixed(x, y, F), F, exponent);
+}
+
 std::array<double, 3> exp_reference(double x, int& exponent)
 {
     constexpr int F = 640;
-    const FixedResult p = exp_scaled_fixed(fixed_from_double(x, F), ln2_fixed(F), F);
-    double parts[3] = {p.value, 0.0, 0.0};
-    exponent = 0;
-    if (!p.decided) {
-        fixed_to_doubles(p.v, F, parts);
-        exponent = p.exponent;
-    }
-    return {parts[0], parts[1], parts[2]};
+    return reference_parts(exp_scaled_fixed(fixed_from_double(x, F), ln2_fixed(F), F), F, exponent);
 }
 
 }  // namespace portable_math::detail

@@ -14,17 +14,13 @@
 #include "portable_math.hpp"
 #include "portable_math/detail.hpp"
 #include "random_arguments.hpp"
+#include "reference_error.hpp"
 
 namespace {
 
 namespace detail = portable_math::detail;
 
-// |(hi + lo) 2^shift - (r0 + r1 + r2)|, with hi 2^shift and r0 close enough
-// for their difference to be exact.
-double absolute_error(double hi, double lo, int shift, const std::array<double, 3>& r)
-{
-    return std::fabs(((std::ldexp(hi, shift) - r[0]) + (std::ldexp(lo, shift) - r[1])) - r[2]);
-}
+using portable_math_test::absolute_error;
 
 // The observed errors must stay below a quarter of the bounds (bounds of
 // about 2^-65 for double arithmetic, where a few roundings of 2^-53 can
@@ -50,11 +46,11 @@ TEST_P(QuickPath, LogErrorsStayWellInsideTheirBounds)
     for (int i = 0; i < 1500; ++i) {
         const double x = random_arguments::log10_argument(g, i);
         const detail::QuickValue ln = detail::log_quick(x);
-        worst_ln = std::max(worst_ln,
-                            absolute_error(ln.hi, ln.lo, 0, detail::log_reference(x)) / ln.error);
+        worst_ln =
+            std::max(worst_ln, absolute_error(ln.hi, ln.lo, detail::log_reference(x)) / ln.error);
         const detail::QuickValue lg = detail::log10_quick(x);
-        worst_log10 = std::max(
-            worst_log10, absolute_error(lg.hi, lg.lo, 0, detail::log10_reference(x)) / lg.error);
+        worst_log10 = std::max(worst_log10,
+                               absolute_error(lg.hi, lg.lo, detail::log10_reference(x)) / lg.error);
     }
     std::printf("[ observed ] ln x: at most %.4f of the bound, log10 x: %.4f\n", worst_ln,
                 worst_log10);
@@ -73,7 +69,7 @@ TEST_P(QuickPath, ExpAndPowErrorsStayWellInsideTheirBounds)
         const detail::QuickValue e = detail::exp_quick(x);
         int exponent = 0;
         const std::array<double, 3> r = detail::exp_reference(x, exponent);
-        worst_exp = std::max(worst_exp, absolute_error(e.hi, e.lo, e.exponent - exponent, r) /
+        worst_exp = std::max(worst_exp, absolute_error(e.hi, e.lo, r, e.exponent - exponent) /
                                             std::ldexp(e.error, e.exponent - exponent));
 
         const auto [px, py] = random_arguments::pow_arguments(g, i);
@@ -83,7 +79,7 @@ TEST_P(QuickPath, ExpAndPowErrorsStayWellInsideTheirBounds)
             continue;  // overflow and underflow are decided without exp
         }
         const std::array<double, 3> pr = detail::pow_reference(px, py, exponent);
-        worst_pow = std::max(worst_pow, absolute_error(p.hi, p.lo, p.exponent - exponent, pr) /
+        worst_pow = std::max(worst_pow, absolute_error(p.hi, p.lo, pr, p.exponent - exponent) /
                                             std::ldexp(p.error, p.exponent - exponent));
         ++measured;
     }

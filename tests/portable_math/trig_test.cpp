@@ -17,6 +17,7 @@
 #include "same_double.hpp"
 #include "portable_math/detail.hpp"
 #include "random_arguments.hpp"
+#include "reference_error.hpp"
 #include "trig_reference_values.hpp"
 
 namespace {
@@ -145,12 +146,7 @@ TEST(SinCosCr, MatchesIndependentReferenceValues)
     print_runtime_differences("std::cos", cos_differs, rows);
 }
 
-// |(hi + lo) - (r0 + r1 + r2)|, with hi and r0 equal or close enough that
-// hi - r0 is exact.
-double absolute_error(double hi, double lo, const std::array<double, 3>& r)
-{
-    return std::fabs(((hi - r[0]) + (lo - r[1])) - r[2]);
-}
+using portable_math_test::absolute_error;
 
 // Each stage's observed error must stay below an eighth of the bound that
 // the rounding test relies on.

@@ -24,7 +24,9 @@ inline constexpr double pow_t_relative = 0x1p-102;
 
 // First phase of sin and cos (trig_quick_and_double_double.cpp): below
 // trig_quick, or trig_quick |r| for sin r with |r| < 1/128; and the
-// reductions x = k pi/2 + r: reduction_relative |r| plus an absolute part.
+// reductions x = k pi/2 + r: reduction_relative |r| plus an absolute part,
+// and for the first phase's own reduction below 2^20
+// cody_waite_quick_absolute + cody_waite_quick_relative |r|.
 inline constexpr double trig_quick = 0x1p-63;
 inline constexpr double reduction_relative = 0x1p-101;
 inline constexpr double cody_waite_absolute = 0x1p-180;
