@@ -362,8 +362,6 @@ bool use_arithmetic(Arithmetic arithmetic)
     return true;
 }
 
-bool fma_in_use() { return fused_chosen; }
-
 QuickValue log_quick(double x) { return fused_chosen ? Fused::log(x) : Plain::log(x); }
 QuickValue log10_quick(double x) { return fused_chosen ? Fused::log10(x) : Plain::log10(x); }
 QuickValue exp_quick(double x) { return fused_chosen ? Fused::exp(x) : Plain::exp(x); }

@@ -63,7 +63,6 @@ bool cube_quick_rounded(double x, double& rounded);
 enum class Arithmetic { automatic, without_fma, with_fma };
 bool fma_supported();
 bool use_arithmetic(Arithmetic arithmetic);
-bool fma_in_use();
 
 // Fast path: ln x for finite x > 0 (subnormal x included), relative error
 // below log_dd_error_bound.
