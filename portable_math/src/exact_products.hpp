@@ -17,6 +17,11 @@ namespace portable_math::detail {
 struct DekkerProduct {
     static PM_ALWAYS_INLINE DoubleDouble product(double a, double b) { return two_prod(a, b); }
     static PM_ALWAYS_INLINE double mul_add(double a, double b, double c) { return a * b + c; }
+    // a * b + c rounded once, given p = product(a, b) with p.hi + c exact.
+    static PM_ALWAYS_INLINE double product_plus(double, double, DoubleDouble p, double c)
+    {
+        return (p.hi + c) + p.lo;
+    }
 };
 
 struct FusedProduct {
@@ -28,6 +33,10 @@ struct FusedProduct {
     static PM_ALWAYS_INLINE double mul_add(double a, double b, double c)
     {
         return __builtin_fma(a, b, c);
+    }
+    static PM_ALWAYS_INLINE double product_plus(double a, double b, DoubleDouble, double c)
+    {
+        return __builtin_fma(a, b, c);  // the same value, without waiting for p
     }
 };
 

@@ -2,6 +2,10 @@
 // polynomials in double arithmetic around a few exact products, with an
 // error near 2^-64 that decides the rounding for all but about one argument
 // in a thousand.  The undecided ones go on to the double-double phase.
+// ln and log10 first try a shorter phase, whose error (near 2^-50 z^2, z
+// the reduced argument below) rounds them alone, not pow, and leaves the
+// full phase about one argument in a hundred within 2^-9 of 1, one in
+// three thousand in [0.3, 3] and one in a hundred thousand in [1, 30000].
 //
 // Each function is written once, over an `Exact` policy
 // (exact_products.hpp) that supplies the exact product a * b = hi + lo and
@@ -18,8 +22,36 @@
 // it is exact either way, and k in exp is an integer nearest to t 64/ln 2
 // either way.
 //
-// ln x = e ln 2 - ln(inv_c) + ln(1 + z), z = m inv_c - 1 = z_hi + p_lo
-// exactly, |z| < 2^-7.4 (see log_dd).  ln(1 + z) = z - z^2/2 + z^3 P(z),
+// The reduction (reduce_log_quick): x = 2^e m, m in [0x1.6ap-1, 0x1.6ap0),
+// c = 1 + i/128 nearest to m, ln x = e ln 2 - ln(inv_c) + ln(1 + z),
+// z = m inv_c - 1 = z_hi + p_lo exactly, |z| < 2^-7.5; |ln c| <= 0.347,
+// so |ln x| >= 0.346 |e|; and |ln x| >= 2^-8 unless i = 0 (|ln c| >=
+// 0.0077 for i != 0 against |z| <= 0.0039 for |i| = 1, 0.0055 beyond).
+//
+// The short phase of ln (log_short_with), for rounding ln x and log10 x:
+// ln(1 + z) = z_hi + p_lo + z^2 Q(z), Q(z) = -1/2 + z/3 - ... - z^6/8,
+// evaluated at z rounded.  In units of d z^2:
+//   - the terms from z^9 on: below z^2 |z|^7 / 9 / (1 - |z|), 0.16;
+//   - z rounded (only when inv_c != 1, p_lo != 0): z^2 Q moves by at most
+//     |z| / (1 - |z|) times d |z|: 1.01;
+//   - Q, near -1/2: three roundings of half an ulp of 1/2 (q01, the inner
+//     and the outer step) and the coefficients' and small terms' own, below
+//     0.01 in all: 1.51 absolute; z^2 and z^2 Q rounded (|Q| <= 0.502):
+//     1.01; in all 2.53;
+//   - adding z^2 Q last: 0.51.
+// That is 4.21 d z^2.  The other low parts (sum.lo, big.lo, e ln2_rest +
+// ln inv_c's low part, p_lo) are below 2^-52 |hi| + |e| 2^-44 + 2^-52.5;
+// their five roundings, e (ln2_mid + ln2_lo) rounded to one double
+// (|e| 2^-97) and the table (2^-106 |ln c|) stay below 2^-92 |ln x| (for
+// i = e = 0 all of them are zero and exact).  The two fast_two_sums are
+// exact: |e ln2_hi| >= 0.69 > |ln c| unless e = 0, and |ln c| > |z_hi|
+// unless i = 0.  The bound used is 2^-50 z^2 + 2^-80 |hi|, of which the
+// rounding test takes 0.51 d z^2 and 2^-105 |hi| more; log10 (below)
+// multiplies lo, up to 0.51 z^2, by 1/ln 10 with three more roundings,
+// 0.67 d z^2, inside the room of 0.435 (8 - 4.21 - 0.51) d z^2.
+//
+// The full phase of ln (log_quick_with), for pow, whose y can magnify any
+// error: ln(1 + z) = z - z^2/2 + z^3 P(z),
 // P(z) = 1/3 - z/4 + ... + z^6/9:
 //   - the terms from z^10 on: below |z|^10 / 10 / (1 - |z|) < 2^-69.9 |z|;
 //   - z^3 P(z) is below 2^-16.38 |z| and is computed with a relative error
@@ -56,6 +88,7 @@
 // (2^-65.1 proven, 2^-64 used); pow_t_relative |t| is added on top.  Then
 // exp t.
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -71,30 +104,63 @@ namespace portable_math::detail {
 
 namespace {
 
-// i = floor((m - 1) 128 + 1/2) for m in [sqrt(1/2), sqrt(2)), from the
-// bits of m: with f its 52 fraction bits, (m - 1) 128 = f 2^-45 for m >= 1,
-// and m = (1 + f 2^-52) / 2 gives f 2^-46 - 64 for m < 1.
-PM_ALWAYS_INLINE int log_table_index(double m)
+// x = 2^e m for the first phases, with m in [0x1.6ap-1, 0x1.6ap0) (the
+// split of reduce_log_argument moved down to a multiple of 2^-8, from
+// sqrt(1/2) = 0x1.6a09e...p-1, so that 8 fraction bits choose the row),
+// and the row of c = 1 + i/128, i = floor((m - 1) 128 + 1/2) in [-37, 53]:
+// |z| = |m inv_c - 1| < 2^-7.5 still, and |ln c| <= 0.347 < ln 2 / 2.
+//
+// The row from the top 8 fraction bits j of x (those of m): (m - 1) 128 =
+// f 2^-45 for m >= 1 (j < 0x6a), so i = (j + 1) >> 1; for m < 1,
+// m = (1 + f 2^-52) / 2 gives f 2^-46 - 64, so i = (((j >> 1) + 1) >> 1) - 64.
+// A table rather than a comparison, which the compiler turns into a branch
+// that would go either way at random.
+constexpr std::array<std::uint8_t, 256> rows_of_top_bits()
+{
+    std::array<std::uint8_t, 256> rows{};
+    for (int j = 0; j < 256; ++j) {
+        const int i = j < 0x6a ? (j + 1) >> 1 : (((j >> 1) + 1) >> 1) - 64;
+        rows[static_cast<std::size_t>(j)] = static_cast<std::uint8_t>(i - tables::log_first_index);
+    }
+    return rows;
+}
+constexpr std::array<std::uint8_t, 256> log_row_of_top_bits = rows_of_top_bits();
+
+struct QuickLogArgument {
+    double m;
+    double e;
+    const tables::LogRow* row;
+};
+
+PM_ALWAYS_INLINE QuickLogArgument reduce_log_quick(double x)
 {
     std::uint64_t bits = 0;
-    std::memcpy(&bits, &m, sizeof bits);
-    const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
-    const int below_one = (bits >> 52) == 1022 ? 1 : 0;
-    const int shift = 45 + below_one;
-    return static_cast<int>((fraction + (std::uint64_t{1} << (shift - 1))) >> shift) -
-           64 * below_one;
+    std::memcpy(&bits, &x, sizeof bits);
+    int shift = 0;
+    if (bits < (std::uint64_t{1} << 52)) {
+        // Subnormal: x 2^52 is normal and exact.
+        const double normal = x * 0x1p52;
+        std::memcpy(&bits, &normal, sizeof bits);
+        shift = 52;
+    }
+    // As in reduce_log_argument: the borrow from the exponent field gives e.
+    constexpr std::uint64_t split_bits = 0x3fe6a00000000000ULL;  // 0x1.6ap-1
+    const std::int64_t e = static_cast<std::int64_t>(bits - split_bits) >> 52;
+    const std::uint64_t m_bits = bits - (static_cast<std::uint64_t>(e) << 52);
+    double m = 0.0;
+    std::memcpy(&m, &m_bits, sizeof m);
+    const std::uint8_t row = log_row_of_top_bits[(bits >> 44) & 0xff];
+    return {m, static_cast<double>(e - shift), &tables::log_table[row]};
 }
 
 template <typename Exact>
 PM_ALWAYS_INLINE QuickValue log_quick_with(double x, double& z_out)
 {
-    const LogArgument a = reduce_log_argument(x);
-    const int i = log_table_index(a.m);
-    const tables::LogRow& row =
-        tables::log_table[static_cast<std::size_t>(i - tables::log_first_index)];
+    const QuickLogArgument a = reduce_log_quick(x);
+    const tables::LogRow& row = *a.row;
     const DoubleDouble p = Exact::product(a.m, row.inv_c);
-    const double z_hi = p.hi - 1.0;  // exact (Sterbenz)
-    const double z = z_hi + p.lo;
+    const double z_hi = p.hi - 1.0;                                 // exact (Sterbenz)
+    const double z = Exact::product_plus(a.m, row.inv_c, p, -1.0);  // z_hi + p.lo rounded
     z_out = z;
 
     // ln(1 + z_hi + p_lo) = z_hi - z_hi^2/2 + p_lo - z_hi p_lo + z^3 P(z),
@@ -119,6 +185,42 @@ PM_ALWAYS_INLINE QuickValue log_quick_with(double x, double& z_out)
         ((row.neg_log_inv_c_lo + (e * tables::ln2_mid + e * tables::ln2_lo)) + ln1p_lo);
     return {sum.hi, lo,
             error_bounds::log_per_z * std::fabs(z) + error_bounds::log_relative * std::fabs(sum.hi),
+            0};
+}
+
+// ln x alone, for rounding ln x and log10 x: ln(1 + z) = z_hi + p_lo +
+// z^2 Q(z) with Q(z) = -1/2 + z/3 - ... - z^6/8 in double arithmetic, with
+// an error below log_short_per_z2 z^2 + log_short_relative |ln x|.
+template <typename Exact>
+PM_ALWAYS_INLINE QuickValue log_short_with(double x)
+{
+    const QuickLogArgument a = reduce_log_quick(x);
+    const tables::LogRow& row = *a.row;
+    const DoubleDouble p = Exact::product(a.m, row.inv_c);
+    const double z_hi = p.hi - 1.0;                                 // exact (Sterbenz)
+    const double z = Exact::product_plus(a.m, row.inv_c, p, -1.0);  // z_hi + p.lo rounded
+
+    // Q by Estrin's scheme.
+    const double z2 = z * z;
+    const double z4 = z2 * z2;
+    const double q01 = Exact::mul_add(z, tables::log1p_head[2].hi, tables::log1p_head[1].hi);
+    const double q23 = Exact::mul_add(z, tables::log1p_head[4].hi, tables::log1p_head[3].hi);
+    const double q45 = Exact::mul_add(z, tables::log1p_head[6].hi, tables::log1p_head[5].hi);
+    const double q = Exact::mul_add(z4, Exact::mul_add(z2, tables::log1p_tail[0], q45),
+                                    Exact::mul_add(z2, q23, q01));
+    const double tail = z2 * q;
+
+    // e ln2_hi is exact; |e ln2_hi| >= 0.69 > |-ln inv_c| unless e = 0, and
+    // |-ln inv_c| > |z_hi| unless inv_c = 1.
+    const double e = a.e;
+    const DoubleDouble big = fast_two_sum(e * tables::ln2_hi, row.neg_log_inv_c_hi);
+    const DoubleDouble sum = fast_two_sum(big.hi, z_hi);
+    constexpr double ln2_rest = tables::ln2_mid + tables::ln2_lo;
+    const double lo =
+        ((sum.lo + big.lo) + (Exact::mul_add(e, ln2_rest, row.neg_log_inv_c_lo) + p.lo)) + tail;
+    return {sum.hi, lo,
+            Exact::mul_add(error_bounds::log_short_per_z2, z2,
+                           error_bounds::log_short_relative * std::fabs(sum.hi)),
             0};
 }
 
@@ -178,10 +280,8 @@ PM_ALWAYS_INLINE QuickValue pow_quick_with(double x, double y, double& t_out)
 }
 
 template <typename Exact>
-PM_ALWAYS_INLINE QuickValue log10_quick_with(double x)
+PM_ALWAYS_INLINE QuickValue log10_from_ln(const QuickValue& ln_x)
 {
-    double z = 0.0;
-    const QuickValue ln_x = log_quick_with<Exact>(x, z);
     const DoubleDouble c = tables::inv_ln10;
     const DoubleDouble p = Exact::product(ln_x.hi, c.hi);
     const double lo = p.lo + Exact::mul_add(ln_x.hi, c.lo, ln_x.lo * c.hi);
@@ -190,6 +290,37 @@ PM_ALWAYS_INLINE QuickValue log10_quick_with(double x)
         p.hi, lo,
         error_bounds::log10_per_ln * ln_x.error + error_bounds::log10_relative * std::fabs(p.hi),
         0};
+}
+
+template <typename Exact>
+PM_ALWAYS_INLINE QuickValue log10_quick_with(double x)
+{
+    double z = 0.0;
+    return log10_from_ln<Exact>(log_quick_with<Exact>(x, z));
+}
+
+// ln x rounded: the short first phase, then the full one.
+template <typename Exact>
+PM_ALWAYS_INLINE bool log_rounded_with(double x, double& rounded)
+{
+    const QuickValue s = log_short_with<Exact>(x);
+    if (round_quick(s.hi, s.lo, s.error, rounded)) {
+        return true;
+    }
+    double z = 0.0;
+    const QuickValue v = log_quick_with<Exact>(x, z);
+    return round_quick(v.hi, v.lo, v.error, rounded);
+}
+
+template <typename Exact>
+PM_ALWAYS_INLINE bool log10_rounded_with(double x, double& rounded)
+{
+    const QuickValue s = log10_from_ln<Exact>(log_short_with<Exact>(x));
+    if (round_quick(s.hi, s.lo, s.error, rounded)) {
+        return true;
+    }
+    const QuickValue v = log10_quick_with<Exact>(x);
+    return round_quick(v.hi, v.lo, v.error, rounded);
 }
 
 // The rounding tests below are round_quick (detail.hpp).  Its own
@@ -267,6 +398,11 @@ struct Plain {
         return log_quick_with<DekkerProduct>(x, z);
     }
     static QuickValue log10(double x) { return log10_quick_with<DekkerProduct>(x); }
+    static QuickValue log_short(double x) { return log_short_with<DekkerProduct>(x); }
+    static QuickValue log10_short(double x)
+    {
+        return log10_from_ln<DekkerProduct>(log_short_with<DekkerProduct>(x));
+    }
     static QuickValue exp(double x) { return exp_quick_with<DekkerProduct>({x, 0.0}); }
     static QuickValue pow(double x, double y, double& t)
     {
@@ -274,14 +410,11 @@ struct Plain {
     }
     static bool log_rounded(double x, double& rounded)
     {
-        double z = 0.0;
-        const QuickValue v = log_quick_with<DekkerProduct>(x, z);
-        return round_quick(v.hi, v.lo, v.error, rounded);
+        return log_rounded_with<DekkerProduct>(x, rounded);
     }
     static bool log10_rounded(double x, double& rounded)
     {
-        const QuickValue v = log10_quick_with<DekkerProduct>(x);
-        return round_quick(v.hi, v.lo, v.error, rounded);
+        return log10_rounded_with<DekkerProduct>(x, rounded);
     }
     static bool exp_rounded(double x, double& rounded)
     {
@@ -304,6 +437,11 @@ struct Fused {
         return log_quick_with<FusedProduct>(x, z);
     }
     PM_FMA static QuickValue log10(double x) { return log10_quick_with<FusedProduct>(x); }
+    PM_FMA static QuickValue log_short(double x) { return log_short_with<FusedProduct>(x); }
+    PM_FMA static QuickValue log10_short(double x)
+    {
+        return log10_from_ln<FusedProduct>(log_short_with<FusedProduct>(x));
+    }
     PM_FMA static QuickValue exp(double x) { return exp_quick_with<FusedProduct>({x, 0.0}); }
     PM_FMA static QuickValue pow(double x, double y, double& t)
     {
@@ -311,14 +449,11 @@ struct Fused {
     }
     PM_FMA static bool log_rounded(double x, double& rounded)
     {
-        double z = 0.0;
-        const QuickValue v = log_quick_with<FusedProduct>(x, z);
-        return round_quick(v.hi, v.lo, v.error, rounded);
+        return log_rounded_with<FusedProduct>(x, rounded);
     }
     PM_FMA static bool log10_rounded(double x, double& rounded)
     {
-        const QuickValue v = log10_quick_with<FusedProduct>(x);
-        return round_quick(v.hi, v.lo, v.error, rounded);
+        return log10_rounded_with<FusedProduct>(x, rounded);
     }
     PM_FMA static bool exp_rounded(double x, double& rounded)
     {
@@ -364,6 +499,11 @@ bool use_arithmetic(Arithmetic arithmetic)
 
 QuickValue log_quick(double x) { return fused_chosen ? Fused::log(x) : Plain::log(x); }
 QuickValue log10_quick(double x) { return fused_chosen ? Fused::log10(x) : Plain::log10(x); }
+QuickValue log_short(double x) { return fused_chosen ? Fused::log_short(x) : Plain::log_short(x); }
+QuickValue log10_short(double x)
+{
+    return fused_chosen ? Fused::log10_short(x) : Plain::log10_short(x);
+}
 QuickValue exp_quick(double x) { return fused_chosen ? Fused::exp(x) : Plain::exp(x); }
 QuickValue pow_quick(double x, double y, double& t)
 {

@@ -190,6 +190,17 @@ double exp_cr(double x)
 
 namespace {
 
+// Whether x is finite and > 0, the arguments of the fast paths of ln and
+// log10 (1 included: its first phase gives +0 exactly): positive doubles
+// have the bits [1, infinity_bits).
+bool ordinary_logarithm(double x)
+{
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &x, sizeof bits);
+    constexpr std::uint64_t infinity_bits = 0x7ff0000000000000ULL;
+    return bits - 1 < infinity_bits - 1;
+}
+
 // The exact values of ln and log10 (C99 Annex F): NaN in, NaN out; NaN for
 // x < 0; -inf for +-0; +inf for +inf; +0 for 1.  True, with the value in
 // `result`, when x is one of these.
@@ -213,12 +224,11 @@ bool logarithm_special_case(double x, double& result)
 
 double log_cr(double x)
 {
-    double special = 0.0;
-    if (logarithm_special_case(x, special)) {
-        return special;
-    }
     double rounded = 0.0;
-    if (detail::log_quick_rounded(x, rounded)) {
+    if (ordinary_logarithm(x) && detail::log_quick_rounded(x, rounded)) {
+        return rounded;
+    }
+    if (logarithm_special_case(x, rounded)) {
         return rounded;
     }
     const DoubleDouble r = detail::log_dd(x);
@@ -230,12 +240,11 @@ double log_cr(double x)
 
 double log10_cr(double x)
 {
-    double special = 0.0;
-    if (logarithm_special_case(x, special)) {
-        return special;
-    }
     double rounded = 0.0;
-    if (detail::log10_quick_rounded(x, rounded)) {
+    if (ordinary_logarithm(x) && detail::log10_quick_rounded(x, rounded)) {
+        return rounded;
+    }
+    if (logarithm_special_case(x, rounded)) {
         return rounded;
     }
     const DoubleDouble r = detail::log10_dd(x);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "portable_math.hpp"
 #include "portable_math/detail.hpp"
@@ -26,6 +27,9 @@ using portable_math_test::absolute_error;
 // about 2^-65 for double arithmetic, where a few roundings of 2^-53 can
 // line up: they show at a sixth of the bound).
 constexpr double required_margin = 4.0;
+// The short phase of ln allows 8 roundings of z^2 where its proof counts
+// 4.7: its errors must stay below half of the bound.
+constexpr double short_phase_margin = 2.0;
 
 class QuickPath : public testing::TestWithParam<detail::Arithmetic> {
 protected:
@@ -38,24 +42,56 @@ protected:
     void TearDown() override { detail::use_arithmetic(detail::Arithmetic::automatic); }
 };
 
+// Worst observed error of a phase of ln or log10, as a fraction of its
+// bound.
+template <typename Phase, typename Reference>
+double worst_fraction(const std::vector<double>& xs, Phase phase, Reference reference)
+{
+    double worst = 0.0;
+    for (const double x : xs) {
+        const detail::QuickValue v = phase(x);
+        worst = std::max(worst, absolute_error(v.hi, v.lo, reference(x)) / v.error);
+    }
+    return worst;
+}
+
 TEST_P(QuickPath, LogErrorsStayWellInsideTheirBounds)
 {
     random_arguments::Generator g(11);
-    double worst_ln = 0.0;
-    double worst_log10 = 0.0;
+    // Random arguments, and the edges of the reduction: the split of x into
+    // 2^e m at 0x1.6ap-1, x near 1, the row boundaries next to it, and
+    // subnormals.
+    std::vector<double> xs = {0x1.6ap0,
+                              0x1.69fffffffffffp0,
+                              0x1.6a00000000001p0,
+                              0x1.6ap-1,
+                              0x1.6a09e667f3bccp0,
+                              0x1.6a09e667f3bcdp-1,
+                              0x1.0000000000001p0,
+                              0x1.fffffffffffffp-1,
+                              0x1.00fffffffffffp0,
+                              0x1.0100000000000p0,
+                              0x1.fdfffffffffffp-1,
+                              0x1.fe00000000001p-1,
+                              0x1p-1074,
+                              0x1.6ap-1060,
+                              0x1.fffffffffffffp-1023,
+                              0x1.fffffffffffffp1023};
     for (int i = 0; i < 1500; ++i) {
-        const double x = random_arguments::log10_argument(g, i);
-        const detail::QuickValue ln = detail::log_quick(x);
-        worst_ln =
-            std::max(worst_ln, absolute_error(ln.hi, ln.lo, detail::log_reference(x)) / ln.error);
-        const detail::QuickValue lg = detail::log10_quick(x);
-        worst_log10 = std::max(worst_log10,
-                               absolute_error(lg.hi, lg.lo, detail::log10_reference(x)) / lg.error);
+        xs.push_back(random_arguments::log10_argument(g, i));
     }
-    std::printf("[ observed ] ln x: at most %.4f of the bound, log10 x: %.4f\n", worst_ln,
-                worst_log10);
-    EXPECT_LT(worst_ln * required_margin, 1.0);
-    EXPECT_LT(worst_log10 * required_margin, 1.0);
+    const double full_ln = worst_fraction(xs, detail::log_quick, detail::log_reference);
+    const double full_log10 = worst_fraction(xs, detail::log10_quick, detail::log10_reference);
+    const double short_ln = worst_fraction(xs, detail::log_short, detail::log_reference);
+    const double short_log10 = worst_fraction(xs, detail::log10_short, detail::log10_reference);
+    std::printf(
+        "[ observed ] at most this fraction of the bound: full phase ln x %.4f, log10 x %.4f; "
+        "short phase ln x %.4f, log10 x %.4f\n",
+        full_ln, full_log10, short_ln, short_log10);
+    EXPECT_LT(full_ln * required_margin, 1.0);
+    EXPECT_LT(full_log10 * required_margin, 1.0);
+    EXPECT_LT(short_ln * short_phase_margin, 1.0);
+    EXPECT_LT(short_log10 * short_phase_margin, 1.0);
 }
 
 TEST_P(QuickPath, ExpAndPowErrorsStayWellInsideTheirBounds)

@@ -41,6 +41,12 @@ struct QuickValue {
 QuickValue log_quick(double x);
 // log10 x for finite x > 0.
 QuickValue log10_quick(double x);
+// The short first phase of ln and log10, for rounding them alone: error
+// below 2^-50 z^2 + 2^-80 |ln x| for ln x, and 0.435 times that plus
+// 2^-99 |log10 x| for log10 x.  The full phase above follows when it does
+// not decide.
+QuickValue log_short(double x);
+QuickValue log10_short(double x);
 // exp x for |x| <= 746.
 QuickValue exp_quick(double x);
 // x^y = exp(y ln x) for finite x > 0, x != 1, 0 < |y| < 2^64; `t` receives
