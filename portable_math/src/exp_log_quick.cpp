@@ -86,7 +86,22 @@
 // part lies inside the margin of the ln bound (2^-65.6 |z| proven, 2^-65 |z|
 // used), the second (below 2^-84.4 for |t| <= 746) inside that of exp
 // (2^-65.1 proven, 2^-64 used); pow_t_relative |t| is added on top.  Then
-// exp t.
+// exp(p_hi + s), taken apart so that its polynomial need not wait for s
+// (exp_split_with): k and r0 = p_hi - k ln2_64_hi come from p_hi alone
+// (exact, |r0| < 2^-7.5 as above), v = s - k ln2_64_mid rounded, and
+// exp(p_hi + s) = 2^(k/64) exp(r0) exp(v + dv), dv the rounding of v
+// (d |v|, and d |k ln2_64_mid| < 2^-82 more with two roundings) and
+// -k ln2_64_lo (below 2^-82.9).  For |v| <= 2^-12,
+// u = v + v^2 (1/2 + v (1/6 + v/24)) lies within |v|^5/120 (1.01) < 2^-66.9
+// of exp(v) - 1, plus its roundings, d |u| + d v^2 (1.01 d |v| in all).
+// exp(r0) (1 + u) = 1 + r0 + q + u (1 + w) is exp's formula with r_lo = u,
+// but u reaches 2^-12: its roundings in p_lo (2.02 d |u|), in the three
+// additions of the low parts (3.03 d |u|), the omitted T_lo u (d |u|) and
+// the rounding test's own (d |u|) come to 8.1 d |v| with dv; the rest stays
+// within exp's margin (2^-66.9 + 2^-81 against 2^-65.1 of room).  The bound
+// adds exp_split_per_v |v| = 2^-49 |v|.  Past |v| = 2^-12, p_hi + s is
+// normalized (fast_two_sum, exact as |s| < 2^-16 |p_hi|) and goes to exp as
+// above.
 
 #include <array>
 #include <cmath>
@@ -176,10 +191,11 @@ PM_ALWAYS_INLINE QuickValue log_quick_with(double x, double& z_out)
     const DoubleDouble head = fast_two_sum(z_hi, -0.5 * square.hi);
     const double ln1p_lo = (head.lo + ((p.lo - 0.5 * square.lo) - z_hi * p.lo)) + poly;
 
-    // e ln2_hi is exact; |e ln2_hi| >= 0.69 > |-ln inv_c| unless e = 0.
+    // e ln2_hi is exact; |e ln2_hi| >= 0.69 > |-ln inv_c| unless e = 0, and
+    // |-ln inv_c| > |head.hi| (at most 1.004 |z|) unless inv_c = 1.
     const double e = a.e;
     const DoubleDouble big = fast_two_sum(e * tables::ln2_hi, row.neg_log_inv_c_hi);
-    const DoubleDouble sum = two_sum(big.hi, head.hi);
+    const DoubleDouble sum = fast_two_sum(big.hi, head.hi);
     const double lo =
         (sum.lo + big.lo) +
         ((row.neg_log_inv_c_lo + (e * tables::ln2_mid + e * tables::ln2_lo)) + ln1p_lo);
@@ -224,24 +240,34 @@ PM_ALWAYS_INLINE QuickValue log_short_with(double x)
             0};
 }
 
-// exp(t.hi + t.lo) for |t.hi| <= 746 and |t.lo| < 2^-43, with a relative
-// error below 2^-64 (plus that of t).
+// k nearest to t 64/ln 2 (ties to even) and r0 = t - k ln2_64_hi, exact
+// (as in exp_dd), for |t| <= 747.
+struct ExpReduction {
+    double k;
+    int ki;
+    double r0;
+};
+
 template <typename Exact>
-PM_ALWAYS_INLINE QuickValue exp_quick_with(DoubleDouble t)
+PM_ALWAYS_INLINE ExpReduction reduce_exp_quick(double t)
 {
-    // k nearest to t 64/ln 2 (ties to even): the shifter's ulp is 1, and
-    // the low 32 bits of the sum hold k in two's complement.
+    // The shifter's ulp is 1, and the low 32 bits of the sum hold k in
+    // two's complement.
     constexpr double shifter = 0x1.8p52;
-    const double shifted = Exact::mul_add(t.hi, tables::inv_ln2_64, shifter);
+    const double shifted = Exact::mul_add(t, tables::inv_ln2_64, shifter);
     const double k = shifted - shifter;
     std::uint64_t shifted_bits = 0;
     std::memcpy(&shifted_bits, &shifted, sizeof shifted_bits);
     const int ki = static_cast<std::int32_t>(shifted_bits & 0xffffffffu);
-    const double r0 = Exact::mul_add(-k, tables::ln2_64_hi, t.hi);  // exact, as in exp_dd
-    const DoubleDouble r = two_sum(r0, -(k * tables::ln2_64_mid));
-    const double r_lo = r.lo + Exact::mul_add(-k, tables::ln2_64_lo, t.lo);
+    return {k, ki, Exact::mul_add(-k, tables::ln2_64_hi, t)};
+}
 
-    const double r_hi = r.hi;
+// 2^(k/64) exp(r_hi) (1 + r_lo) with k = ki, |r_hi| < 2^-7.5, within
+// exp_relative of the result when |r_lo| < 2^-43 (the caller adds its own
+// part for larger r_lo).
+template <typename Exact>
+PM_ALWAYS_INLINE QuickValue exp_of_reduced(double r_hi, double r_lo, int ki)
+{
     // q by Estrin's scheme.
     const double r2 = r_hi * r_hi;
     const double q01 = Exact::mul_add(r_hi, tables::exp_head[1].hi, 0.5);
@@ -261,22 +287,62 @@ PM_ALWAYS_INLINE QuickValue exp_quick_with(DoubleDouble t)
     return {head.hi, lo, error_bounds::exp_relative * head.hi, (ki - j) / 64};
 }
 
+// exp(t.hi + t.lo) for |t.hi| <= 746 and |t.lo| < 2^-43, with a relative
+// error below 2^-64 (plus that of t).
+template <typename Exact>
+PM_ALWAYS_INLINE QuickValue exp_quick_with(DoubleDouble t)
+{
+    const ExpReduction k = reduce_exp_quick<Exact>(t.hi);
+    const DoubleDouble r = two_sum(k.r0, -(k.k * tables::ln2_64_mid));
+    const double r_lo = r.lo + Exact::mul_add(-k.k, tables::ln2_64_lo, t.lo);
+    return exp_of_reduced<Exact>(r.hi, r_lo, k.ki);
+}
+
+// exp(t + s) for |t + s| <= 746 and |s| < 2^-16 |t|, with k taken from t
+// alone, so that the polynomial of exp r0 need not wait for s: exp r0 times
+// exp v = 1 + u, v = s - k ln2_64_mid, u by its own short series.  Relative
+// error below exp_relative + exp_split_per_v |v|; for |v| > 2^-12 (for pow,
+// x near 1 and |y| in the thousands) t + s is normalized and taken as
+// exp_quick_with takes it.
+template <typename Exact>
+PM_ALWAYS_INLINE QuickValue exp_split_with(double t, double s)
+{
+    const ExpReduction k = reduce_exp_quick<Exact>(t);
+    const double v = Exact::mul_add(-k.k, tables::ln2_64_mid, s);
+    if (!(std::fabs(v) <= 0x1p-12)) {
+        return exp_quick_with<Exact>(fast_two_sum(t, s));
+    }
+    // u = v + v^2 (1/2 + v (1/6 + v/24)).
+    const double u23 = Exact::mul_add(v, tables::exp_head[2].hi, tables::exp_head[1].hi);
+    const double u = Exact::mul_add(v * v, Exact::mul_add(v, u23, 0.5), v);
+    QuickValue value = exp_of_reduced<Exact>(k.r0, u, k.ki);
+    value.error =
+        Exact::mul_add(value.hi, error_bounds::exp_split_per_v * std::fabs(v), value.error);
+    return value;
+}
+
+// x^y from a phase of ln x.
+template <typename Exact>
+PM_ALWAYS_INLINE QuickValue pow_from_ln(const QuickValue& ln_x, double y, double& t_out)
+{
+    const DoubleDouble p = Exact::product(y, ln_x.hi);
+    const double s = Exact::mul_add(y, ln_x.lo, p.lo);
+    const double t = p.hi + s;
+    t_out = t;
+    if (!(std::fabs(t) <= 746.0)) {
+        return {t, 0.0, 0.0, 0};  // the caller decides overflow and underflow
+    }
+    const double t_error = std::fabs(y) * ln_x.error + error_bounds::pow_t_relative * std::fabs(t);
+    QuickValue v = exp_split_with<Exact>(p.hi, s);
+    v.error += v.hi * (t_error * (1.0 + 0x1p-40));
+    return v;
+}
+
 template <typename Exact>
 PM_ALWAYS_INLINE QuickValue pow_quick_with(double x, double y, double& t_out)
 {
     double z = 0.0;
-    const QuickValue ln_x = log_quick_with<Exact>(x, z);
-    const DoubleDouble p = Exact::product(y, ln_x.hi);
-    const DoubleDouble t = fast_two_sum(p.hi, Exact::mul_add(y, ln_x.lo, p.lo));
-    t_out = t.hi;
-    if (!(std::fabs(t.hi) <= 746.0)) {
-        return {t.hi, 0.0, 0.0, 0};  // the caller decides overflow and underflow
-    }
-    const double t_error =
-        std::fabs(y) * ln_x.error + error_bounds::pow_t_relative * std::fabs(t.hi);
-    QuickValue v = exp_quick_with<Exact>(t);
-    v.error += v.hi * (t_error * (1.0 + 0x1p-40));
-    return v;
+    return pow_from_ln<Exact>(log_quick_with<Exact>(x, z), y, t_out);
 }
 
 template <typename Exact>
@@ -327,7 +393,8 @@ PM_ALWAYS_INLINE bool log10_rounded_with(double x, double& rounded)
 // roundings, below 2^-53 (|lo| + error), stay inside the margins of the
 // bounds above: for ln, |lo| <= 2^-16.3 |z| + 2^-42.3 |hi| gives
 // 2^-69.3 |z| + 2^-95.3 |hi| against 2^-66.6 |z| + 2^-90.4 |hi| of room;
-// for exp and pow, |lo| <= 2^-50 |hi|.
+// for exp, |lo| <= 2^-50 |hi| (for pow, the part from u is counted with
+// exp_split_per_v).
 
 // rounded * 2^exponent for rounded in [0.5, 2] and exponent >= -1021:
 // exact, or +inf past the largest double.

@@ -94,11 +94,39 @@ TEST_P(QuickPath, LogErrorsStayWellInsideTheirBounds)
     EXPECT_LT(short_log10 * short_phase_margin, 1.0);
 }
 
+// x near 1 and y with y ln x in [-700, 700]: ln x has its largest low part
+// relative to ln x, and y magnifies it into exp's argument (past 2^-12 the
+// split of exp falls back to the normalized argument).
+random_arguments::PowArguments near_one_power(random_arguments::Generator& g)
+{
+    double x = 1.0 + std::ldexp(g.uniform(-1.0, 1.0), -static_cast<int>(g.next() % 23) - 8);
+    if (x == 1.0) {
+        x = 1.0 + 0x1p-20;
+    }
+    return {x, g.uniform(-700.0, 700.0) / detail::log_dd(x).hi};
+}
+
+// Error of the first phase of x^y as a fraction of its bound, or -1 where
+// y ln x overflows or underflows (decided without exp).
+double pow_error_fraction(double x, double y)
+{
+    double t = 0.0;
+    const detail::QuickValue p = detail::pow_quick(x, y, t);
+    if (!(std::fabs(t) <= 746.0)) {
+        return -1.0;
+    }
+    int exponent = 0;
+    const std::array<double, 3> r = detail::pow_reference(x, y, exponent);
+    return absolute_error(p.hi, p.lo, r, p.exponent - exponent) /
+           std::ldexp(p.error, p.exponent - exponent);
+}
+
 TEST_P(QuickPath, ExpAndPowErrorsStayWellInsideTheirBounds)
 {
     random_arguments::Generator g(12);
     double worst_exp = 0.0;
     double worst_pow = 0.0;
+    double worst_near_one = 0.0;
     int measured = 0;
     for (int i = 0; i < 1500; ++i) {
         const double x = i % 2 == 0 ? g.uniform(-745.0, 709.0) : g.uniform(-2.0, 2.0);
@@ -108,22 +136,23 @@ TEST_P(QuickPath, ExpAndPowErrorsStayWellInsideTheirBounds)
         worst_exp = std::max(worst_exp, absolute_error(e.hi, e.lo, r, e.exponent - exponent) /
                                             std::ldexp(e.error, e.exponent - exponent));
 
+        const auto [nx, ny] = near_one_power(g);
+        worst_near_one = std::max(worst_near_one, pow_error_fraction(nx, ny));
         const auto [px, py] = random_arguments::pow_arguments(g, i);
-        double t = 0.0;
-        const detail::QuickValue p = detail::pow_quick(px, py, t);
-        if (!(std::fabs(t) <= 746.0)) {
-            continue;  // overflow and underflow are decided without exp
+        const double fraction = pow_error_fraction(px, py);
+        if (fraction >= 0.0) {
+            worst_pow = std::max(worst_pow, fraction);
+            ++measured;
         }
-        const std::array<double, 3> pr = detail::pow_reference(px, py, exponent);
-        worst_pow = std::max(worst_pow, absolute_error(p.hi, p.lo, pr, p.exponent - exponent) /
-                                            std::ldexp(p.error, p.exponent - exponent));
-        ++measured;
     }
-    std::printf("[ observed ] exp x: at most %.4f of the bound, x^y: %.4f over %d arguments\n",
-                worst_exp, worst_pow, measured);
+    std::printf(
+        "[ observed ] exp x: at most %.4f of the bound, x^y: %.4f over %d arguments, %.4f for x "
+        "near 1\n",
+        worst_exp, worst_pow, measured, worst_near_one);
     EXPECT_GT(measured, 1000);
     EXPECT_LT(worst_exp * required_margin, 1.0);
     EXPECT_LT(worst_pow * required_margin, 1.0);
+    EXPECT_LT(worst_near_one * required_margin, 1.0);
 }
 
 // Whatever the first phase decides must be what the multi-precision path
@@ -140,6 +169,9 @@ TEST_P(QuickPath, FunctionsAgreeWithTheMultiPrecisionPath)
         const auto [px, py] = random_arguments::pow_arguments(g, i);
         ASSERT_EQ(portable_math::pow_cr(px, py), detail::pow_accurate(px, py))
             << std::hexfloat << px << " " << py;
+        const auto [nx, ny] = near_one_power(g);
+        ASSERT_EQ(portable_math::pow_cr(nx, ny), detail::pow_accurate(nx, ny))
+            << std::hexfloat << nx << " " << ny;
         // Cubes over the range of the direct path and past its ends, and
         // the cubes of odd integers, exact or (from 2^18 on) midpoints or
         // close to them.

@@ -22,6 +22,9 @@ inline constexpr double log10_relative = 0x1p-99;
 //   exp t: exp_relative |exp t|, plus |dt| (1 + 2^-40) relatively for an
 //   error dt of t;
 inline constexpr double exp_relative = 0x1p-64;
+//   exp(t + s) taken apart as exp(t - k ln2/64) exp(v) (for pow): add
+//   exp_split_per_v |v| relatively;
+inline constexpr double exp_split_per_v = 0x1p-49;
 //   x^y: t = y ln x is off by |y| (the bound of ln x) + pow_t_relative |t|.
 inline constexpr double pow_t_relative = 0x1p-102;
 
