@@ -128,18 +128,20 @@ namespace {
 // The row from the top 8 fraction bits j of x (those of m): (m - 1) 128 =
 // f 2^-45 for m >= 1 (j < 0x6a), so i = (j + 1) >> 1; for m < 1,
 // m = (1 + f 2^-52) / 2 gives f 2^-46 - 64, so i = (((j >> 1) + 1) >> 1) - 64.
-// A table rather than a comparison, which the compiler turns into a branch
-// that would go either way at random.
-constexpr std::array<std::uint8_t, 256> rows_of_top_bits()
+// The rows are copied out by j, 256 of them (6 KiB): one load instead of a
+// comparison, which the compiler turns into a branch that would go either
+// way at random, and a second lookup.
+constexpr std::array<tables::LogRow, 256> rows_of_top_bits()
 {
-    std::array<std::uint8_t, 256> rows{};
+    std::array<tables::LogRow, 256> rows{};
     for (int j = 0; j < 256; ++j) {
         const int i = j < 0x6a ? (j + 1) >> 1 : (((j >> 1) + 1) >> 1) - 64;
-        rows[static_cast<std::size_t>(j)] = static_cast<std::uint8_t>(i - tables::log_first_index);
+        rows[static_cast<std::size_t>(j)] =
+            tables::log_table[static_cast<std::size_t>(i - tables::log_first_index)];
     }
     return rows;
 }
-constexpr std::array<std::uint8_t, 256> log_row_of_top_bits = rows_of_top_bits();
+constexpr std::array<tables::LogRow, 256> log_row_of_top_bits = rows_of_top_bits();
 
 struct QuickLogArgument {
     double m;
@@ -164,8 +166,7 @@ PM_ALWAYS_INLINE QuickLogArgument reduce_log_quick(double x)
     const std::uint64_t m_bits = bits - (static_cast<std::uint64_t>(e) << 52);
     double m = 0.0;
     std::memcpy(&m, &m_bits, sizeof m);
-    const std::uint8_t row = log_row_of_top_bits[(bits >> 44) & 0xff];
-    return {m, static_cast<double>(e - shift), &tables::log_table[row]};
+    return {m, static_cast<double>(e - shift), &log_row_of_top_bits[(bits >> 44) & 0xff]};
 }
 
 template <typename Exact>
@@ -268,14 +269,16 @@ PM_ALWAYS_INLINE ExpReduction reduce_exp_quick(double t)
 template <typename Exact>
 PM_ALWAYS_INLINE QuickValue exp_of_reduced(double r_hi, double r_lo, int ki)
 {
-    // q by Estrin's scheme.
+    // q = r^2 q01 + r^4 (q23 + r^2 q45), Estrin's scheme.
     const double r2 = r_hi * r_hi;
+    const double r4 = r2 * r2;
     const double q01 = Exact::mul_add(r_hi, tables::exp_head[1].hi, 0.5);
     const double q23 = Exact::mul_add(r_hi, tables::exp_head[3].hi, tables::exp_head[2].hi);
     const double q45 = Exact::mul_add(r_hi, tables::exp_tail[1], tables::exp_tail[0]);
-    const double q = r2 * Exact::mul_add(r2, Exact::mul_add(r2, q45, q23), q01);
+    const double q = Exact::mul_add(r4, Exact::mul_add(r2, q45, q23), r2 * q01);
     const double w = r_hi + q;
-    const double p_lo = q + Exact::mul_add(r_lo, w, r_lo);
+    // (1 + w) (1 + r_lo) - 1 - r_hi = (q + r_lo) + r_lo w.
+    const double p_lo = Exact::mul_add(r_lo, w, q + r_lo);
 
     const int j = ki & 63;
     const DoubleDouble& table = tables::exp2_table[static_cast<std::size_t>(j)];
