@@ -39,14 +39,16 @@
 //     0.01 in all: 1.51 absolute; z^2 and z^2 Q rounded (|Q| <= 0.502):
 //     1.01; in all 2.53;
 //   - adding z^2 Q last: 0.51.
-// That is 4.21 d z^2.  The other low parts (sum.lo, big.lo, e ln2_rest +
-// ln inv_c's low part, p_lo) are below 2^-52 |hi| + |e| 2^-44 + 2^-52.5;
-// their five roundings, e (ln2_mid + ln2_lo) rounded to one double
-// (|e| 2^-97) and the table (2^-106 |ln c|) stay below 2^-92 |ln x| (for
-// i = e = 0 all of them are zero and exact).  The two fast_two_sums are
-// exact: |e ln2_hi| >= 0.69 > |ln c| unless e = 0, and |ln c| > |z_hi|
-// unless i = 0.  The bound used is 2^-50 z^2 + 2^-80 |hi|, of which the
-// rounding test takes 0.51 d z^2 and 2^-105 |hi| more; log10 (below)
+// That is 4.21 d z^2.  The high part e ln2_hi + neg_log_hi is exact (both
+// multiples of 2^-42, below 2^10), and so is its fast_two_sum with z_hi:
+// it is 0 or above 0.34 when e != 0, and |ln c| - 2^-42 > |z_hi| unless
+// i = 0.  The other low parts (sum.lo, e ln2_rest + neg_log_mid +
+// neg_log_lo, p_lo) are below 2^-52 |hi| + |e| 2^-44 + 2^-41.9; their
+// four roundings (2^-93 + |e| 2^-96), e (ln2_mid + ln2_lo) rounded to one
+// double (|e| 2^-97) and the table (2^-106 |ln c|) stay below 2^-85 |ln x|
+// (for i = e = 0 all of them are zero and exact).  The bound used is
+// 2^-50 z^2 + 2^-80 |hi|, of which the rounding test takes 0.51 d z^2 and
+// 2^-94 |hi| more; log10 (below)
 // multiplies lo, up to 0.51 z^2, by 1/ln 10 with three more roundings,
 // 0.67 d z^2, inside the room of 0.435 (8 - 4.21 - 0.51) d z^2.
 //
@@ -131,22 +133,41 @@ namespace {
 // The rows are copied out by j, 256 of them (6 KiB): one load instead of a
 // comparison, which the compiler turns into a branch that would go either
 // way at random, and a second lookup.
-constexpr std::array<tables::LogRow, 256> rows_of_top_bits()
+//
+// Each row also splits -ln(inv_c) = neg_log_hi + neg_log_mid (exactly,
+// neg_log_hi a multiple of 2^-42 like e ln2_hi, so that e ln2_hi +
+// neg_log_hi is exact below 2^10) besides its low part neg_log_lo.
+struct QuickLogRow {
+    double inv_c;
+    double neg_log_hi;
+    double neg_log_mid;
+    double neg_log_lo;
+};
+
+constexpr QuickLogRow quick_row(const tables::LogRow& row)
 {
-    std::array<tables::LogRow, 256> rows{};
+    // Truncated to 2^-42: |-ln inv_c| 2^42 < 2^41 converts exactly.
+    const double hi =
+        static_cast<double>(static_cast<std::int64_t>(row.neg_log_inv_c_hi * 0x1p42)) * 0x1p-42;
+    return {row.inv_c, hi, row.neg_log_inv_c_hi - hi, row.neg_log_inv_c_lo};
+}
+
+constexpr std::array<QuickLogRow, 256> rows_of_top_bits()
+{
+    std::array<QuickLogRow, 256> rows{};
     for (int j = 0; j < 256; ++j) {
         const int i = j < 0x6a ? (j + 1) >> 1 : (((j >> 1) + 1) >> 1) - 64;
         rows[static_cast<std::size_t>(j)] =
-            tables::log_table[static_cast<std::size_t>(i - tables::log_first_index)];
+            quick_row(tables::log_table[static_cast<std::size_t>(i - tables::log_first_index)]);
     }
     return rows;
 }
-constexpr std::array<tables::LogRow, 256> log_row_of_top_bits = rows_of_top_bits();
+constexpr std::array<QuickLogRow, 256> log_row_of_top_bits = rows_of_top_bits();
 
 struct QuickLogArgument {
     double m;
     double e;
-    const tables::LogRow* row;
+    const QuickLogRow* row;
 };
 
 PM_ALWAYS_INLINE QuickLogArgument reduce_log_quick(double x)
@@ -173,7 +194,7 @@ template <typename Exact>
 PM_ALWAYS_INLINE QuickValue log_quick_with(double x, double& z_out)
 {
     const QuickLogArgument a = reduce_log_quick(x);
-    const tables::LogRow& row = *a.row;
+    const QuickLogRow& row = *a.row;
     const DoubleDouble p = Exact::product(a.m, row.inv_c);
     const double z_hi = p.hi - 1.0;                                 // exact (Sterbenz)
     const double z = Exact::product_plus(a.m, row.inv_c, p, -1.0);  // z_hi + p.lo rounded
@@ -195,11 +216,11 @@ PM_ALWAYS_INLINE QuickValue log_quick_with(double x, double& z_out)
     // e ln2_hi is exact; |e ln2_hi| >= 0.69 > |-ln inv_c| unless e = 0, and
     // |-ln inv_c| > |head.hi| (at most 1.004 |z|) unless inv_c = 1.
     const double e = a.e;
-    const DoubleDouble big = fast_two_sum(e * tables::ln2_hi, row.neg_log_inv_c_hi);
+    const double neg_log = row.neg_log_hi + row.neg_log_mid;  // exact: the table's high part
+    const DoubleDouble big = fast_two_sum(e * tables::ln2_hi, neg_log);
     const DoubleDouble sum = fast_two_sum(big.hi, head.hi);
-    const double lo =
-        (sum.lo + big.lo) +
-        ((row.neg_log_inv_c_lo + (e * tables::ln2_mid + e * tables::ln2_lo)) + ln1p_lo);
+    const double lo = (sum.lo + big.lo) +
+                      ((row.neg_log_lo + (e * tables::ln2_mid + e * tables::ln2_lo)) + ln1p_lo);
     return {sum.hi, lo,
             error_bounds::log_per_z * std::fabs(z) + error_bounds::log_relative * std::fabs(sum.hi),
             0};
@@ -212,7 +233,7 @@ template <typename Exact>
 PM_ALWAYS_INLINE QuickValue log_short_with(double x)
 {
     const QuickLogArgument a = reduce_log_quick(x);
-    const tables::LogRow& row = *a.row;
+    const QuickLogRow& row = *a.row;
     const DoubleDouble p = Exact::product(a.m, row.inv_c);
     const double z_hi = p.hi - 1.0;                                 // exact (Sterbenz)
     const double z = Exact::product_plus(a.m, row.inv_c, p, -1.0);  // z_hi + p.lo rounded
@@ -227,14 +248,14 @@ PM_ALWAYS_INLINE QuickValue log_short_with(double x)
                                     Exact::mul_add(z2, q23, q01));
     const double tail = z2 * q;
 
-    // e ln2_hi is exact; |e ln2_hi| >= 0.69 > |-ln inv_c| unless e = 0, and
-    // |-ln inv_c| > |z_hi| unless inv_c = 1.
+    // big = e ln2_hi + neg_log_hi is exact; |big| >= 0.69 - 0.35 unless
+    // e = 0, and |-ln inv_c| > |z_hi| unless inv_c = 1.
     const double e = a.e;
-    const DoubleDouble big = fast_two_sum(e * tables::ln2_hi, row.neg_log_inv_c_hi);
-    const DoubleDouble sum = fast_two_sum(big.hi, z_hi);
+    const double big = Exact::mul_add(e, tables::ln2_hi, row.neg_log_hi);
+    const DoubleDouble sum = fast_two_sum(big, z_hi);
     constexpr double ln2_rest = tables::ln2_mid + tables::ln2_lo;
-    const double lo =
-        ((sum.lo + big.lo) + (Exact::mul_add(e, ln2_rest, row.neg_log_inv_c_lo) + p.lo)) + tail;
+    const double low_table = row.neg_log_mid + row.neg_log_lo;
+    const double lo = (sum.lo + (Exact::mul_add(e, ln2_rest, low_table) + p.lo)) + tail;
     return {sum.hi, lo,
             Exact::mul_add(error_bounds::log_short_per_z2, z2,
                            error_bounds::log_short_relative * std::fabs(sum.hi)),
