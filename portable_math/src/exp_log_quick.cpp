@@ -48,7 +48,7 @@
 // double (|e| 2^-97) and the table (2^-106 |ln c|) stay below 2^-85 |ln x|
 // (for i = e = 0 all of them are zero and exact).  The bound used is
 // 2^-50 z^2 + 2^-80 |hi|, of which the rounding test takes 0.51 d z^2 and
-// 2^-94 |hi| more; log10 (below)
+// 2^-86 |hi| more; log10 (below)
 // multiplies lo, up to 0.51 z^2, by 1/ln 10 with three more roundings,
 // 0.67 d z^2, inside the room of 0.435 (8 - 4.21 - 0.51) d z^2.
 //
