@@ -53,20 +53,25 @@
 // 0.67 d z^2, inside the room of 0.435 (8 - 4.21 - 0.51) d z^2.
 //
 // The full phase of ln (log_quick_with), for pow, whose y can magnify any
-// error: ln(1 + z) = z - z^2/2 + z^3 P(z),
+// error: z + z_lo = z_hi + p_lo exactly (Fast2Sum, |z_lo| <= 2^-53 |z|),
+// and ln(1 + z + z_lo) = z - z^2/2 + z^3 P(z) + z_lo / (1 + z) + ...,
 // P(z) = 1/3 - z/4 + ... + z^6/9:
 //   - the terms from z^10 on: below |z|^10 / 10 / (1 - |z|) < 2^-69.9 |z|;
 //   - z^3 P(z) is below 2^-16.38 |z| and is computed with a relative error
-//     below 9 d (z rounded, z^2, z^3, the coefficients, Horner's steps):
-//     2^-66.2 |z|;
-//   - z - z^2/2 is exact but for the rounding of z_hi p_lo and the omitted
-//     p_lo^2 / 2 (2^-106 |z| and 2^-107; p_lo = 0 when inv_c = 1);
-//   - the low parts, at most 2^-16.3 |z| + |e| 2^-43.9 + 2^-52 |ln x|, are
-//     added with four roundings: 2^-67.4 |z| + 2^-93 |ln x|;
-//   - e ln2_mid and e ln2_lo cost 2^-96 |e|, the table 2^-106 |ln x|; and
-//     |ln x| >= 0.34 |e| for e != 0.
-// In all: below 2^-65.6 |z| + 2^-92 |ln x|; the bound used is
-// 2^-65 |z| + 2^-90 |hi|.
+//     below 6 d (z^2, z^3, the coefficients, the steps; z is exact here):
+//     2^-66.8 |z|;
+//   - z - z^2/2 = head.hi + head.lo + square.lo exactly (-z/2 and its
+//     product with z are exact, and |z| > z^2/2);
+//   - z_lo / (1 + z) = z_lo - z z_lo + ...: the rest is below 2^-68 |z|,
+//     the rounding of z z_lo and the omitted z_lo^2 / 2 below 2^-110 |z|;
+//   - the low parts, at most 2^-16.3 |z| + |e| 2^-43.9 + 2^-41.9 +
+//     2^-52 |ln x| (neg_log_mid below 2^-42), are added with four
+//     roundings: 2^-67.4 |z| + 2^-93 + |e| 2^-95;
+//   - e ln2_rest costs |e| 2^-97, the table 2^-106 |ln x|; |ln x| >= 0.346
+//     |e| for e != 0 and >= 2^-8 for e = 0 and i != 0, and for e = i = 0
+//     the parts from e and the table are all 0.
+// In all: below 2^-65.6 |z| + 2^-84.9 |ln x|; the bound used is
+// 2^-65 |z| + 2^-83 |hi|.
 //
 // exp t = 2^q 2^(j/64) exp(r), k = 64 q + j nearest to t 64/ln 2,
 // r = t - k ln2/64 = r_hi + r_lo, |r_hi| < 2^-7.5, |r_lo| < 2^-43
@@ -198,11 +203,16 @@ PM_ALWAYS_INLINE QuickValue log_quick_with(double x, double& z_out)
     const DoubleDouble p = Exact::product(a.m, row.inv_c);
     const double z_hi = p.hi - 1.0;                                 // exact (Sterbenz)
     const double z = Exact::product_plus(a.m, row.inv_c, p, -1.0);  // z_hi + p.lo rounded
+    const double z_lo = p.lo - (z - z_hi);  // z + z_lo = z_hi + p.lo exactly (Fast2Sum)
     z_out = z;
+    // -z/2 exactly, as early as z: -m/2 is exact, and m inv_c (-1/2) + 1/2 =
+    // -(z_hi + p.lo)/2, rounded once like z.
+    const double minus_half_z =
+        Exact::product_plus(-0.5 * a.m, row.inv_c, {-0.5 * p.hi, -0.5 * p.lo}, 0.5);
 
-    // ln(1 + z_hi + p_lo) = z_hi - z_hi^2/2 + p_lo - z_hi p_lo + z^3 P(z),
-    // P by Estrin's scheme.
-    const DoubleDouble square = Exact::product(z_hi, z_hi);
+    // ln(1 + z + z_lo) = z - z^2/2 + z_lo - z z_lo + z^3 P(z), P by Estrin's
+    // scheme.
+    const DoubleDouble square = Exact::product(z, minus_half_z);  // -z^2/2
     const double z2 = z * z;
     const double z4 = z2 * z2;
     const double p01 = Exact::mul_add(z, tables::log1p_head[3].hi, tables::log1p_head[2].hi);
@@ -210,17 +220,18 @@ PM_ALWAYS_INLINE QuickValue log_quick_with(double x, double& z_out)
     const double p45 = Exact::mul_add(z, tables::log1p_tail[0], tables::log1p_head[6].hi);
     const double p47 = Exact::mul_add(z2, tables::log1p_tail[1], p45);
     const double poly = (z2 * z) * (p01 + Exact::mul_add(z4, p47, z2 * p23));
-    const DoubleDouble head = fast_two_sum(z_hi, -0.5 * square.hi);
-    const double ln1p_lo = (head.lo + ((p.lo - 0.5 * square.lo) - z_hi * p.lo)) + poly;
+    const DoubleDouble head = fast_two_sum(z, square.hi);
+    const double ln1p_lo = (head.lo + (square.lo + Exact::mul_add(-z, z_lo, z_lo))) + poly;
 
-    // e ln2_hi is exact; |e ln2_hi| >= 0.69 > |-ln inv_c| unless e = 0, and
-    // |-ln inv_c| > |head.hi| (at most 1.004 |z|) unless inv_c = 1.
+    // big = e ln2_hi + neg_log_hi is exact; |big| >= 0.69 - 0.35 unless
+    // e = 0, and |-ln inv_c| > |head.hi| (at most 1.004 |z|) unless
+    // inv_c = 1.
     const double e = a.e;
-    const double neg_log = row.neg_log_hi + row.neg_log_mid;  // exact: the table's high part
-    const DoubleDouble big = fast_two_sum(e * tables::ln2_hi, neg_log);
-    const DoubleDouble sum = fast_two_sum(big.hi, head.hi);
-    const double lo = (sum.lo + big.lo) +
-                      ((row.neg_log_lo + (e * tables::ln2_mid + e * tables::ln2_lo)) + ln1p_lo);
+    const double big = Exact::mul_add(e, tables::ln2_hi, row.neg_log_hi);
+    const DoubleDouble sum = fast_two_sum(big, head.hi);
+    constexpr double ln2_rest = tables::ln2_mid + tables::ln2_lo;
+    const double low_table = row.neg_log_mid + row.neg_log_lo;
+    const double lo = sum.lo + (Exact::mul_add(e, ln2_rest, low_table) + ln1p_lo);
     return {sum.hi, lo,
             error_bounds::log_per_z * std::fabs(z) + error_bounds::log_relative * std::fabs(sum.hi),
             0};
@@ -375,7 +386,11 @@ PM_ALWAYS_INLINE QuickValue log10_from_ln(const QuickValue& ln_x)
     const DoubleDouble c = tables::inv_ln10;
     const DoubleDouble p = Exact::product(ln_x.hi, c.hi);
     const double lo = p.lo + Exact::mul_add(ln_x.hi, c.lo, ln_x.lo * c.hi);
-    // 1/ln 10 < 0.435; the roundings of the low parts stay below 2^-100 |p.hi|.
+    // 1/ln 10 < 0.435.  The three roundings of the low parts, below
+    // 1.31 d |lo|, come to 2^-68.8 |z| + 2^-94.5 for the full phase of ln:
+    // inside the room of its bound (0.435 2^-66.6 |z|) and below
+    // 2^-85.3 |log10 x|, as |ln x| >= 2^-8 whenever lo has the table's
+    // 2^-42.  For the short phase see above.
     return {
         p.hi, lo,
         error_bounds::log10_per_ln * ln_x.error + error_bounds::log10_relative * std::fabs(p.hi),
@@ -415,8 +430,9 @@ PM_ALWAYS_INLINE bool log10_rounded_with(double x, double& rounded)
 
 // The rounding tests below are round_quick (detail.hpp).  Its own
 // roundings, below 2^-53 (|lo| + error), stay inside the margins of the
-// bounds above: for ln, |lo| <= 2^-16.3 |z| + 2^-42.3 |hi| gives
-// 2^-69.3 |z| + 2^-95.3 |hi| against 2^-66.6 |z| + 2^-90.4 |hi| of room;
+// bounds above: for the full phase of ln, |lo| <= 2^-16.3 |z| + 2^-41.9 +
+// 2^-52 |hi| gives 2^-69.3 |z| + 2^-86.9 |hi| (|hi| >= 2^-8 where lo has
+// the 2^-41.9) against 2^-66.6 |z| + 2^-83.6 |hi| of room;
 // for exp, |lo| <= 2^-50 |hi| (for pow, the part from u is counted with
 // exp_split_per_v).
 

@@ -60,7 +60,8 @@ TEST_P(QuickPath, LogErrorsStayWellInsideTheirBounds)
     random_arguments::Generator g(11);
     // Random arguments, and the edges of the reduction: the split of x into
     // 2^e m at 0x1.6ap-1, x near 1, the row boundaries next to it, and
-    // subnormals.
+    // subnormals; and table points c = 1 + i/128 themselves, where z is
+    // nearly 0 and only the table's low parts are left in the error.
     std::vector<double> xs = {0x1.6ap0,
                               0x1.69fffffffffffp0,
                               0x1.6a00000000001p0,
@@ -77,6 +78,9 @@ TEST_P(QuickPath, LogErrorsStayWellInsideTheirBounds)
                               0x1.6ap-1060,
                               0x1.fffffffffffffp-1023,
                               0x1.fffffffffffffp1023};
+    for (int i = -37; i <= 53; ++i) {
+        xs.push_back(1.0 + i / 128.0);
+    }
     for (int i = 0; i < 1500; ++i) {
         xs.push_back(random_arguments::log10_argument(g, i));
     }

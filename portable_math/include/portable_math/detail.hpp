@@ -37,13 +37,13 @@ struct QuickValue {
     int exponent;
 };
 // ln x for finite x > 0 (subnormal x included); error below
-// 2^-65 |z| + 2^-90 |ln x|, z the reduced argument (|z| < 2^-7.4).
+// 2^-65 |z| + 2^-83 |ln x|, z the reduced argument (|z| < 2^-7.5).
 QuickValue log_quick(double x);
 // log10 x for finite x > 0.
 QuickValue log10_quick(double x);
 // The short first phase of ln and log10, for rounding them alone: error
 // below 2^-50 z^2 + 2^-80 |ln x| for ln x, and 0.435 times that plus
-// 2^-99 |log10 x| for log10 x.  The full phase above follows when it does
+// 2^-84 |log10 x| for log10 x.  The full phase above follows when it does
 // not decide.
 QuickValue log_short(double x);
 QuickValue log10_short(double x);

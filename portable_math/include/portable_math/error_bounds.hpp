@@ -12,13 +12,13 @@ namespace portable_math::detail::error_bounds {
 // First phase of ln, log10, exp and pow (exp_log_quick.cpp), absolute:
 //   ln x: log_per_z |z| + log_relative |ln x|, z the reduced argument;
 inline constexpr double log_per_z = 0x1p-65;
-inline constexpr double log_relative = 0x1p-90;
+inline constexpr double log_relative = 0x1p-83;
 //   ln x alone, the short phase: log_short_per_z2 z^2 + log_short_relative |ln x|;
 inline constexpr double log_short_per_z2 = 0x1p-50;
 inline constexpr double log_short_relative = 0x1p-80;
 //   log10 x: log10_per_ln times the bound of ln x, plus log10_relative |log10 x|;
 inline constexpr double log10_per_ln = 0.435;
-inline constexpr double log10_relative = 0x1p-99;
+inline constexpr double log10_relative = 0x1p-84;
 //   exp t: exp_relative |exp t|, plus |dt| (1 + 2^-40) relatively for an
 //   error dt of t;
 inline constexpr double exp_relative = 0x1p-64;
