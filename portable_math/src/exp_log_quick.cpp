@@ -79,11 +79,13 @@
 // p_lo = q(r_hi) + r_lo (1 + r_hi + q), q(r) = r^2 (1/2 + r/6 + ... + r^5/7!):
 //   - the terms from r^8 on: below 2^-75.3; r_lo^2 / 2: below 2^-87;
 //   - q (below 2^-16.0) with a relative error below 4 d: 2^-67;
-//   - p_lo's sum: 2^-69; T_hi p_lo (below 2^-15): 2^-68;
-//   - the low parts (below 2^-15) added with three roundings: 2^-66.4,
-//     relative to the result (at least 0.99 T_hi);
+//   - p_lo = q (1 + r_lo) + r_lo (1 + r_hi), three roundings: 2^-68.4;
+//     T_hi p_lo (below 2^-15) in the last step, which rounds lo: 2^-68;
+//   - the other low parts (head.lo, product.lo, T_lo (1 + r_hi), below
+//     2^-51) added with two roundings: 2^-103; T_lo p_lo, left out: 2^-68.9;
+//     all relative to the result (at least 0.99 T_hi);
 //   - the table's 2^(j/64): 2^-106.
-// In all below 2^-65.1 relative; the bound used is 2^-64 |hi|.  An error
+// In all below 2^-65.8 relative; the bound used is 2^-64 |hi|.  An error
 // dt of t adds |dt| (1 + |dt|) relatively.
 //
 // x^y: t = y ln x = p_hi + s, y hi = p_hi + p_lo exactly and s = p_lo + y lo
@@ -92,7 +94,7 @@
 // 2^-94 |t|, with |lo| bounded as above and |p_lo| <= 2^-53 |t|.  The first
 // part lies inside the margin of the ln bound (2^-65.6 |z| proven, 2^-65 |z|
 // used), the second (below 2^-84.4 for |t| <= 746) inside that of exp
-// (2^-65.1 proven, 2^-64 used); pow_t_relative |t| is added on top.  Then
+// (2^-65.8 proven, 2^-64 used); pow_t_relative |t| is added on top.  Then
 // exp(p_hi + s), taken apart so that its polynomial need not wait for s
 // (exp_split_with): k and r0 = p_hi - k ln2_64_hi come from p_hi alone
 // (exact, |r0| < 2^-7.5 as above), v = s - k ln2_64_mid rounded, and
@@ -101,11 +103,11 @@
 // -k ln2_64_lo (below 2^-82.9).  For |v| <= 2^-12,
 // u = v + v^2 (1/2 + v (1/6 + v/24)) lies within |v|^5/120 (1.01) < 2^-66.9
 // of exp(v) - 1, plus its roundings, d |u| + d v^2 (1.01 d |v| in all).
-// exp(r0) (1 + u) = 1 + r0 + q + u (1 + w) is exp's formula with r_lo = u,
-// but u reaches 2^-12: its roundings in p_lo (2.02 d |u|), in the three
-// additions of the low parts (3.03 d |u|), the omitted T_lo u (d |u|) and
-// the rounding test's own (d |u|) come to 8.1 d |v| with dv; the rest stays
-// within exp's margin (2^-66.9 + 2^-81 against 2^-65.1 of room).  The bound
+// exp(r0) (1 + u) = 1 + r0 + q (1 + u) + u (1 + r0) is exp's formula with
+// r_lo = u, but u reaches 2^-12: its roundings in p_lo (2.02 d |u|), in the
+// last step of lo (1.01 d |u|), the omitted T_lo u (d |u|) and the rounding
+// test's own (d |u|) come to 7.1 d |v| with dv and u's own; the rest stays
+// within exp's margin (2^-66.9 + 2^-81 against 2^-64.7 of room).  The bound
 // adds exp_split_per_v |v| = 2^-49 |v|.  Past |v| = 2^-12, p_hi + s is
 // normalized (fast_two_sum, exact as |s| < 2^-16 |p_hi|) and goes to exp as
 // above.
@@ -308,17 +310,18 @@ PM_ALWAYS_INLINE QuickValue exp_of_reduced(double r_hi, double r_lo, int ki)
     const double q23 = Exact::mul_add(r_hi, tables::exp_head[3].hi, tables::exp_head[2].hi);
     const double q45 = Exact::mul_add(r_hi, tables::exp_tail[1], tables::exp_tail[0]);
     const double q = Exact::mul_add(r4, Exact::mul_add(r2, q45, q23), r2 * q01);
-    const double w = r_hi + q;
-    // (1 + w) (1 + r_lo) - 1 - r_hi = (q + r_lo) + r_lo w.
-    const double p_lo = Exact::mul_add(r_lo, w, q + r_lo);
+    // (1 + r_hi + q) (1 + r_lo) - 1 - r_hi = q (1 + r_lo) + r_lo (1 + r_hi),
+    // so that q comes in last, with one operation after it.
+    const double p_lo = Exact::mul_add(q, 1.0 + r_lo, Exact::mul_add(r_lo, r_hi, r_lo));
 
     const int j = ki & 63;
     const DoubleDouble& table = tables::exp2_table[static_cast<std::size_t>(j)];
-    // T (1 + r_hi + p_lo) = T_hi + T_hi r_hi + (T_hi p_lo + T_lo + T_lo w).
+    // T (1 + r_hi + p_lo) = T_hi + T_hi r_hi + (T_hi p_lo + T_lo (1 + r_hi))
+    // + T_lo p_lo, the last left out.
     const DoubleDouble product = Exact::product(table.hi, r_hi);
     const DoubleDouble head = fast_two_sum(table.hi, product.hi);
-    const double lo = (head.lo + product.lo) +
-                      Exact::mul_add(table.hi, p_lo, Exact::mul_add(table.lo, w, table.lo));
+    const double early = (head.lo + product.lo) + Exact::mul_add(table.lo, r_hi, table.lo);
+    const double lo = Exact::mul_add(table.hi, p_lo, early);
     return {head.hi, lo, error_bounds::exp_relative * head.hi, (ki - j) / 64};
 }
 
