@@ -182,23 +182,27 @@ int main(int argc, char** argv)
         compare(
             a, [](double x, double y) { return portable_math::pow_cr(x, y); },
             [](double x, double y) { return std::pow(x, y); },
-            [](double x, double y, double& r) { return detail::pow_quick_rounded(x, y, r); });
+            [](double x, double y, double& r) {
+                return !std::isnan(r = detail::pow_quick_rounded(x, y));
+            });
     }
     print_heading("log10 arguments", "log10_cr /s", "std::log10/s");
     compare(
         log_set, [](double x, double) { return portable_math::log10_cr(x); },
         [](double x, double) { return std::log10(x); },
-        [](double x, double, double& r) { return detail::log10_quick_rounded(x, r); });
+        [](double x, double, double& r) {
+            return !std::isnan(r = detail::log10_quick_rounded(x));
+        });
     print_heading("log arguments", "log_cr /s", "std::log /s");
     compare(
         log_set, [](double x, double) { return portable_math::log_cr(x); },
         [](double x, double) { return std::log(x); },
-        [](double x, double, double& r) { return detail::log_quick_rounded(x, r); });
+        [](double x, double, double& r) { return !std::isnan(r = detail::log_quick_rounded(x)); });
     print_heading("exp arguments", "exp_cr /s", "std::exp /s");
     compare(
         exp_set, [](double x, double) { return portable_math::exp_cr(x); },
         [](double x, double) { return std::exp(x); },
-        [](double x, double, double& r) { return detail::exp_quick_rounded(x, r); });
+        [](double x, double, double& r) { return !std::isnan(r = detail::exp_quick_rounded(x)); });
 
     print_heading("sin arguments", "sin_cr /s", "std::sin /s");
     std::size_t second_phase_undecided = compare_trig(

@@ -500,7 +500,11 @@ PM_ALWAYS_INLINE bool cube_rounded_with(double x, double& rounded)
 }
 
 // Every entry point twice: with Dekker's products, and compiled for
-// processors with FMA.
+// processors with FMA.  The rounded ones return NaN where the phase does not decide
+// (no argument they take has a NaN value), so that the value comes back in
+// a register.
+constexpr double undecided = std::numeric_limits<double>::quiet_NaN();
+
 struct Plain {
     static QuickValue log(double x)
     {
@@ -518,25 +522,30 @@ struct Plain {
     {
         return pow_quick_with<DekkerProduct>(x, y, t);
     }
-    static bool log_rounded(double x, double& rounded)
+    static double log_rounded(double x)
     {
-        return log_rounded_with<DekkerProduct>(x, rounded);
+        double rounded = 0.0;
+        return log_rounded_with<DekkerProduct>(x, rounded) ? rounded : undecided;
     }
-    static bool log10_rounded(double x, double& rounded)
+    static double log10_rounded(double x)
     {
-        return log10_rounded_with<DekkerProduct>(x, rounded);
+        double rounded = 0.0;
+        return log10_rounded_with<DekkerProduct>(x, rounded) ? rounded : undecided;
     }
-    static bool exp_rounded(double x, double& rounded)
+    static double exp_rounded(double x)
     {
-        return round_scaled(exp_quick_with<DekkerProduct>({x, 0.0}), rounded);
+        double rounded = 0.0;
+        return round_scaled(exp_quick_with<DekkerProduct>({x, 0.0}), rounded) ? rounded : undecided;
     }
-    static bool pow_rounded(double x, double y, double& rounded)
+    static double pow_rounded(double x, double y)
     {
-        return pow_rounded_with<DekkerProduct>(x, y, rounded);
+        double rounded = 0.0;
+        return pow_rounded_with<DekkerProduct>(x, y, rounded) ? rounded : undecided;
     }
-    static bool cube_rounded(double x, double& rounded)
+    static double cube_rounded(double x)
     {
-        return cube_rounded_with<DekkerProduct>(x, rounded);
+        double rounded = 0.0;
+        return cube_rounded_with<DekkerProduct>(x, rounded) ? rounded : undecided;
     }
 };
 
@@ -557,25 +566,30 @@ struct Fused {
     {
         return pow_quick_with<FusedProduct>(x, y, t);
     }
-    PM_FMA static bool log_rounded(double x, double& rounded)
+    PM_FMA static double log_rounded(double x)
     {
-        return log_rounded_with<FusedProduct>(x, rounded);
+        double rounded = 0.0;
+        return log_rounded_with<FusedProduct>(x, rounded) ? rounded : undecided;
     }
-    PM_FMA static bool log10_rounded(double x, double& rounded)
+    PM_FMA static double log10_rounded(double x)
     {
-        return log10_rounded_with<FusedProduct>(x, rounded);
+        double rounded = 0.0;
+        return log10_rounded_with<FusedProduct>(x, rounded) ? rounded : undecided;
     }
-    PM_FMA static bool exp_rounded(double x, double& rounded)
+    PM_FMA static double exp_rounded(double x)
     {
-        return round_scaled(exp_quick_with<FusedProduct>({x, 0.0}), rounded);
+        double rounded = 0.0;
+        return round_scaled(exp_quick_with<FusedProduct>({x, 0.0}), rounded) ? rounded : undecided;
     }
-    PM_FMA static bool pow_rounded(double x, double y, double& rounded)
+    PM_FMA static double pow_rounded(double x, double y)
     {
-        return pow_rounded_with<FusedProduct>(x, y, rounded);
+        double rounded = 0.0;
+        return pow_rounded_with<FusedProduct>(x, y, rounded) ? rounded : undecided;
     }
-    PM_FMA static bool cube_rounded(double x, double& rounded)
+    PM_FMA static double cube_rounded(double x)
     {
-        return cube_rounded_with<FusedProduct>(x, rounded);
+        double rounded = 0.0;
+        return cube_rounded_with<FusedProduct>(x, rounded) ? rounded : undecided;
     }
 };
 
@@ -620,26 +634,26 @@ QuickValue pow_quick(double x, double y, double& t)
     return fused_chosen ? Fused::pow(x, y, t) : Plain::pow(x, y, t);
 }
 
-bool log_quick_rounded(double x, double& rounded)
+double log_quick_rounded(double x)
 {
-    return fused_chosen ? Fused::log_rounded(x, rounded) : Plain::log_rounded(x, rounded);
+    return fused_chosen ? Fused::log_rounded(x) : Plain::log_rounded(x);
 }
-bool log10_quick_rounded(double x, double& rounded)
+double log10_quick_rounded(double x)
 {
-    return fused_chosen ? Fused::log10_rounded(x, rounded) : Plain::log10_rounded(x, rounded);
+    return fused_chosen ? Fused::log10_rounded(x) : Plain::log10_rounded(x);
 }
-bool exp_quick_rounded(double x, double& rounded)
+double exp_quick_rounded(double x)
 {
-    return fused_chosen ? Fused::exp_rounded(x, rounded) : Plain::exp_rounded(x, rounded);
+    return fused_chosen ? Fused::exp_rounded(x) : Plain::exp_rounded(x);
 }
-bool pow_quick_rounded(double x, double y, double& rounded)
+double pow_quick_rounded(double x, double y)
 {
-    return fused_chosen ? Fused::pow_rounded(x, y, rounded) : Plain::pow_rounded(x, y, rounded);
+    return fused_chosen ? Fused::pow_rounded(x, y) : Plain::pow_rounded(x, y);
 }
 
-bool cube_quick_rounded(double x, double& rounded)
+double cube_quick_rounded(double x)
 {
-    return fused_chosen ? Fused::cube_rounded(x, rounded) : Plain::cube_rounded(x, rounded);
+    return fused_chosen ? Fused::cube_rounded(x) : Plain::cube_rounded(x);
 }
 
 }  // namespace portable_math::detail

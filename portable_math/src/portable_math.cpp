@@ -64,11 +64,14 @@ double pow_positive(double x, double y)
         }
     }
 
-    double rounded = 0.0;
-    if (y == 3.0 && detail::cube_quick_rounded(x, rounded)) {
-        return rounded;
+    if (y == 3.0) {
+        const double cube = detail::cube_quick_rounded(x);
+        if (!std::isnan(cube)) {
+            return cube;
+        }
     }
-    if (detail::pow_quick_rounded(x, y, rounded)) {
+    const double rounded = detail::pow_quick_rounded(x, y);
+    if (!std::isnan(rounded)) {
         return rounded;
     }
     return pow_after_first_phase(x, y);
@@ -142,8 +145,8 @@ bool sin_or_cos_fast(double x, bool cosine, double& rounded)
 double pow_cr(double x, double y)
 {
     if (ordinary_power(x, y)) {
-        double rounded = 0.0;
-        if (detail::pow_quick_rounded(x, y, rounded)) {
+        const double rounded = detail::pow_quick_rounded(x, y);
+        if (!std::isnan(rounded)) {
             return rounded;
         }
         return pow_after_first_phase(x, y);
@@ -176,10 +179,11 @@ double exp_cr(double x)
     if (std::fabs(x) < 0x1p-54) {
         return 1.0 + x;  // exp(x) lies within 2^-54 of 1 and rounds to 1, as 1 + x does
     }
-    double rounded = 0.0;
-    if (detail::exp_quick_rounded(x, rounded)) {
-        return rounded;
+    const double quick = detail::exp_quick_rounded(x);
+    if (!std::isnan(quick)) {
+        return quick;
     }
+    double rounded = 0.0;
     const ScaledDoubleDouble r = detail::exp_dd({x, 0.0});
     if (r.exponent >= -1021 &&
         detail::round_dd(r.hi, r.lo, r.hi * detail::exp_dd_error_bound, rounded)) {
@@ -224,10 +228,13 @@ bool logarithm_special_case(double x, double& result)
 
 double log_cr(double x)
 {
-    double rounded = 0.0;
-    if (ordinary_logarithm(x) && detail::log_quick_rounded(x, rounded)) {
-        return rounded;
+    if (ordinary_logarithm(x)) {
+        const double quick = detail::log_quick_rounded(x);
+        if (!std::isnan(quick)) {
+            return quick;
+        }
     }
+    double rounded = 0.0;
     if (logarithm_special_case(x, rounded)) {
         return rounded;
     }
@@ -240,10 +247,13 @@ double log_cr(double x)
 
 double log10_cr(double x)
 {
-    double rounded = 0.0;
-    if (ordinary_logarithm(x) && detail::log10_quick_rounded(x, rounded)) {
-        return rounded;
+    if (ordinary_logarithm(x)) {
+        const double quick = detail::log10_quick_rounded(x);
+        if (!std::isnan(quick)) {
+            return quick;
+        }
     }
+    double rounded = 0.0;
     if (logarithm_special_case(x, rounded)) {
         return rounded;
     }

@@ -53,15 +53,15 @@ QuickValue exp_quick(double x);
 // y ln x; the value is meaningful for t in [-746, 746].
 QuickValue pow_quick(double x, double y, double& t);
 
-// The same, rounded: true and the correctly rounded value when the first
-// phase decides it (for pow also overflow, t > 710, and underflow,
-// t < -746; for exp and pow never a subnormal result).
-bool log_quick_rounded(double x, double& rounded);
-bool log10_quick_rounded(double x, double& rounded);
-bool exp_quick_rounded(double x, double& rounded);
-bool pow_quick_rounded(double x, double y, double& rounded);
+// The same, rounded: the correctly rounded value when the first phase
+// decides it (for pow also overflow, t > 710, and underflow, t < -746; for
+// exp and pow never a subnormal result), NaN when it does not.
+double log_quick_rounded(double x);
+double log10_quick_rounded(double x);
+double exp_quick_rounded(double x);
+double pow_quick_rounded(double x, double y);
 // x^3 for x > 0, by exact products (pow_cr's path for y = 3).
-bool cube_quick_rounded(double x, double& rounded);
+double cube_quick_rounded(double x);
 
 // Which arithmetic the first phase uses: chosen by the processor
 // (automatic), or forced either way for tests and benchmarks.  Forcing the
