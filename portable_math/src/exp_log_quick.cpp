@@ -2,10 +2,11 @@
 // polynomials in double arithmetic around a few exact products, with an
 // error near 2^-64 that decides the rounding for all but about one argument
 // in a thousand.  The undecided ones go on to the double-double phase.
-// ln and log10 first try a shorter phase, whose error (near 2^-50 z^2, z
-// the reduced argument below) rounds them alone, not pow, and leaves the
-// full phase about one argument in a hundred within 2^-9 of 1, one in
-// three thousand in [0.3, 3] and one in a hundred thousand in [1, 30000].
+// ln and log10 first try a shorter phase of ln, whose error (near
+// 2^-50 z^2, z the reduced argument below) leaves the full phase about one
+// argument in a hundred within 2^-9 of 1, one in three thousand in
+// [0.3, 3] and one in a hundred thousand in [1, 30000]; so does pow for
+// |y| <= 4, which does not magnify that error much.
 //
 // Each function is written once, over an `Exact` policy
 // (exact_products.hpp) that supplies the exact product a * b = hi + lo and
@@ -336,7 +337,7 @@ PM_ALWAYS_INLINE QuickValue exp_quick_with(DoubleDouble t)
     return exp_of_reduced<Exact>(r.hi, r_lo, k.ki);
 }
 
-// exp(t + s) for |t + s| <= 746 and |s| < 2^-16 |t|, with k taken from t
+// exp(t + s) for |t + s| <= 746 and |s| < 2^-8 |t|, with k taken from t
 // alone, so that the polynomial of exp r0 need not wait for s: exp r0 times
 // exp v = 1 + u, v = s - k ln2_64_mid, u by its own short series.  Relative
 // error below exp_relative + exp_split_per_v |v|; for |v| > 2^-12 (for pow,
@@ -461,11 +462,11 @@ PM_ALWAYS_INLINE bool round_scaled(const QuickValue& v, double& rounded)
     return true;
 }
 
-template <typename Exact>
-PM_ALWAYS_INLINE bool pow_rounded_with(double x, double y, double& rounded)
+// x^y rounded from t = y ln x and exp t (either phase of ln): overflow and
+// underflow decided by t alone, whose relative error, below 2^-57 either
+// way, moves it by far less than the margins of the two thresholds.
+PM_ALWAYS_INLINE bool round_power(const QuickValue& v, double t, double& rounded)
 {
-    double t = 0.0;
-    const QuickValue v = pow_quick_with<Exact>(x, y, t);
     if (t > 710.0) {
         rounded = std::numeric_limits<double>::infinity();  // exp(710) > 2^1024
         return true;
@@ -475,6 +476,27 @@ PM_ALWAYS_INLINE bool pow_rounded_with(double x, double y, double& rounded)
         return true;
     }
     return round_scaled(v, rounded);
+}
+
+// For |y| <= 4 the short phase of ln is enough for most arguments, and
+// saves the full phase's exact square: its error times |y| stays below
+// 2^-63, and |v| of the split exp below 2^-14 (so the whole bound below
+// 2^-61.4 at worst, near z = 2^-7.5).  The roundings of s = y lo + p_lo,
+// d (|y| 0.51 z^2 + 2^-94 |y| + ...), stay inside the room of the short
+// bound (8 - 4.21 roundings of z^2, and 2^-80 against 2^-85 |ln x|).
+// Otherwise, and where it does not decide, the full phase.
+template <typename Exact>
+PM_ALWAYS_INLINE bool pow_rounded_with(double x, double y, double& rounded)
+{
+    double t = 0.0;
+    if (std::fabs(y) <= 4.0) {
+        const QuickValue v = pow_from_ln<Exact>(log_short_with<Exact>(x), y, t);
+        if (round_power(v, t, rounded)) {
+            return true;
+        }
+    }
+    const QuickValue v = pow_quick_with<Exact>(x, y, t);
+    return round_power(v, t, rounded);
 }
 
 // x^3 for x in [2^-300, 2^300], when a quick rounding test decides it.
@@ -522,6 +544,10 @@ struct Plain {
     {
         return pow_quick_with<DekkerProduct>(x, y, t);
     }
+    static QuickValue pow_short(double x, double y, double& t)
+    {
+        return pow_from_ln<DekkerProduct>(log_short_with<DekkerProduct>(x), y, t);
+    }
     static double log_rounded(double x)
     {
         double rounded = 0.0;
@@ -565,6 +591,10 @@ struct Fused {
     PM_FMA static QuickValue pow(double x, double y, double& t)
     {
         return pow_quick_with<FusedProduct>(x, y, t);
+    }
+    PM_FMA static QuickValue pow_short(double x, double y, double& t)
+    {
+        return pow_from_ln<FusedProduct>(log_short_with<FusedProduct>(x), y, t);
     }
     PM_FMA static double log_rounded(double x)
     {
@@ -632,6 +662,10 @@ QuickValue exp_quick(double x) { return fused_chosen ? Fused::exp(x) : Plain::ex
 QuickValue pow_quick(double x, double y, double& t)
 {
     return fused_chosen ? Fused::pow(x, y, t) : Plain::pow(x, y, t);
+}
+QuickValue pow_short(double x, double y, double& t)
+{
+    return fused_chosen ? Fused::pow_short(x, y, t) : Plain::pow_short(x, y, t);
 }
 
 double log_quick_rounded(double x)

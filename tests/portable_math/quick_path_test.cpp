@@ -110,12 +110,14 @@ random_arguments::PowArguments near_one_power(random_arguments::Generator& g)
     return {x, g.uniform(-700.0, 700.0) / detail::log_dd(x).hi};
 }
 
-// Error of the first phase of x^y as a fraction of its bound, or -1 where
-// y ln x overflows or underflows (decided without exp).
-double pow_error_fraction(double x, double y)
+// Error of a first phase of x^y (detail::pow_quick or detail::pow_short) as
+// a fraction of its bound, or -1 where y ln x overflows or underflows
+// (decided without exp).
+template <typename Phase>
+double pow_error_fraction(Phase phase, double x, double y)
 {
     double t = 0.0;
-    const detail::QuickValue p = detail::pow_quick(x, y, t);
+    const detail::QuickValue p = phase(x, y, t);
     if (!(std::fabs(t) <= 746.0)) {
         return -1.0;
     }
@@ -131,6 +133,7 @@ TEST_P(QuickPath, ExpAndPowErrorsStayWellInsideTheirBounds)
     double worst_exp = 0.0;
     double worst_pow = 0.0;
     double worst_near_one = 0.0;
+    double worst_short = 0.0;
     int measured = 0;
     for (int i = 0; i < 1500; ++i) {
         const double x = i % 2 == 0 ? g.uniform(-745.0, 709.0) : g.uniform(-2.0, 2.0);
@@ -141,22 +144,28 @@ TEST_P(QuickPath, ExpAndPowErrorsStayWellInsideTheirBounds)
                                             std::ldexp(e.error, e.exponent - exponent));
 
         const auto [nx, ny] = near_one_power(g);
-        worst_near_one = std::max(worst_near_one, pow_error_fraction(nx, ny));
+        worst_near_one = std::max(worst_near_one, pow_error_fraction(detail::pow_quick, nx, ny));
         const auto [px, py] = random_arguments::pow_arguments(g, i);
-        const double fraction = pow_error_fraction(px, py);
+        const double fraction = pow_error_fraction(detail::pow_quick, px, py);
         if (fraction >= 0.0) {
             worst_pow = std::max(worst_pow, fraction);
             ++measured;
         }
+        // The short phase, for the |y| <= 4 that take it: x in any binade
+        // with moderate results, and x near 1.
+        const double sx = i % 2 == 0 ? g.any_binade(-60, 60) : nx;
+        worst_short =
+            std::max(worst_short, pow_error_fraction(detail::pow_short, sx, g.uniform(-4.0, 4.0)));
     }
     std::printf(
         "[ observed ] exp x: at most %.4f of the bound, x^y: %.4f over %d arguments, %.4f for x "
-        "near 1\n",
-        worst_exp, worst_pow, measured, worst_near_one);
+        "near 1, %.4f from the short phase of ln\n",
+        worst_exp, worst_pow, measured, worst_near_one, worst_short);
     EXPECT_GT(measured, 1000);
     EXPECT_LT(worst_exp * required_margin, 1.0);
     EXPECT_LT(worst_pow * required_margin, 1.0);
     EXPECT_LT(worst_near_one * required_margin, 1.0);
+    EXPECT_LT(worst_short * short_phase_margin, 1.0);
 }
 
 // Whatever the first phase decides must be what the multi-precision path

@@ -52,6 +52,8 @@ QuickValue exp_quick(double x);
 // x^y = exp(y ln x) for finite x > 0, x != 1, 0 < |y| < 2^64; `t` receives
 // y ln x; the value is meaningful for t in [-746, 746].
 QuickValue pow_quick(double x, double y, double& t);
+// The same from the short phase of ln, which pow takes first for |y| <= 4.
+QuickValue pow_short(double x, double y, double& t);
 
 // The same, rounded: the correctly rounded value when the first phase
 // decides it (for pow also overflow, t > 710, and underflow, t < -746; for
