@@ -179,6 +179,82 @@ ReducedArgument reduce_cody_waite_quick(double x)
                 error_bounds::cody_waite_quick_relative * std::fabs(r.hi)};
 }
 
+// The quick reductions below are for the first phase only: where their
+// bounds leave the rounding undecided, the second phase reduces x anew with
+// reduce_half_pi.
+
+// x >= 2^20 for the first phase: as reduce_payne_hanek, with 6 words of 2/pi
+// (192 bits) and 64-bit integer arithmetic.  The words left out below are
+// worth less than 2^53 2^(e - 32 (j0 + 6)) <= 2^-106 quarter turns; the
+// fraction is kept to 128 bits (2^-128) and turned into f_hi + f_lo with
+// one rounding of 2^-42 units of 2^-64 (2^-106); pi/2 as a double-double
+// (2^-107 relative) and dd_mul (2^-103 relative).  In all below
+// 2^-104.3 + 2^-102.9 |r|: the bounds used are payne_hanek_quick_absolute
+// (2^-100) and payne_hanek_quick_relative (2^-100) |r|, far below what the
+// first phase can use.
+__extension__ typedef unsigned __int128 Unsigned128;
+
+// 64 bits of the little-endian number `limbs` (5 limbs, the last 0) from
+// bit `low` up, 0 <= low <= 256.
+std::uint64_t bits64_at(const std::uint64_t* limbs, int low)
+{
+    const int limb = low / 64;
+    const int offset = low % 64;
+    return offset == 0 ? limbs[limb] : (limbs[limb] >> offset) | (limbs[limb + 1] << (64 - offset));
+}
+
+ReducedArgument reduce_payne_hanek_quick(double x)
+{
+    const Decomposed d = decompose(x);
+    const int e = d.exponent;
+    const int j0 = e <= 1 ? 0 : (e + 30) / 32 - 1;
+    const auto word64 = [j0](int j) {
+        const auto& w = tables::two_over_pi_words;
+        return (std::uint64_t{w[static_cast<std::size_t>(j0 + j)]} << 32) |
+               w[static_cast<std::size_t>(j0 + j + 1)];
+    };
+    // m (words j0 .. j0 + 5) = p0 2^128 + p1 2^64 + p2, below 2^245.
+    const Unsigned128 p0 = Unsigned128{d.mantissa} * word64(0);
+    const Unsigned128 p1 = Unsigned128{d.mantissa} * word64(2);
+    const Unsigned128 p2 = Unsigned128{d.mantissa} * word64(4);
+    std::uint64_t limbs[5] = {};
+    limbs[0] = static_cast<std::uint64_t>(p2);
+    Unsigned128 sum = (p2 >> 64) + static_cast<std::uint64_t>(p1);
+    limbs[1] = static_cast<std::uint64_t>(sum);
+    sum = (sum >> 64) + (p1 >> 64) + static_cast<std::uint64_t>(p0);
+    limbs[2] = static_cast<std::uint64_t>(sum);
+    sum = (sum >> 64) + (p0 >> 64);
+    limbs[3] = static_cast<std::uint64_t>(sum);
+
+    // 192 + 32 j0 - e fraction bits, 159 .. 224; the two bits above them
+    // are k mod 4, and the 128 below them the fraction f in [0, 1).  From
+    // 1/2 on, k rounds up and r = (f - 1) pi/2: f becomes 1 - f.
+    const int point = 192 - (e - 32 * j0);
+    int quadrant = static_cast<int>(bits64_at(limbs, point) & 3);
+    std::uint64_t f_high = bits64_at(limbs, point - 64);
+    std::uint64_t f_low = bits64_at(limbs, point - 128);
+    const bool round_up = (f_high >> 63) != 0;
+    if (round_up) {
+        quadrant = (quadrant + 1) & 3;
+        f_low = 0 - f_low;
+        f_high = ~f_high + (f_low == 0 ? 1 : 0);
+    }
+    // f_high <= 2^63 now: its rounding to a double leaves a remainder below
+    // 2^10, exact as an integer and as a double.
+    const double a = static_cast<double>(f_high);
+    const auto remainder = static_cast<std::int64_t>(f_high - static_cast<std::uint64_t>(a));
+    const double f_lo =
+        (static_cast<double>(remainder) + static_cast<double>(f_low) * 0x1p-64) * 0x1p-64;
+    const DoubleDouble f = fast_two_sum(a * 0x1p-64, f_lo);
+    DoubleDouble r = dd_mul(f, tables::pio2);
+    if (round_up) {
+        r = {-r.hi, -r.lo};
+    }
+    return {r, quadrant,
+            error_bounds::payne_hanek_quick_absolute +
+                error_bounds::payne_hanek_quick_relative * std::fabs(r.hi)};
+}
+
 }  // namespace
 
 ReducedArgument reduce_half_pi(double x)
@@ -194,8 +270,11 @@ ReducedArgument reduce_half_pi(double x)
 
 ReducedArgument reduce_half_pi_quick(double x, bool& accurate)
 {
-    accurate = x <= tables::pi_over_4_below || x >= 0x1p20;
-    return accurate ? reduce_half_pi(x) : reduce_cody_waite_quick(x);
+    accurate = x <= tables::pi_over_4_below;
+    if (accurate) {
+        return reduce_half_pi(x);
+    }
+    return x < 0x1p20 ? reduce_cody_waite_quick(x) : reduce_payne_hanek_quick(x);
 }
 
 namespace {

@@ -176,7 +176,7 @@ TEST(TrigFastPath, ReductionErrorsStayWellInsideTheirBound)
         const detail::ReducedArgument fast = detail::reduce_half_pi(x);
         bool accurate = false;
         const detail::ReducedArgument quick = detail::reduce_half_pi_quick(x, accurate);
-        EXPECT_EQ(accurate, x >= 0x1p20) << std::hexfloat << "x = " << x;
+        EXPECT_FALSE(accurate) << std::hexfloat << "x = " << x;
         EXPECT_EQ(quick.quadrant, fast.quadrant) << std::hexfloat << "x = " << x;
         int quadrant = 0;
         const std::array<double, 3> r = detail::reduction_reference(x, quadrant);

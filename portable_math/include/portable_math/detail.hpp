@@ -165,8 +165,10 @@ struct ReducedArgument {
 ReducedArgument reduce_half_pi(double x);
 // The same for the first phase: pi/4 < x < 2^20 is reduced in double
 // arithmetic around exact products, r within
-// error_bounds::cody_waite_quick_absolute + cody_waite_quick_relative |r|;
-// `accurate` tells whether the result is that of reduce_half_pi (other x).
+// error_bounds::cody_waite_quick_absolute + cody_waite_quick_relative |r|,
+// larger x with 192 bits of 2/pi in 64-bit integer arithmetic, r within
+// payne_hanek_quick_absolute + payne_hanek_quick_relative |r|; `accurate`
+// tells whether the result is that of reduce_half_pi (x <= pi/4).
 ReducedArgument reduce_half_pi_quick(double x, bool& accurate);
 
 // Fast path, first phase: sin r (cosine false) or cos r for |r.hi| <= 0.8

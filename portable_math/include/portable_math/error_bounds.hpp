@@ -39,6 +39,10 @@ inline constexpr double cody_waite_absolute = 0x1p-180;
 inline constexpr double cody_waite_quick_absolute = 0x1p-98;
 inline constexpr double cody_waite_quick_relative = 0x1p-105;
 inline constexpr double payne_hanek_absolute = 0x1p-198;
+// and for the first phase's own reduction from 2^20 on
+// payne_hanek_quick_absolute + payne_hanek_quick_relative |r|.
+inline constexpr double payne_hanek_quick_absolute = 0x1p-100;
+inline constexpr double payne_hanek_quick_relative = 0x1p-100;
 
 // Second phase, double-double (exp_log_double_double.cpp and
 // trig_quick_and_double_double.cpp), relative.
