@@ -93,50 +93,29 @@ bool ordinary_power(double x, double y)
     return x_ordinary && std::fabs(y) < 0x1p64 && y != 0.0 && y != 3.0;
 }
 
-// sin x (cosine false) or cos x from x = k pi/2 + r and sin r or cos r:
-// cos x = sin(x + pi/2), and sin(k pi/2 + r) = sin r, cos r, -sin r, -cos r
-// for k = 0, 1, 2, 3 mod 4.
-struct Orientation {
-    bool cos_r;
-    bool negate;
-};
-
-Orientation orientation(const detail::ReducedArgument& reduced, bool cosine)
-{
-    const int quadrant = (reduced.quadrant + (cosine ? 1 : 0)) & 3;
-    return {(quadrant & 1) != 0, (quadrant & 2) != 0};
-}
-
-DoubleDouble oriented(DoubleDouble y, Orientation o)
-{
-    return o.negate ? DoubleDouble{-y.hi, -y.lo} : y;
-}
-
 // sin x (cosine false) or cos x for finite x >= 0 on the fast path: true
 // and the correctly rounded value in `rounded` when an error bound allows
 // only one rounding.  The first phase (error near 2^-63) decides all but
 // about one rounding in two hundred, the second (relative error 2^-99) all
-// but about one in 2^45.  Below 2^20 the first phase reduces x in double
-// arithmetic and the second anew, accurately (with the same k; each takes
-// the quadrant of its own reduction all the same).
+// but about one in 2^45.  The first phase reduces x on its own, in double
+// arithmetic below 2^20 and with 192 bits of 2/pi above; the second anew,
+// accurately, and takes the quadrant of its own reduction.
 bool sin_or_cos_fast(double x, bool cosine, double& rounded)
 {
-    bool accurate = false;
-    const detail::ReducedArgument quick = detail::reduce_half_pi_quick(x, accurate);
-    const Orientation first = orientation(quick, cosine);
-    // The error of r moves sin r and cos r by at most as much.
-    double error = 0.0;
-    DoubleDouble y = oriented(detail::sin_or_cos_quick(quick.r, first.cos_r, error), first);
-    // The bounds of the first phase leave room for the test's own roundings
-    // (2^-53 (|lo| + error), with |lo| <= 2^-53 |hi|).
-    if (detail::round_quick(y.hi, y.lo, error + quick.error, rounded)) {
+    rounded = detail::sin_or_cos_first_phase(x, cosine);
+    if (!std::isnan(rounded)) {
         return true;
     }
-    const detail::ReducedArgument reduced = accurate ? quick : detail::reduce_half_pi(x);
-    const Orientation second = orientation(reduced, cosine);
+    const detail::ReducedArgument reduced = detail::reduce_half_pi(x);
+    // sin(k pi/2 + r) = sin r, cos r, -sin r, -cos r for k = 0, 1, 2, 3
+    // mod 4, and cos x = sin(x + pi/2).
+    const int quadrant = (reduced.quadrant + (cosine ? 1 : 0)) & 3;
     const detail::SinCos v = detail::sin_cos_dd(reduced.r);
-    y = oriented(second.cos_r ? v.cos : v.sin, second);
-    error = std::fabs(y.hi) * detail::sin_cos_dd_error_bound + reduced.error;
+    DoubleDouble y = (quadrant & 1) != 0 ? v.cos : v.sin;
+    if ((quadrant & 2) != 0) {
+        y = {-y.hi, -y.lo};
+    }
+    const double error = std::fabs(y.hi) * detail::sin_cos_dd_error_bound + reduced.error;
     return detail::round_dd(y.hi, y.lo, error, rounded);
 }
 

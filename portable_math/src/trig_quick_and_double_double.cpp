@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "decompose.hpp"
 #include "double_double.hpp"
@@ -167,7 +168,7 @@ ReducedArgument reduce_payne_hanek(double x)
 // 2^-106 |r_hi| + 2^-101.7; k pio2_5 and the rest of pi/2 are below
 // 2^-139.  The final two_sum is exact.  In all below 2^-100.6 + 2^-106 |r|
 // (+ 2^-106 for r_hi against r): the bounds used are 2^-98 and 2^-105 |r|.
-ReducedArgument reduce_cody_waite_quick(double x)
+PM_ALWAYS_INLINE ReducedArgument reduce_cody_waite_quick(double x)
 {
     const auto [k, quadrant] = nearest_multiple_of_half_pi(x);
     const double t = x - k * tables::pio2_1;
@@ -255,6 +256,16 @@ ReducedArgument reduce_payne_hanek_quick(double x)
                 error_bounds::payne_hanek_quick_relative * std::fabs(r.hi)};
 }
 
+// The first phase's reduction: none up to pi/4 (as in reduce_half_pi),
+// then the two quick ones.
+PM_ALWAYS_INLINE ReducedArgument reduce_for_first_phase(double x)
+{
+    if (x <= tables::pi_over_4_below) {
+        return {{x, 0.0}, 0, 0.0};
+    }
+    return x < 0x1p20 ? reduce_cody_waite_quick(x) : reduce_payne_hanek_quick(x);
+}
+
 }  // namespace
 
 ReducedArgument reduce_half_pi(double x)
@@ -271,10 +282,7 @@ ReducedArgument reduce_half_pi(double x)
 ReducedArgument reduce_half_pi_quick(double x, bool& accurate)
 {
     accurate = x <= tables::pi_over_4_below;
-    if (accurate) {
-        return reduce_half_pi(x);
-    }
-    return x < 0x1p20 ? reduce_cody_waite_quick(x) : reduce_payne_hanek_quick(x);
+    return reduce_for_first_phase(x);
 }
 
 namespace {
@@ -329,21 +337,26 @@ PM_ALWAYS_INLINE DoubleDouble sin_or_cos_quick_with(DoubleDouble r, bool cosine,
         //   sin(a + u) = S_a + C_a t + (C_a rl - S_a t rl + S_a (cos t - 1) + C_a (sin t - t)),
         //   cos(a + u) = C_a - S_a t + (-S_a rl - C_a t rl + C_a (cos t - 1) - S_a (sin t - t)).
         // C_a t (S_a t) is exact as two_prod, its sum with S_a.hi (C_a.hi) exact
-        // as two_sum; the small terms add up from the smallest, with
+        // as fast_two_sum (below); the small terms add up from the smallest, with
         // rounding errors below 2^-68 and 2^-68 at the last two additions,
         // and the error of cos t - 1 (2^-66) dominates: below 2^-65 in all.
         const double sin_a = row.sin_hi;
         const double cos_a = row.cos_hi;
+        // |C_a t|, |S_a t| <= 2^-7 |C_a| or |S_a| stay below S_a >= sin(1/64)
+        // and C_a >= 0.7: the sums with the table's high parts are exact as
+        // fast_two_sum.
         if (cosine) {
             const DoubleDouble p = Exact::product(sin_a, t);
-            const DoubleDouble h = two_sum(cos_a, -p.hi);
-            double small = ((-p.lo - row.sin_lo * t) - cos_a * t * rl) + (row.cos_lo - sin_a * rl);
+            const DoubleDouble h = fast_two_sum(cos_a, -p.hi);
+            double small = Exact::mul_add(-(cos_a * t), rl, Exact::mul_add(-row.sin_lo, t, -p.lo)) +
+                           Exact::mul_add(-sin_a, rl, row.cos_lo);
             small = Exact::mul_add(cos_a, cos_t_1, Exact::mul_add(-sin_a, sin_t_t, small));
             y = fast_two_sum(h.hi, h.lo + small);
         } else {
             const DoubleDouble p = Exact::product(cos_a, t);
-            const DoubleDouble h = two_sum(sin_a, p.hi);
-            double small = ((p.lo + row.cos_lo * t) - sin_a * t * rl) + (row.sin_lo + cos_a * rl);
+            const DoubleDouble h = fast_two_sum(sin_a, p.hi);
+            double small = Exact::mul_add(-(sin_a * t), rl, Exact::mul_add(row.cos_lo, t, p.lo)) +
+                           Exact::mul_add(cos_a, rl, row.sin_lo);
             small = Exact::mul_add(sin_a, cos_t_1, Exact::mul_add(cos_a, sin_t_t, small));
             y = fast_two_sum(h.hi, h.lo + small);
         }
@@ -365,12 +378,50 @@ PM_FMA DoubleDouble sin_or_cos_quick_fused(DoubleDouble r, bool cosine, double& 
     return sin_or_cos_quick_with<FusedProduct>(r, cosine, error);
 }
 
+// The whole first phase in one piece: the quick reduction x = k pi/2 + r,
+// sin r or cos r, and the rounding test; sin(k pi/2 + r) = sin r, cos r,
+// -sin r, -cos r for k = 0, 1, 2, 3 mod 4, and cos x = sin(x + pi/2).
+// Rounding to nearest is symmetric, so the sign comes after it.  NaN where
+// the test does not decide.
+template <typename Exact>
+PM_ALWAYS_INLINE double sin_or_cos_first_phase_with(double x, bool cosine)
+{
+    const ReducedArgument reduced = reduce_for_first_phase(x);
+    const int quadrant = (reduced.quadrant + (cosine ? 1 : 0)) & 3;
+    double error = 0.0;
+    const DoubleDouble y = sin_or_cos_quick_with<Exact>(reduced.r, (quadrant & 1) != 0, error);
+    // The bounds of the first phase leave room for the test's own roundings
+    // (2^-53 (|lo| + error), with |lo| <= 2^-53 |hi|); the error of r moves
+    // sin r and cos r by at most as much.
+    double rounded = 0.0;
+    if (!round_quick(y.hi, y.lo, error + reduced.error, rounded)) {
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    return (quadrant & 2) != 0 ? -rounded : rounded;
+}
+
+double sin_or_cos_first_phase_plain(double x, bool cosine)
+{
+    return sin_or_cos_first_phase_with<DekkerProduct>(x, cosine);
+}
+
+PM_FMA double sin_or_cos_first_phase_fused(double x, bool cosine)
+{
+    return sin_or_cos_first_phase_with<FusedProduct>(x, cosine);
+}
+
 }  // namespace
 
 DoubleDouble sin_or_cos_quick(DoubleDouble r, bool cosine, double& error)
 {
     return fused_chosen ? sin_or_cos_quick_fused(r, cosine, error)
                         : sin_or_cos_quick_plain(r, cosine, error);
+}
+
+double sin_or_cos_first_phase(double x, bool cosine)
+{
+    return fused_chosen ? sin_or_cos_first_phase_fused(x, cosine)
+                        : sin_or_cos_first_phase_plain(x, cosine);
 }
 
 SinCos sin_cos_dd(DoubleDouble r)

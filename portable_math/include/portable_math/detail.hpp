@@ -176,6 +176,10 @@ ReducedArgument reduce_half_pi_quick(double x, bool& accurate);
 // multiply-adds where the processor has them, as for ln and exp), with an
 // error below `error` (2^-63, or 2^-63 |r| for sin r with |r| < 1/128).
 DoubleDouble sin_or_cos_quick(DoubleDouble r, bool cosine, double& error);
+// The whole first phase of sin x (cosine false) or cos x for finite
+// x >= 0: the quick reduction, sin_or_cos_quick and the rounding test; the
+// correctly rounded value, or NaN where the phase does not decide.
+double sin_or_cos_first_phase(double x, bool cosine);
 
 // Fast path, second phase: sin r and cos r for |r.hi| <= 0.8 in
 // double-double, each with a relative error below sin_cos_dd_error_bound.
