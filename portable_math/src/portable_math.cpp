@@ -130,6 +130,14 @@ double pow_cr(double x, double y)
         }
         return pow_after_first_phase(x, y);
     }
+    if (y == 3.0) {
+        // NaN outside [2^-300, 2^300] (negative, zero, infinite and NaN x
+        // included) and where undecided: then the general path below.
+        const double cube = detail::cube_quick_rounded(x);
+        if (!std::isnan(cube)) {
+            return cube;
+        }
+    }
     if (!std::isfinite(x) || !std::isfinite(y) || x == 0.0 || y == 0.0 || x == 1.0) {
         return std::pow(x, y);
     }
