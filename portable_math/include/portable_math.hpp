@@ -87,8 +87,10 @@ double log_cr(double x);
 // come from a 52-entry table of sin(i/64) and cos(i/64) and short series:
 // first in double arithmetic around exact products (error below 2^-63,
 // enough to decide the rounding for all but about one argument in two
-// hundred), then, when undecided, in double-double (relative error below
-// 2^-99).  When that cannot decide the rounding either, a multi-precision
+// hundred; this phase reduces x on its own, in double arithmetic below 2^20
+// and with 192 bits of 2/pi above, within 2^-98 or so), then, when
+// undecided, from the accurate reduction in double-double (relative error
+// below 2^-99).  When that cannot decide the rounding either, a multi-precision
 // path computes pi, the remainder and the series in fixed point with at
 // least 320 bits and rounds from there (doubling the precision while
 // needed).  sin x and cos x of a double x != 0 are never midpoints.
