@@ -180,22 +180,8 @@ struct QuickLogArgument {
 
 PM_ALWAYS_INLINE QuickLogArgument reduce_log_quick(double x)
 {
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &x, sizeof bits);
-    int shift = 0;
-    if (bits < (std::uint64_t{1} << 52)) {
-        // Subnormal: x 2^52 is normal and exact.
-        const double normal = x * 0x1p52;
-        std::memcpy(&bits, &normal, sizeof bits);
-        shift = 52;
-    }
-    // As in reduce_log_argument: the borrow from the exponent field gives e.
-    constexpr std::uint64_t split_bits = 0x3fe6a00000000000ULL;  // 0x1.6ap-1
-    const std::int64_t e = static_cast<std::int64_t>(bits - split_bits) >> 52;
-    const std::uint64_t m_bits = bits - (static_cast<std::uint64_t>(e) << 52);
-    double m = 0.0;
-    std::memcpy(&m, &m_bits, sizeof m);
-    return {m, static_cast<double>(e - shift), &log_row_of_top_bits[(bits >> 44) & 0xff]};
+    const SplitArgument a = split_exponent(x, 0x3fe6a00000000000ULL);  // 0x1.6ap-1
+    return {a.m, static_cast<double>(a.e), &log_row_of_top_bits[(a.bits >> 44) & 0xff]};
 }
 
 template <typename Exact>
