@@ -138,7 +138,7 @@ namespace {
 // The row from the top 8 fraction bits j of x (those of m): (m - 1) 128 =
 // f 2^-45 for m >= 1 (j < 0x6a), so i = (j + 1) >> 1; for m < 1,
 // m = (1 + f 2^-52) / 2 gives f 2^-46 - 64, so i = (((j >> 1) + 1) >> 1) - 64.
-// The rows are copied out by j, 256 of them (6 KiB): one load instead of a
+// The rows are copied out by j, 256 of them (8 KiB): one load instead of a
 // comparison, which the compiler turns into a branch that would go either
 // way at random, and a second lookup.
 //
