@@ -91,15 +91,10 @@ bool takes_cos_of_r(const detail::ReducedArgument& reduced, bool cosine)
 
 TrigPhases trig_phases(double x, bool cosine)
 {
-    bool accurate = false;
-    const detail::ReducedArgument quick = detail::reduce_half_pi_quick(x, accurate);
-    double error = 0.0;
-    const detail::DoubleDouble y =
-        detail::sin_or_cos_quick(quick.r, takes_cos_of_r(quick, cosine), error);
-    double rounded = 0.0;
-    if (detail::round_quick(y.hi, y.lo, error + quick.error, rounded)) {
+    if (!std::isnan(detail::sin_or_cos_first_phase(x, cosine))) {
         return {true, true};
     }
+    double rounded = 0.0;
     const detail::ReducedArgument reduced = detail::reduce_half_pi(x);
     const detail::SinCos v = detail::sin_cos_dd(reduced.r);
     const detail::DoubleDouble z = takes_cos_of_r(reduced, cosine) ? v.cos : v.sin;

@@ -6,6 +6,8 @@
 // keeps -ffp-contract=off, so these are the only fused operations.
 #pragma once
 
+#include <limits>
+
 #include "double_double.hpp"
 #include "portable_math/detail.hpp"
 
@@ -39,6 +41,10 @@ struct FusedProduct {
         return __builtin_fma(a, b, c);  // the same value, without waiting for p
     }
 };
+
+// What a first phase's rounded value is where the phase does not decide:
+// no argument of theirs has a NaN value.
+inline constexpr double undecided = std::numeric_limits<double>::quiet_NaN();
 
 // Whether the first phases use FusedProduct: set before main from the
 // processor's flag (until then the plain path runs, with the same results),

@@ -49,9 +49,9 @@
 // double (|e| 2^-97) and the table (2^-106 |ln c|) stay below 2^-85 |ln x|
 // (for i = e = 0 all of them are zero and exact).  The bound used is
 // 2^-50 z^2 + 2^-80 |hi|, of which the rounding test takes 0.51 d z^2 and
-// 2^-86 |hi| more; log10 (below)
-// multiplies lo, up to 0.51 z^2, by 1/ln 10 with three more roundings,
-// 0.67 d z^2, inside the room of 0.435 (8 - 4.21 - 0.51) d z^2.
+// 2^-86 |hi| more; log10 (below) multiplies lo, up to 0.51 z^2, by
+// 1/ln 10 with three more roundings, 0.67 d z^2, inside the room of
+// 0.435 (8 - 4.21 - 0.51) d z^2.
 //
 // The full phase of ln (log_quick_with), for pow, whose y can magnify any
 // error: z + z_lo = z_hi + p_lo exactly (Fast2Sum, |z_lo| <= 2^-53 |z|),
@@ -110,7 +110,7 @@
 // test's own (d |u|) come to 7.1 d |v| with dv and u's own; the rest stays
 // within exp's margin (2^-66.9 + 2^-81 against 2^-64.7 of room).  The bound
 // adds exp_split_per_v |v| = 2^-49 |v|.  Past |v| = 2^-12, p_hi + s is
-// normalized (fast_two_sum, exact as |s| < 2^-16 |p_hi|) and goes to exp as
+// normalized (fast_two_sum, exact as |s| < 2^-8 |p_hi|) and goes to exp as
 // above.
 
 #include <array>
@@ -172,32 +172,57 @@ constexpr std::array<QuickLogRow, 256> rows_of_top_bits()
 }
 constexpr std::array<QuickLogRow, 256> log_row_of_top_bits = rows_of_top_bits();
 
+// x = 2^e m and z = m inv_c - 1 = z_hi + p.lo exactly, p = m inv_c exactly,
+// z_hi = p.hi - 1 exact (Sterbenz) and z rounded: the start of both phases.
 struct QuickLogArgument {
     double m;
     double e;
     const QuickLogRow* row;
+    DoubleDouble p;
+    double z_hi;
+    double z;
 };
 
+template <typename Exact>
 PM_ALWAYS_INLINE QuickLogArgument reduce_log_quick(double x)
 {
     const SplitArgument a = split_exponent(x, 0x3fe6a00000000000ULL);  // 0x1.6ap-1
-    return {a.m, static_cast<double>(a.e), &log_row_of_top_bits[(a.bits >> 44) & 0xff]};
+    const QuickLogRow& row = log_row_of_top_bits[(a.bits >> 44) & 0xff];
+    const DoubleDouble p = Exact::product(a.m, row.inv_c);
+    return {a.m,        static_cast<double>(a.e),
+            &row,       p,
+            p.hi - 1.0, Exact::product_plus(a.m, row.inv_c, p, -1.0)};
+}
+
+// e ln 2 - ln(inv_c) = high + low (+ the errors counted above): high =
+// e ln2_hi + neg_log_hi exact (both multiples of 2^-42, below 2^10), low =
+// e (ln2_mid + ln2_lo) + neg_log_mid + neg_log_lo rounded.
+struct LogOffset {
+    double high;
+    double low;
+};
+
+template <typename Exact>
+PM_ALWAYS_INLINE LogOffset log_offset(const QuickLogArgument& a)
+{
+    constexpr double ln2_rest = tables::ln2_mid + tables::ln2_lo;
+    const QuickLogRow& row = *a.row;
+    return {Exact::mul_add(a.e, tables::ln2_hi, row.neg_log_hi),
+            Exact::mul_add(a.e, ln2_rest, row.neg_log_mid + row.neg_log_lo)};
 }
 
 template <typename Exact>
 PM_ALWAYS_INLINE QuickValue log_quick_with(double x, double& z_out)
 {
-    const QuickLogArgument a = reduce_log_quick(x);
-    const QuickLogRow& row = *a.row;
-    const DoubleDouble p = Exact::product(a.m, row.inv_c);
-    const double z_hi = p.hi - 1.0;                                 // exact (Sterbenz)
-    const double z = Exact::product_plus(a.m, row.inv_c, p, -1.0);  // z_hi + p.lo rounded
-    const double z_lo = p.lo - (z - z_hi);  // z + z_lo = z_hi + p.lo exactly (Fast2Sum)
+    const QuickLogArgument a = reduce_log_quick<Exact>(x);
+    const DoubleDouble p = a.p;
+    const double z = a.z;
+    const double z_lo = p.lo - (z - a.z_hi);  // z + z_lo = z_hi + p.lo exactly (Fast2Sum)
     z_out = z;
     // -z/2 exactly, as early as z: -m/2 is exact, and m inv_c (-1/2) + 1/2 =
     // -(z_hi + p.lo)/2, rounded once like z.
     const double minus_half_z =
-        Exact::product_plus(-0.5 * a.m, row.inv_c, {-0.5 * p.hi, -0.5 * p.lo}, 0.5);
+        Exact::product_plus(-0.5 * a.m, a.row->inv_c, {-0.5 * p.hi, -0.5 * p.lo}, 0.5);
 
     // ln(1 + z + z_lo) = z - z^2/2 + z_lo - z z_lo + z^3 P(z), P by Estrin's
     // scheme.
@@ -212,15 +237,11 @@ PM_ALWAYS_INLINE QuickValue log_quick_with(double x, double& z_out)
     const DoubleDouble head = fast_two_sum(z, square.hi);
     const double ln1p_lo = (head.lo + (square.lo + Exact::mul_add(-z, z_lo, z_lo))) + poly;
 
-    // big = e ln2_hi + neg_log_hi is exact; |big| >= 0.69 - 0.35 unless
-    // e = 0, and |-ln inv_c| > |head.hi| (at most 1.004 |z|) unless
-    // inv_c = 1.
-    const double e = a.e;
-    const double big = Exact::mul_add(e, tables::ln2_hi, row.neg_log_hi);
-    const DoubleDouble sum = fast_two_sum(big, head.hi);
-    constexpr double ln2_rest = tables::ln2_mid + tables::ln2_lo;
-    const double low_table = row.neg_log_mid + row.neg_log_lo;
-    const double lo = sum.lo + (Exact::mul_add(e, ln2_rest, low_table) + ln1p_lo);
+    // |offset.high| >= 0.69 - 0.35 unless e = 0, and |-ln inv_c| > |head.hi|
+    // (at most 1.004 |z|) unless inv_c = 1: the fast_two_sum is exact.
+    const LogOffset offset = log_offset<Exact>(a);
+    const DoubleDouble sum = fast_two_sum(offset.high, head.hi);
+    const double lo = sum.lo + (offset.low + ln1p_lo);
     return {sum.hi, lo,
             error_bounds::log_per_z * std::fabs(z) + error_bounds::log_relative * std::fabs(sum.hi),
             0};
@@ -232,11 +253,8 @@ PM_ALWAYS_INLINE QuickValue log_quick_with(double x, double& z_out)
 template <typename Exact>
 PM_ALWAYS_INLINE QuickValue log_short_with(double x)
 {
-    const QuickLogArgument a = reduce_log_quick(x);
-    const QuickLogRow& row = *a.row;
-    const DoubleDouble p = Exact::product(a.m, row.inv_c);
-    const double z_hi = p.hi - 1.0;                                 // exact (Sterbenz)
-    const double z = Exact::product_plus(a.m, row.inv_c, p, -1.0);  // z_hi + p.lo rounded
+    const QuickLogArgument a = reduce_log_quick<Exact>(x);
+    const double z = a.z;
 
     // Q by Estrin's scheme.
     const double z2 = z * z;
@@ -248,14 +266,11 @@ PM_ALWAYS_INLINE QuickValue log_short_with(double x)
                                     Exact::mul_add(z2, q23, q01));
     const double tail = z2 * q;
 
-    // big = e ln2_hi + neg_log_hi is exact; |big| >= 0.69 - 0.35 unless
-    // e = 0, and |-ln inv_c| > |z_hi| unless inv_c = 1.
-    const double e = a.e;
-    const double big = Exact::mul_add(e, tables::ln2_hi, row.neg_log_hi);
-    const DoubleDouble sum = fast_two_sum(big, z_hi);
-    constexpr double ln2_rest = tables::ln2_mid + tables::ln2_lo;
-    const double low_table = row.neg_log_mid + row.neg_log_lo;
-    const double lo = (sum.lo + (Exact::mul_add(e, ln2_rest, low_table) + p.lo)) + tail;
+    // |offset.high| >= 0.69 - 0.35 unless e = 0, and |-ln inv_c| > |z_hi|
+    // unless inv_c = 1: the fast_two_sum is exact.
+    const LogOffset offset = log_offset<Exact>(a);
+    const DoubleDouble sum = fast_two_sum(offset.high, a.z_hi);
+    const double lo = (sum.lo + (offset.low + a.p.lo)) + tail;
     return {sum.hi, lo,
             Exact::mul_add(error_bounds::log_short_per_z2, z2,
                            error_bounds::log_short_relative * std::fabs(sum.hi)),
@@ -371,6 +386,12 @@ PM_ALWAYS_INLINE QuickValue pow_quick_with(double x, double y, double& t_out)
 }
 
 template <typename Exact>
+PM_ALWAYS_INLINE QuickValue pow_short_with(double x, double y, double& t_out)
+{
+    return pow_from_ln<Exact>(log_short_with<Exact>(x), y, t_out);
+}
+
+template <typename Exact>
 PM_ALWAYS_INLINE QuickValue log10_from_ln(const QuickValue& ln_x)
 {
     const DoubleDouble c = tables::inv_ln10;
@@ -394,28 +415,34 @@ PM_ALWAYS_INLINE QuickValue log10_quick_with(double x)
     return log10_from_ln<Exact>(log_quick_with<Exact>(x, z));
 }
 
+// The rounded values below come back as a value, or `undecided` (NaN)
+// where the phase does not decide: no argument they take has a NaN value,
+// and the value comes back in a register.
+
 // ln x rounded: the short first phase, then the full one.
 template <typename Exact>
-PM_ALWAYS_INLINE bool log_rounded_with(double x, double& rounded)
+PM_ALWAYS_INLINE double log_rounded_with(double x)
 {
+    double rounded = 0.0;
     const QuickValue s = log_short_with<Exact>(x);
     if (round_quick(s.hi, s.lo, s.error, rounded)) {
-        return true;
+        return rounded;
     }
     double z = 0.0;
     const QuickValue v = log_quick_with<Exact>(x, z);
-    return round_quick(v.hi, v.lo, v.error, rounded);
+    return round_quick(v.hi, v.lo, v.error, rounded) ? rounded : undecided;
 }
 
 template <typename Exact>
-PM_ALWAYS_INLINE bool log10_rounded_with(double x, double& rounded)
+PM_ALWAYS_INLINE double log10_rounded_with(double x)
 {
+    double rounded = 0.0;
     const QuickValue s = log10_from_ln<Exact>(log_short_with<Exact>(x));
     if (round_quick(s.hi, s.lo, s.error, rounded)) {
-        return true;
+        return rounded;
     }
     const QuickValue v = log10_quick_with<Exact>(x);
-    return round_quick(v.hi, v.lo, v.error, rounded);
+    return round_quick(v.hi, v.lo, v.error, rounded) ? rounded : undecided;
 }
 
 // The rounding tests below are round_quick (detail.hpp).  Its own
@@ -472,17 +499,25 @@ PM_ALWAYS_INLINE bool round_power(const QuickValue& v, double t, double& rounded
 // bound (8 - 4.21 roundings of z^2, and 2^-80 against 2^-85 |ln x|).
 // Otherwise, and where it does not decide, the full phase.
 template <typename Exact>
-PM_ALWAYS_INLINE bool pow_rounded_with(double x, double y, double& rounded)
+PM_ALWAYS_INLINE double pow_rounded_with(double x, double y)
 {
     double t = 0.0;
+    double rounded = 0.0;
     if (std::fabs(y) <= 4.0) {
-        const QuickValue v = pow_from_ln<Exact>(log_short_with<Exact>(x), y, t);
+        const QuickValue v = pow_short_with<Exact>(x, y, t);
         if (round_power(v, t, rounded)) {
-            return true;
+            return rounded;
         }
     }
     const QuickValue v = pow_quick_with<Exact>(x, y, t);
-    return round_power(v, t, rounded);
+    return round_power(v, t, rounded) ? rounded : undecided;
+}
+
+template <typename Exact>
+PM_ALWAYS_INLINE double exp_rounded_with(double x)
+{
+    double rounded = 0.0;
+    return round_scaled(exp_quick_with<Exact>({x, 0.0}), rounded) ? rounded : undecided;
 }
 
 // x^3 for x in [2^-300, 2^300], when a quick rounding test decides it.
@@ -493,25 +528,22 @@ PM_ALWAYS_INLINE bool pow_rounded_with(double x, double y, double& rounded)
 // midpoint into a decided case: midpoints and the rare close cases go on
 // to the general path.  The range keeps every partial product normal.
 template <typename Exact>
-PM_ALWAYS_INLINE bool cube_rounded_with(double x, double& rounded)
+PM_ALWAYS_INLINE double cube_rounded_with(double x)
 {
     if (!(x >= 0x1p-300 && x <= 0x1p300)) {
-        return false;
+        return undecided;
     }
     const DoubleDouble square = Exact::product(x, x);
     const DoubleDouble high = Exact::product(square.hi, x);
     const DoubleDouble low = Exact::product(square.lo, x);
     const double lo = (high.lo + low.hi) + low.lo;
     const double error = high.hi * 0x1p-80;
-    rounded = high.hi + (lo + error);
-    return rounded == high.hi + (lo - error);
+    const double rounded = high.hi + (lo + error);
+    return rounded == high.hi + (lo - error) ? rounded : undecided;
 }
 
 // Every entry point twice: with Dekker's products, and compiled for
-// processors with FMA.  The rounded ones return NaN where the phase does not decide
-// (no argument they take has a NaN value), so that the value comes back in
-// a register.
-constexpr double undecided = std::numeric_limits<double>::quiet_NaN();
+// processors with FMA.
 
 struct Plain {
     static QuickValue log(double x)
@@ -532,33 +564,13 @@ struct Plain {
     }
     static QuickValue pow_short(double x, double y, double& t)
     {
-        return pow_from_ln<DekkerProduct>(log_short_with<DekkerProduct>(x), y, t);
+        return pow_short_with<DekkerProduct>(x, y, t);
     }
-    static double log_rounded(double x)
-    {
-        double rounded = 0.0;
-        return log_rounded_with<DekkerProduct>(x, rounded) ? rounded : undecided;
-    }
-    static double log10_rounded(double x)
-    {
-        double rounded = 0.0;
-        return log10_rounded_with<DekkerProduct>(x, rounded) ? rounded : undecided;
-    }
-    static double exp_rounded(double x)
-    {
-        double rounded = 0.0;
-        return round_scaled(exp_quick_with<DekkerProduct>({x, 0.0}), rounded) ? rounded : undecided;
-    }
-    static double pow_rounded(double x, double y)
-    {
-        double rounded = 0.0;
-        return pow_rounded_with<DekkerProduct>(x, y, rounded) ? rounded : undecided;
-    }
-    static double cube_rounded(double x)
-    {
-        double rounded = 0.0;
-        return cube_rounded_with<DekkerProduct>(x, rounded) ? rounded : undecided;
-    }
+    static double log_rounded(double x) { return log_rounded_with<DekkerProduct>(x); }
+    static double log10_rounded(double x) { return log10_rounded_with<DekkerProduct>(x); }
+    static double exp_rounded(double x) { return exp_rounded_with<DekkerProduct>(x); }
+    static double pow_rounded(double x, double y) { return pow_rounded_with<DekkerProduct>(x, y); }
+    static double cube_rounded(double x) { return cube_rounded_with<DekkerProduct>(x); }
 };
 
 struct Fused {
@@ -580,33 +592,16 @@ struct Fused {
     }
     PM_FMA static QuickValue pow_short(double x, double y, double& t)
     {
-        return pow_from_ln<FusedProduct>(log_short_with<FusedProduct>(x), y, t);
+        return pow_short_with<FusedProduct>(x, y, t);
     }
-    PM_FMA static double log_rounded(double x)
-    {
-        double rounded = 0.0;
-        return log_rounded_with<FusedProduct>(x, rounded) ? rounded : undecided;
-    }
-    PM_FMA static double log10_rounded(double x)
-    {
-        double rounded = 0.0;
-        return log10_rounded_with<FusedProduct>(x, rounded) ? rounded : undecided;
-    }
-    PM_FMA static double exp_rounded(double x)
-    {
-        double rounded = 0.0;
-        return round_scaled(exp_quick_with<FusedProduct>({x, 0.0}), rounded) ? rounded : undecided;
-    }
+    PM_FMA static double log_rounded(double x) { return log_rounded_with<FusedProduct>(x); }
+    PM_FMA static double log10_rounded(double x) { return log10_rounded_with<FusedProduct>(x); }
+    PM_FMA static double exp_rounded(double x) { return exp_rounded_with<FusedProduct>(x); }
     PM_FMA static double pow_rounded(double x, double y)
     {
-        double rounded = 0.0;
-        return pow_rounded_with<FusedProduct>(x, y, rounded) ? rounded : undecided;
+        return pow_rounded_with<FusedProduct>(x, y);
     }
-    PM_FMA static double cube_rounded(double x)
-    {
-        double rounded = 0.0;
-        return cube_rounded_with<FusedProduct>(x, rounded) ? rounded : undecided;
-    }
+    PM_FMA static double cube_rounded(double x) { return cube_rounded_with<FusedProduct>(x); }
 };
 
 bool detect_fma()

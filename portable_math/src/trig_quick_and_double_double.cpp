@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <limits>
 
 #include "decompose.hpp"
 #include "double_double.hpp"
@@ -337,14 +336,13 @@ PM_ALWAYS_INLINE DoubleDouble sin_or_cos_quick_with(DoubleDouble r, bool cosine,
         //   sin(a + u) = S_a + C_a t + (C_a rl - S_a t rl + S_a (cos t - 1) + C_a (sin t - t)),
         //   cos(a + u) = C_a - S_a t + (-S_a rl - C_a t rl + C_a (cos t - 1) - S_a (sin t - t)).
         // C_a t (S_a t) is exact as two_prod, its sum with S_a.hi (C_a.hi) exact
-        // as fast_two_sum (below); the small terms add up from the smallest, with
-        // rounding errors below 2^-68 and 2^-68 at the last two additions,
-        // and the error of cos t - 1 (2^-66) dominates: below 2^-65 in all.
+        // as fast_two_sum, as |C_a t|, |S_a t| <= 2^-7 stay below
+        // S_a >= sin(1/64) and C_a >= 0.7; the small terms add up from the
+        // smallest, with rounding errors below 2^-68 and 2^-68 at the last two
+        // additions, and the error of cos t - 1 (2^-66) dominates: below 2^-65
+        // in all.
         const double sin_a = row.sin_hi;
         const double cos_a = row.cos_hi;
-        // |C_a t|, |S_a t| <= 2^-7 |C_a| or |S_a| stay below S_a >= sin(1/64)
-        // and C_a >= 0.7: the sums with the table's high parts are exact as
-        // fast_two_sum.
         if (cosine) {
             const DoubleDouble p = Exact::product(sin_a, t);
             const DoubleDouble h = fast_two_sum(cos_a, -p.hi);
@@ -395,7 +393,7 @@ PM_ALWAYS_INLINE double sin_or_cos_first_phase_with(double x, bool cosine)
     // sin r and cos r by at most as much.
     double rounded = 0.0;
     if (!round_quick(y.hi, y.lo, error + reduced.error, rounded)) {
-        return std::numeric_limits<double>::quiet_NaN();
+        return undecided;
     }
     return (quadrant & 2) != 0 ? -rounded : rounded;
 }
