@@ -1,4 +1,4 @@
-// A small SVG writer for the reports' figures: panels of x-y plots with
+// A small SVG writer for the programs' figures (--plot): panels of x-y plots with
 // linear, logarithmic or named-category axes, ticks, grid lines, points with
 // error bars, lines, reference lines, a legend and titles.
 //

@@ -1,0 +1,154 @@
+#include "outputs.hpp"
+
+#include "sn_fit/distance.hpp"
+
+#include "portable_math.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace hubble_fit {
+
+namespace {
+
+constexpr double figure_width = 900.0;
+constexpr double plot_left = 90.0;
+constexpr double plot_right = 30.0;
+constexpr double hubble_top = 70.0;
+constexpr double hubble_height = 380.0;
+constexpr double residual_gap = 70.0;
+constexpr double residual_height = 200.0;
+constexpr int curve_points = 200;
+
+// One colour and line style per row of the comparison, in its order.
+struct CurveStyle {
+    const char* color;
+    bool dashed;
+};
+constexpr CurveStyle styles[] = {
+    {"#000000", false}, {"#E69F00", true},  {"#D55E00", false},
+    {"#56B4E9", true},  {"#0072B2", false},
+};
+
+// z from lo to hi evenly in log10 z, each point from its index.
+std::vector<double> curve_grid(double lo, double hi)
+{
+    const double a = portable_math::log10_cr(lo);
+    const double b = portable_math::log10_cr(hi);
+    std::vector<double> z;
+    for (int i = 0; i <= curve_points; ++i)
+        z.push_back(portable_math::pow_cr(10.0, a + (b - a) * i / curve_points));
+    return z;
+}
+
+// m - M of each model, on the grid: its distance modulus.
+std::vector<double> model_curve(const sn_fit::ComparedModel& row, const std::vector<double>& z)
+{
+    return sn_fit::distance_moduli(*row.model, row.fit.values, z);
+}
+
+std::pair<double, double> range_of(const std::vector<double>& a, const std::vector<double>& b)
+{
+    double lo = INFINITY;
+    double hi = -INFINITY;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        lo = std::min(lo, a[i] - b[i]);
+        hi = std::max(hi, a[i] + b[i]);
+    }
+    return {lo, hi};
+}
+
+}  // namespace
+
+figure::Figure hubble_diagram(const sn_fit::Dataset& data,
+                              const std::vector<sn_fit::ComparedModel>& rows)
+{
+    const sn_fit::Table& t = data.table();
+    const sn_fit::ComparedModel& reference = rows.front();
+    const double M_ref = reference.fit.M;
+    const auto [z_lo, z_hi] = std::minmax_element(t.z.begin(), t.z.end());
+    const std::vector<double> grid = curve_grid(*z_lo, *z_hi);
+    const std::vector<double> reference_curve = model_curve(reference, grid);
+    const std::vector<double> reference_at_data =
+        sn_fit::distance_moduli(*reference.model, reference.fit.values, data);
+
+    std::vector<double> mu;
+    std::vector<double> sigma;
+    std::vector<double> residual;
+    for (std::size_t i = 0; i < t.z.size(); ++i) {
+        const auto ii = static_cast<Eigen::Index>(i);
+        mu.push_back(t.mu[i] - M_ref);
+        sigma.push_back(std::sqrt(data.covariance()(ii, ii)));
+        residual.push_back(mu.back() - reference_at_data[i]);
+    }
+
+    figure::Figure f;
+    f.width = figure_width;
+    f.title = "Hubble diagram: " + std::to_string(t.z.size()) +
+              " supernovae, best fits with M marginalised";
+
+    figure::Panel hubble;
+    hubble.title = "distance modulus m - M (M of the flat LCDM fit)";
+    hubble.left = plot_left;
+    hubble.top = hubble_top;
+    hubble.width = figure_width - plot_left - plot_right;
+    hubble.height = hubble_height;
+    hubble.x = figure::log_axis("redshift z (CMB frame)", grid.front(), grid.back());
+    const auto [mu_lo, mu_hi] = range_of(mu, sigma);
+    hubble.y = figure::linear_axis("μ (mag)", mu_lo, mu_hi);
+    hubble.legend = figure::Corner::bottom_right;
+
+    figure::Panel residuals;
+    residuals.title = "residuals against the flat LCDM fit; curves: model - flat LCDM";
+    residuals.left = plot_left;
+    residuals.top = hubble.top + hubble.height + residual_gap;
+    residuals.width = hubble.width;
+    residuals.height = residual_height;
+    residuals.x = hubble.x;
+    const auto [r_lo, r_hi] = range_of(residual, sigma);
+    residuals.guides.push_back({false, 0.0, "", "#555555"});
+
+    figure::Series points;
+    points.label = "data ± σ (diagonal of C)";
+    points.color = "#444444";
+    points.x = t.z;
+    points.y = mu;
+    points.y_error = sigma;
+    points.marker = figure::Marker::circle;
+    hubble.series.push_back(points);
+    points.y = residual;
+    points.label.clear();
+    points.color = "#AAAAAA";  // light, so that the curves drawn over it show
+    residuals.series.push_back(points);
+
+    double d_lo = r_lo;
+    double d_hi = r_hi;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const std::vector<double> curve = model_curve(rows[r], grid);
+        const double shift = rows[r].fit.M - M_ref;
+        figure::Series s;
+        s.label = rows[r].label;
+        s.color = styles[r % 5].color;
+        s.dashed = styles[r % 5].dashed;
+        s.line = true;
+        s.x = grid;
+        for (std::size_t i = 0; i < grid.size(); ++i)
+            s.y.push_back(curve[i] + shift);
+        hubble.series.push_back(s);
+        for (std::size_t i = 0; i < grid.size(); ++i) {
+            s.y[i] = s.y[i] - reference_curve[i];
+            d_lo = std::min(d_lo, s.y[i]);
+            d_hi = std::max(d_hi, s.y[i]);
+        }
+        s.label.clear();
+        residuals.series.push_back(s);
+    }
+    residuals.y = figure::linear_axis("Δμ (mag)", std::max(d_lo, -2.0), std::min(d_hi, 2.0), 7);
+    f.panels.push_back(hubble);
+    f.panels.push_back(residuals);
+    f.height =
+        residuals.top + residuals.height + 70.0 + figure::legend_height_below(residuals) + 20.0;
+    return f;
+}
+
+}  // namespace hubble_fit

@@ -1,0 +1,34 @@
+// Distance moduli of many redshifts in one pass.
+//
+// The integral of c/H from 0 to every redshift of a data set comes from one
+// cumulative Gauss-Legendre quadrature over the sorted distinct redshifts:
+// each gap between neighbours (and from 0 to the first) is cut into panels
+// no wider than 0.025, each integrated with 4 nodes (2 nodes where the gap is
+// below 0.002); the panel sums are added up in ascending z.  Its error is
+// far below 1e-10 relative for these smooth integrands, where the
+// model library's 1001-node trapezoid rule (dn_model::distance_modulus)
+// lies up to a few 1e-7 mag from the exact value.
+//
+//   d_L = (1 + zhel) * integral_0^z c/H dz     [Mpc]
+//   mu  = log10(d_L) * 5 + 25                  [mag]
+#pragma once
+
+#include "sn_fit/dataset.hpp"
+#include "sn_fit/models.hpp"
+
+#include <vector>
+
+namespace sn_fit {
+
+// mu at every row of the data set, in row order.
+std::vector<double> distance_moduli(const Model& model, const std::vector<double>& values,
+                                    const Dataset& data);
+
+// mu at each z (zhel = z), in the order given; z > 0.
+std::vector<double> distance_moduli(const Model& model, const std::vector<double>& values,
+                                    const std::vector<double>& z);
+
+// Flat LambdaCDM's distance modulus at z (zhel = z) for Om and H0 (km/s/Mpc).
+double flat_lcdm_distance_modulus(double z, double Om, double H0 = 70.0);
+
+}  // namespace sn_fit

@@ -1,0 +1,50 @@
+// The models a supernova fit compares: flat LambdaCDM and both editions of
+// the dn_model cosmology.  Each gives the integrand c(z)/H(z) in Mpc of the
+// luminosity distance d_L = (1 + zhel) * integral_0^z c/H dz (distance.hpp).
+//
+// Parameters are named as the model's record names them and held as one
+// vector of doubles in that order; a fit frees some of them.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace sn_fit {
+
+class Model {
+public:
+    virtual ~Model() = default;
+
+    // "flat LCDM", "first edition", "micro-tuned edition".
+    virtual std::string name() const = 0;
+    virtual const std::vector<std::string>& parameter_names() const = 0;
+    // The record's values (flat LCDM: Om = 0.3, H0 = 70).
+    virtual std::vector<double> stored_values() const = 0;
+    // The free set a refit takes by default: one that the distance moduli
+    // can tell apart (Om; for both editions beta and gamma, which fix the
+    // exponents n_G = alpha + beta and n_c = gamma * alpha).
+    virtual std::vector<std::string> default_free() const = 0;
+    // c(z)/H(z) in Mpc at each z, for the values of every parameter.
+    virtual void integrand(const std::vector<double>& values, const std::vector<double>& z,
+                           std::vector<double>& out) const = 0;
+};
+
+// Flat LambdaCDM without radiation: H = H0 sqrt(Om (1+z)^3 + (1 - Om)),
+// c = 299792.458 km/s; parameters Om, H0.
+std::unique_ptr<Model> flat_lcdm();
+// dn_model's first edition (c_z / H_z); parameters k, r0, Omega0, s0, alpha,
+// beta, gamma, c0, H0, M.
+std::unique_ptr<Model> first_edition();
+// dn_model's micro-tuned edition; parameters k, r0, Omega0, s0, alpha, beta,
+// gamma, c0, H0, Om_m, Om_de, n_G, n_c, n_H.
+std::unique_ptr<Model> micro_tuned();
+
+// The index of `name` among the model's parameters; throws InputError
+// ("--free: the first edition has no parameter 'x' (it has k, r0, ...)").
+std::size_t parameter_index(const Model& model, const std::string& name);
+
+// "a,b,c" split at the commas; throws InputError for an empty name.
+std::vector<std::string> parse_free(const std::string& text);
+
+}  // namespace sn_fit

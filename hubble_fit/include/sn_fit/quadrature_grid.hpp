@@ -1,0 +1,22 @@
+// The cumulative quadrature grid over sorted redshifts (distance.hpp).
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+namespace sn_fit::detail {
+
+struct QuadratureGrid {
+    std::vector<double> nodes;
+    std::vector<double> weights;
+    std::vector<std::size_t> panel_ends;  // one past each panel's last node
+    std::vector<std::size_t> row_panels;  // panels summed for each z given
+};
+
+// The grid for the redshifts z (any order, all > 0).
+QuadratureGrid quadrature_grid(const std::vector<double>& z);
+
+// integral_0^z f at each z the grid was made for, from f at its nodes.
+std::vector<double> cumulative_integrals(const QuadratureGrid& grid, const std::vector<double>& f);
+
+}  // namespace sn_fit::detail

@@ -1,0 +1,48 @@
+#include "sn_fit/distance.hpp"
+
+#include "portable_math.hpp"
+
+namespace sn_fit {
+
+namespace {
+
+// mu = log10((1 + zhel) * D) * 5 + 25, with log10 correctly rounded so that
+// every C runtime gives the same bits.
+std::vector<double> moduli(const std::vector<double>& comoving, const std::vector<double>& zhel)
+{
+    std::vector<double> mu(comoving.size());
+    for (std::size_t i = 0; i < mu.size(); ++i) {
+        const double d_L = (zhel[i] + 1.0) * comoving[i];
+        mu[i] = portable_math::log10_cr(d_L) * 5.0 + 25.0;
+    }
+    return mu;
+}
+
+std::vector<double> comoving_integrals(const Model& model, const std::vector<double>& values,
+                                       const detail::QuadratureGrid& grid)
+{
+    std::vector<double> f;
+    model.integrand(values, grid.nodes, f);
+    return detail::cumulative_integrals(grid, f);
+}
+
+}  // namespace
+
+std::vector<double> distance_moduli(const Model& model, const std::vector<double>& values,
+                                    const Dataset& data)
+{
+    return moduli(comoving_integrals(model, values, data.grid()), data.table().zhel);
+}
+
+std::vector<double> distance_moduli(const Model& model, const std::vector<double>& values,
+                                    const std::vector<double>& z)
+{
+    return moduli(comoving_integrals(model, values, detail::quadrature_grid(z)), z);
+}
+
+double flat_lcdm_distance_modulus(double z, double Om, double H0)
+{
+    return distance_moduli(*flat_lcdm(), {Om, H0}, std::vector<double>{z})[0];
+}
+
+}  // namespace sn_fit

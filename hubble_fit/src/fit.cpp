@@ -1,0 +1,273 @@
+#include "sn_fit/fit.hpp"
+
+#include "sn_fit/distance.hpp"
+
+#include "portable_math.hpp"
+
+#include <Eigen/SVD>
+#include <unsupported/Eigen/NonLinearOptimization>
+#include <unsupported/Eigen/NumericalDiff>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace sn_fit {
+
+namespace {
+
+// u = L^-1 (m - mu): the whitened residuals before M is taken out.
+Eigen::VectorXd whitened_residuals(const Model& model, const std::vector<double>& values,
+                                   const Dataset& data)
+{
+    const std::vector<double> mu = distance_moduli(model, values, data);
+    const Table& table = data.table();
+    Eigen::VectorXd r(static_cast<Eigen::Index>(mu.size()));
+    for (std::size_t i = 0; i < mu.size(); ++i)
+        r[static_cast<Eigen::Index>(i)] = table.mu[i] - mu[i];
+    return data.cholesky().matrixL().solve(r);
+}
+
+// The residuals Levenberg-Marquardt sees: w = u - (B/E) e for the free
+// parameters x, the others held at their start values.  Where the model
+// gives no finite distances (H^2 < 0, say), every residual is large, so
+// that the step is refused.
+struct ProfiledResiduals {
+    using Scalar = double;
+    using InputType = Eigen::VectorXd;
+    using ValueType = Eigen::VectorXd;
+    using JacobianType = Eigen::MatrixXd;
+    enum { InputsAtCompileTime = Eigen::Dynamic, ValuesAtCompileTime = Eigen::Dynamic };
+
+    const Model* model;
+    const Dataset* data;
+    std::vector<double> start;  // every parameter
+    std::vector<std::size_t> free;
+    mutable int evaluations = 0;
+
+    int inputs() const { return static_cast<int>(free.size()); }
+    int values() const { return static_cast<int>(data->size()); }
+
+    std::vector<double> all_values(const Eigen::VectorXd& x) const
+    {
+        std::vector<double> all = start;
+        for (std::size_t j = 0; j < free.size(); ++j)
+            all[free[j]] = x[static_cast<Eigen::Index>(j)];
+        return all;
+    }
+
+    int operator()(const Eigen::VectorXd& x, Eigen::VectorXd& w) const
+    {
+        ++evaluations;
+        const Eigen::VectorXd u = whitened_residuals(*model, all_values(x), *data);
+        const Eigen::VectorXd& e = data->whitened_ones();
+        const double M = e.dot(u) / data->ones_weight();
+        w = u - M * e;
+        if (!w.allFinite())
+            w.setConstant(1e3);
+        return 0;
+    }
+};
+
+using Differentiated = Eigen::NumericalDiff<ProfiledResiduals, Eigen::Central>;
+
+std::string listed(const std::vector<std::string>& names)
+{
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+    return text;
+}
+
+std::string joined(const std::vector<std::string>& names)
+{
+    std::string text;
+    for (const std::string& name : names)
+        text += (text.empty() ? "" : ",") + name;
+    return text;
+}
+
+// Throws when J, its columns scaled to relative changes of the parameters,
+// has a singular value below 1e-5 of the largest (or of 1): the parameters
+// with a large share in such a direction cannot be told apart (or, alone,
+// do not change chi^2 at all once M is free).
+void require_identifiable(const Eigen::MatrixXd& J, const Eigen::VectorXd& x,
+                          const std::vector<std::string>& names, const Model& model)
+{
+    Eigen::MatrixXd scaled = J;
+    for (Eigen::Index j = 0; j < J.cols(); ++j)
+        scaled.col(j) *= x[j] != 0.0 ? std::fabs(x[j]) : 1.0;
+    const Eigen::JacobiSVD<Eigen::MatrixXd> svd(scaled, Eigen::ComputeThinV);
+    const Eigen::VectorXd& s = svd.singularValues();
+    const double floor = 1e-5 * std::max(s[0], 1.0);
+    std::vector<std::string> involved;
+    for (Eigen::Index d = 0; d < s.size(); ++d) {
+        if (s[d] >= floor && std::isfinite(s[d]))
+            continue;
+        for (Eigen::Index j = 0; j < J.cols(); ++j) {
+            const std::string& name = names[static_cast<std::size_t>(j)];
+            if (std::fabs(svd.matrixV()(j, d)) > 0.1 &&
+                std::find(involved.begin(), involved.end(), name) == involved.end())
+                involved.push_back(name);
+        }
+    }
+    if (involved.empty())
+        return;
+    const std::string head = "--free " + joined(names) + ": the " + model.name() + "'s ";
+    if (involved.size() == 1)
+        throw InputError(head + involved[0] +
+                         " does not change chi^2 once M is free (singular curvature matrix)");
+    throw InputError(head + listed(involved) +
+                     " cannot be told apart by the data (singular curvature matrix)");
+}
+
+Eigen::MatrixXd jacobian(Differentiated& residuals, const Eigen::VectorXd& x)
+{
+    Eigen::MatrixXd J(residuals.values(), residuals.inputs());
+    residuals.df(x, J);
+    return J;
+}
+
+// Where chi^2 - chi2_min crosses 1 on the side of `direction` (+1 or -1) of
+// the one free parameter, by doubling steps of sigma and bisection; NaN
+// when no crossing lies within 2^20 sigma.
+double crossing(const Model& model, std::vector<double> values, std::size_t index,
+                const Dataset& data, double chi2_min, double sigma, double direction)
+{
+    const double best = values[index];
+    auto rise = [&](double at) {
+        values[index] = at;
+        return chi2(model, values, data).chi2 - chi2_min - 1.0;
+    };
+    double inside = best;
+    double step = sigma;
+    double outside = best + direction * step;
+    for (int i = 0; !(rise(outside) > 0.0); ++i) {
+        if (i == 20)
+            return std::numeric_limits<double>::quiet_NaN();
+        inside = outside;
+        step *= 2.0;
+        outside = best + direction * step;
+    }
+    for (int i = 0; i < 200 && std::fabs(outside - inside) > 1e-12 * sigma; ++i) {
+        const double middle = (inside + outside) * 0.5;
+        (rise(middle) > 0.0 ? outside : inside) = middle;
+    }
+    return (inside + outside) * 0.5;
+}
+
+void fill_scores(FitResult& result)
+{
+    const auto n = static_cast<double>(result.n);
+    const auto k = static_cast<double>(result.k);
+    result.chi2_per_dof = result.chi2 / (n - k);
+    result.aic = result.chi2 + 2.0 * k;
+    result.bic = result.chi2 + k * portable_math::log_cr(n);
+}
+
+}  // namespace
+
+Chi2 chi2(const Model& model, const std::vector<double>& values, const Dataset& data)
+{
+    const Eigen::VectorXd u = whitened_residuals(model, values, data);
+    const Eigen::VectorXd& e = data.whitened_ones();
+    const double A = u.dot(u);
+    const double B = e.dot(u);
+    const double E = data.ones_weight();
+    return {A - (B * B) / E, B / E};
+}
+
+double chi2_at_M(const Model& model, const std::vector<double>& values, const Dataset& data,
+                 double M)
+{
+    const Eigen::VectorXd u = whitened_residuals(model, values, data);
+    const Eigen::VectorXd w = u - M * data.whitened_ones();
+    return w.dot(w);
+}
+
+FitResult fit(const Model& model, const std::vector<std::string>& free, const Dataset& data,
+              std::vector<double> start)
+{
+    if (start.empty())
+        start = model.stored_values();
+    FitResult result;
+    result.model = model.name();
+    result.n = data.size();
+    result.k = free.size() + 1;
+    if (result.n <= result.k)
+        throw InputError(data.table().source + ": " + std::to_string(result.n) +
+                         " rows cannot fit " + std::to_string(result.k) + " parameters");
+    if (free.empty()) {
+        const Chi2 c = chi2(model, start, data);
+        result.values = start;
+        result.chi2 = c.chi2;
+        result.M = c.M;
+        result.evaluations = 1;
+        fill_scores(result);
+        return result;
+    }
+
+    Differentiated residuals;
+    residuals.model = &model;
+    residuals.data = &data;
+    residuals.start = start;
+    Eigen::VectorXd x(static_cast<Eigen::Index>(free.size()));
+    for (std::size_t j = 0; j < free.size(); ++j) {
+        residuals.free.push_back(parameter_index(model, free[j]));
+        x[static_cast<Eigen::Index>(j)] = start[residuals.free.back()];
+    }
+    require_identifiable(jacobian(residuals, x), x, free, model);
+
+    Eigen::LevenbergMarquardt<Differentiated> minimiser(residuals);
+    minimiser.parameters.maxfev = 2000;
+    const auto status = minimiser.minimize(x);
+    using namespace Eigen::LevenbergMarquardtSpace;
+    const bool converged = status == RelativeReductionTooSmall || status == RelativeErrorTooSmall ||
+                           status == RelativeErrorAndReductionTooSmall ||
+                           status == CosinusTooSmall || status == FtolTooSmall ||
+                           status == XtolTooSmall || status == GtolTooSmall;
+    result.values = residuals.all_values(x);
+    const Chi2 best = chi2(model, result.values, data);
+    if (!converged || !std::isfinite(best.chi2) || !x.allFinite())
+        throw InputError("the fit of the " + model.name() + " with --free " + joined(free) +
+                         " did not converge (" + std::to_string(residuals.evaluations) +
+                         " evaluations)");
+    const Eigen::MatrixXd J = jacobian(residuals, x);
+    require_identifiable(J, x, free, model);
+    const Eigen::MatrixXd curvature = J.transpose() * J;
+    const Eigen::MatrixXd covariance =
+        curvature.ldlt().solve(Eigen::MatrixXd::Identity(curvature.rows(), curvature.cols()));
+
+    result.chi2 = best.chi2;
+    result.M = best.M;
+    result.evaluations = residuals.evaluations;
+    for (std::size_t j = 0; j < free.size(); ++j) {
+        const auto jj = static_cast<Eigen::Index>(j);
+        Estimate estimate{free[j], x[jj], std::sqrt(covariance(jj, jj)),
+                          std::numeric_limits<double>::quiet_NaN(),
+                          std::numeric_limits<double>::quiet_NaN()};
+        if (free.size() == 1) {
+            const std::size_t index = residuals.free[0];
+            estimate.lower =
+                crossing(model, result.values, index, data, best.chi2, estimate.error, -1.0);
+            estimate.upper =
+                crossing(model, result.values, index, data, best.chi2, estimate.error, 1.0);
+        }
+        result.free.push_back(estimate);
+    }
+    fill_scores(result);
+    return result;
+}
+
+std::string evidence_reading(double delta_bic, const std::string& reference_name,
+                             const std::string& model_name)
+{
+    const double size = std::fabs(delta_bic);
+    if (!(size >= 2.0))
+        return std::isnan(delta_bic) ? "no reading" : "no preference worth more than a mention";
+    const std::string favoured = delta_bic > 0.0 ? reference_name : model_name;
+    const char* strength = size < 6.0 ? "positive" : size < 10.0 ? "strong" : "very strong";
+    return std::string(strength) + " evidence for " + favoured;
+}
+
+}  // namespace sn_fit

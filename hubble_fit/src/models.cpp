@@ -1,0 +1,153 @@
+#include "sn_fit/models.hpp"
+
+#include "sn_fit/input_error.hpp"
+
+#include "dn_model.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sn_fit {
+
+namespace {
+
+constexpr double speed_of_light = 299792.458;  // km/s
+
+class FlatLcdm final : public Model {
+public:
+    std::string name() const override { return "flat LCDM"; }
+    const std::vector<std::string>& parameter_names() const override { return names_; }
+    std::vector<double> stored_values() const override { return {0.3, 70.0}; }
+    std::vector<std::string> default_free() const override { return {"Om"}; }
+
+    // c / H = (c / H0) / sqrt(Om (1+z)^3 + (1 - Om)); (1+z)^3 as two
+    // products, so that every platform gives the same bits.
+    void integrand(const std::vector<double>& values, const std::vector<double>& z,
+                   std::vector<double>& out) const override
+    {
+        const double Om = values[0];
+        const double hubble_distance = speed_of_light / values[1];
+        const double Ode = 1.0 - Om;
+        out.resize(z.size());
+        for (std::size_t i = 0; i < z.size(); ++i) {
+            const double x = z[i] + 1.0;
+            const double E = std::sqrt(Om * ((x * x) * x) + Ode);
+            out[i] = hubble_distance / E;
+        }
+    }
+
+private:
+    std::vector<std::string> names_{"Om", "H0"};
+};
+
+// A dn_model edition: its record as a vector of doubles, field by field in
+// the record's order, and c_z / H_z as the library computes them.
+template <class Params>
+class Edition final : public Model {
+public:
+    using Field = double Params::*;
+
+    Edition(std::string name, std::vector<std::string> names, std::vector<Field> fields,
+            Params stored, double (*c_z)(double, Params), double (*H_z)(double, Params))
+        : name_(std::move(name)),
+          names_(std::move(names)),
+          fields_(std::move(fields)),
+          stored_(stored),
+          c_z_(c_z),
+          H_z_(H_z)
+    {
+    }
+
+    std::string name() const override { return name_; }
+    const std::vector<std::string>& parameter_names() const override { return names_; }
+    std::vector<double> stored_values() const override
+    {
+        std::vector<double> values;
+        for (const Field field : fields_)
+            values.push_back(stored_.*field);
+        return values;
+    }
+    std::vector<std::string> default_free() const override { return {"beta", "gamma"}; }
+
+    void integrand(const std::vector<double>& values, const std::vector<double>& z,
+                   std::vector<double>& out) const override
+    {
+        Params p = stored_;
+        for (std::size_t i = 0; i < fields_.size(); ++i)
+            p.*fields_[i] = values[i];
+        out.resize(z.size());
+        for (std::size_t i = 0; i < z.size(); ++i)
+            out[i] = c_z_(z[i], p) / H_z_(z[i], p);
+    }
+
+private:
+    std::string name_;
+    std::vector<std::string> names_;
+    std::vector<Field> fields_;
+    Params stored_;
+    double (*c_z_)(double, Params);
+    double (*H_z_)(double, Params);
+};
+
+}  // namespace
+
+std::unique_ptr<Model> flat_lcdm() { return std::make_unique<FlatLcdm>(); }
+
+std::unique_ptr<Model> first_edition()
+{
+    namespace e = dn_model::first_edition;
+    using P = e::KrelParams;
+    return std::make_unique<Edition<P>>(
+        "first edition",
+        std::vector<std::string>{"k", "r0", "Omega0", "s0", "alpha", "beta", "gamma", "c0", "H0",
+                                 "M"},
+        std::vector<double P::*>{&P::k, &P::r0, &P::Omega0, &P::s0, &P::alpha, &P::beta, &P::gamma,
+                                 &P::c0, &P::H0, &P::M},
+        e::generate_krel_params(), &e::c_z, &e::H_z);
+}
+
+std::unique_ptr<Model> micro_tuned()
+{
+    namespace e = dn_model::micro_tuned;
+    using P = e::KrelParams;
+    return std::make_unique<Edition<P>>(
+        "micro-tuned edition",
+        std::vector<std::string>{"k", "r0", "Omega0", "s0", "alpha", "beta", "gamma", "c0", "H0",
+                                 "Om_m", "Om_de", "n_G", "n_c", "n_H"},
+        std::vector<double P::*>{&P::k, &P::r0, &P::Omega0, &P::s0, &P::alpha, &P::beta, &P::gamma,
+                                 &P::c0, &P::H0, &P::Om_m, &P::Om_de, &P::n_G, &P::n_c, &P::n_H},
+        e::generate_krel_params(), &e::c_z, &e::H_z);
+}
+
+std::size_t parameter_index(const Model& model, const std::string& name)
+{
+    const std::vector<std::string>& names = model.parameter_names();
+    const auto it = std::find(names.begin(), names.end(), name);
+    if (it != names.end())
+        return static_cast<std::size_t>(it - names.begin());
+    std::string known;
+    for (const std::string& n : names)
+        known += (known.empty() ? "" : ", ") + n;
+    throw InputError("--free: the " + model.name() + " has no parameter '" + name + "' (it has " +
+                     known + ")");
+}
+
+std::vector<std::string> parse_free(const std::string& text)
+{
+    std::vector<std::string> names;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t comma = text.find(',', start);
+        const std::string name = text.substr(start, comma - start);
+        if (name.empty())
+            throw InputError("--free: empty parameter name in '" + text + "'");
+        if (std::find(names.begin(), names.end(), name) != names.end())
+            throw InputError("--free: '" + name + "' named twice");
+        names.push_back(name);
+        if (comma == std::string::npos)
+            return names;
+        start = comma + 1;
+    }
+}
+
+}  // namespace sn_fit
