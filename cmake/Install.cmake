@@ -1,7 +1,10 @@
 # What `cmake --install` puts under the prefix (GNUInstallDirs), by component:
 #
 #   programs       bin/: unification_report, derived_exponent_report,
-#                  exponent_scanner and, where built, mersenne_digits
+#                  exponent_scanner, hubble_fit and, where built,
+#                  mersenne_digits; share/dn-suite/data/pantheon: the
+#                  supernova data hubble_fit reads, with its provenance and
+#                  licence
 #   development    dn_model and portable_math (static) with their headers,
 #                  the CMake package dn_model (dn_model::dn_model) with its
 #                  version file, and dn_model.pc for pkg-config
@@ -16,12 +19,14 @@
 include(CMakePackageConfigHelpers)
 
 # --- programs ---------------------------------------------------------------
-set(dn_installed_programs unification_report derived_exponent_report exponent_scanner)
+set(dn_installed_programs unification_report derived_exponent_report exponent_scanner hubble_fit)
 if(TARGET mersenne_digits)
   list(APPEND dn_installed_programs mersenne_digits)
 endif()
 install(TARGETS ${dn_installed_programs}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT programs)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/data/pantheon
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/dn-suite/data COMPONENT programs)
 
 # --- the library and its CMake and pkg-config packages ------------------------
 install(TARGETS dn_model portable_math EXPORT dn_model_targets
@@ -87,6 +92,8 @@ if(HELP2MAN_PROGRAM AND GZIP_PROGRAM AND NOT CMAKE_CROSSCOMPILING)
     "print the micro-tuned validation report of the unified D_n framework")
   set(dn_man_summary_exponent_scanner
     "rank Mersenne exponent candidates on a golden-ratio lattice around a known prime")
+  set(dn_man_summary_hubble_fit
+    "fit flat LambdaCDM and the D_n cosmology to supernova distances")
   set(dn_man_summary_mersenne_digits "write the decimal digits of the Mersenne number 2^P - 1")
   set(man_pages)
   foreach(program IN LISTS dn_installed_programs)

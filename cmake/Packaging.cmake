@@ -4,9 +4,10 @@
 #   cpack --config build/CPackConfig.cmake       -> build/packages/dn-suite_<version>_<arch>.deb
 #   cpack --config build-win/CPackConfig.cmake   -> build-win/packages/dn-suite-<version>-win64.zip
 #
-# The .deb holds every component (programs, library and its packages, README,
-# plug-in example, man pages) under /usr; the zip the programs (bin/*.exe),
-# the README and the plug-in example's source.
+# The .deb holds every component (programs, the supernova data, library and
+# its packages, README, plug-in example, man pages) under /usr; the zip the
+# programs (bin/*.exe), the supernova data (share/dn-suite/data), the README
+# and the plug-in example's source.
 set(DN_PACKAGE_MAINTAINER "dn-suite maintainers <maintainers@dn-suite.example>"
   CACHE STRING "Maintainer field of the Debian package (name <address>)")
 
@@ -21,7 +22,9 @@ set(CPACK_PACKAGE_DESCRIPTION
 derived_exponent_report print the first-edition and micro-tuned validation \
 reports of the unified D_n framework; exponent_scanner estimates the exponent \
 of a known Mersenne prime from its decimal digits and ranks exponent \
-candidates around it; mersenne_digits writes the digits of 2^P - 1. The \
+candidates around it; mersenne_digits writes the digits of 2^P - 1; \
+hubble_fit fits flat LambdaCDM and both editions of the cosmology to the \
+shipped Pantheon supernova distances. The \
 static C++ library dn_model (D_n operator, varying-G and varying-c cosmology, \
 distance modulus, line fit) comes with its headers, a CMake package and a \
 pkg-config file.")

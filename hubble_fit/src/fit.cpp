@@ -87,19 +87,22 @@ std::string joined(const std::vector<std::string>& names)
     return text;
 }
 
-// Throws when J, its columns scaled to relative changes of the parameters,
-// has a singular value below 1e-5 of the largest (or of 1): the parameters
+// Throws when J, its columns scaled to relative changes of the parameters'
+// start values (the best values may lie near 0 where the start did not),
+// has a singular value below 1e-3 of the largest (or of 1): the parameters
 // with a large share in such a direction cannot be told apart (or, alone,
-// do not change chi^2 at all once M is free).
-void require_identifiable(const Eigen::MatrixXd& J, const Eigen::VectorXd& x,
+// do not change chi^2 at all once M is free).  The central differences'
+// rounding leaves such directions near 1e-4; determined ones lie above 0.1
+// on the shipped tables.
+void require_identifiable(const Eigen::MatrixXd& J, const Eigen::VectorXd& scale,
                           const std::vector<std::string>& names, const Model& model)
 {
     Eigen::MatrixXd scaled = J;
     for (Eigen::Index j = 0; j < J.cols(); ++j)
-        scaled.col(j) *= x[j] != 0.0 ? std::fabs(x[j]) : 1.0;
+        scaled.col(j) *= scale[j] != 0.0 ? std::fabs(scale[j]) : 1.0;
     const Eigen::JacobiSVD<Eigen::MatrixXd> svd(scaled, Eigen::ComputeThinV);
     const Eigen::VectorXd& s = svd.singularValues();
-    const double floor = 1e-5 * std::max(s[0], 1.0);
+    const double floor = 1e-3 * std::max(s[0], 1.0);
     std::vector<std::string> involved;
     for (Eigen::Index d = 0; d < s.size(); ++d) {
         if (s[d] >= floor && std::isfinite(s[d]))
@@ -216,7 +219,8 @@ FitResult fit(const Model& model, const std::vector<std::string>& free, const Da
         residuals.free.push_back(parameter_index(model, free[j]));
         x[static_cast<Eigen::Index>(j)] = start[residuals.free.back()];
     }
-    require_identifiable(jacobian(residuals, x), x, free, model);
+    const Eigen::VectorXd scale = x;
+    require_identifiable(jacobian(residuals, x), scale, free, model);
 
     Eigen::LevenbergMarquardt<Differentiated> minimiser(residuals);
     minimiser.parameters.maxfev = 2000;
@@ -233,7 +237,7 @@ FitResult fit(const Model& model, const std::vector<std::string>& free, const Da
                          " did not converge (" + std::to_string(residuals.evaluations) +
                          " evaluations)");
     const Eigen::MatrixXd J = jacobian(residuals, x);
-    require_identifiable(J, x, free, model);
+    require_identifiable(J, scale, free, model);
     const Eigen::MatrixXd curvature = J.transpose() * J;
     const Eigen::MatrixXd covariance =
         curvature.ldlt().solve(Eigen::MatrixXd::Identity(curvature.rows(), curvature.cols()));

@@ -10,7 +10,7 @@
 # outputs.
 source "$(dirname "$0")/../robustness/common.sh"
 
-programs=(unification_report derived_exponent_report exponent_scanner)
+programs=(unification_report derived_exponent_report exponent_scanner hubble_fit)
 [[ -n ${DN_MERSENNE_DIGITS:-} ]] && programs+=(mersenne_digits)
 
 fresh_workdir
@@ -54,7 +54,10 @@ stage)
     include/portable_math.hpp include/portable_math/detail.hpp
     share/doc/dn-suite/README.md
     share/doc/dn-suite/examples/tvem_analog/README.md
-    share/doc/dn-suite/examples/tvem_analog/tvem_analog.cpp)
+    share/doc/dn-suite/examples/tvem_analog/tvem_analog.cpp
+    share/dn-suite/data/pantheon/lcparam_DS17f.txt share/dn-suite/data/pantheon/sys_DS17f.txt
+    share/dn-suite/data/pantheon/lcparam_full_long.txt
+    share/dn-suite/data/pantheon/PROVENANCE.md share/dn-suite/data/pantheon/mit.license)
   for program in "${programs[@]}"; do
     [[ -x bin/$program ]] || fail "bin/$program is not installed"
   done
@@ -80,6 +83,10 @@ programs)
   compare_stdout unification.stage.out "$DN_UNIFICATION_GOLDEN"
   run_both derived "$DN_DERIVED" "$stage_bin/derived_exponent_report"
   compare_stdout derived.stage.out "$DN_DERIVED_GOLDEN"
+  # hubble_fit finds the shipped data beside the installed program as in the
+  # build tree, and fits it alike.
+  run_both hubble "$DN_HUBBLE" "$stage_bin/hubble_fit"
+  check_status "$(cat hubble.stage.status)" 0
   # A scan on the anchor 127, and one with the default plug-in name (nothing
   # beside either program answers to it: the built-in value).
   run_both scan "$DN_SCANNER" "$stage_bin/exponent_scanner" --mersenne-tune M127.txt 2.5 4001 ""

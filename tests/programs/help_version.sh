@@ -4,7 +4,7 @@
 #   help_version.sh CASE WORKDIR [LAUNCHER...]
 #
 # CASE is <program>_<check> with <program> one of unification, derived,
-# scanner, digits and <check> one of
+# scanner, digits, hubble and <check> one of
 #   help       --help and -h print the same help (usage, options, files, exit
 #              status) with status 0, and read or write nothing: the working
 #              directory, which holds an anchor under the scanner's default
@@ -25,6 +25,7 @@ unification) program=$DN_UNIFICATION name=unification_report ;;
 derived) program=$DN_DERIVED name=derived_exponent_report ;;
 scanner) program=$DN_SCANNER name=exponent_scanner ;;
 digits) program=$DN_MERSENNE_DIGITS name=mersenne_digits ;;
+hubble) program=$DN_HUBBLE name=hubble_fit ;;
 *) fail "unknown program in $case_name"; finish ;;
 esac
 

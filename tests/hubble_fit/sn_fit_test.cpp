@@ -1,0 +1,267 @@
+// The fitting core against the model library and against its own
+// definitions: the one-pass quadrature beside distance_modulus, the
+// analytic marginalisation beside a numerical minimum over M, the fit's
+// errors beside the spread of fits to synthetic data, and the free sets
+// the data cannot determine.
+#include "sn_fit/comparison.hpp"
+#include "sn_fit/distance.hpp"
+#include "sn_fit/fit.hpp"
+
+#include "dn_model.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string data_directory = SN_FIT_TEST_DATA_DIR;
+
+sn_fit::Dataset binned() { return sn_fit::shipped_binned_dataset(); }
+
+sn_fit::Dataset full_table()
+{
+    return sn_fit::Dataset(sn_fit::read_table(data_directory + "/lcparam_full_long.txt"));
+}
+
+// The one-pass quadrature gives the library's 1001-node moduli at every
+// redshift of both shipped tables, within the trapezoid rule's own error.
+TEST(Quadrature, MatchesDistanceModulusAtStoredRecords)
+{
+    const sn_fit::Table table = sn_fit::read_table(data_directory + "/lcparam_full_long.txt");
+    const std::vector<double>& z = table.z;
+    const auto first = sn_fit::first_edition();
+    const auto micro = sn_fit::micro_tuned();
+    const std::vector<double> fast_first =
+        sn_fit::distance_moduli(*first, first->stored_values(), z);
+    const std::vector<double> fast_micro =
+        sn_fit::distance_moduli(*micro, micro->stored_values(), z);
+    double worst = 0.0;
+    for (std::size_t i = 0; i < z.size(); ++i) {
+        const double a = dn_model::first_edition::distance_modulus(
+            z[i], dn_model::first_edition::generate_krel_params());
+        const double b = dn_model::micro_tuned::distance_modulus(
+            z[i], dn_model::micro_tuned::generate_krel_params());
+        worst = std::max({worst, std::fabs(fast_first[i] - a), std::fabs(fast_micro[i] - b)});
+    }
+    std::printf("largest |fast - distance_modulus|: %.3g mag\n", worst);
+    EXPECT_LT(worst, 1e-6);
+    // The two differ at all (the trapezoid rule is not exact).
+    EXPECT_GT(worst, 1e-12);
+}
+
+// Redshifts in any order, repeated, and far apart give what each alone gives.
+TEST(Quadrature, CumulativeSumsDoNotDependOnOrder)
+{
+    const auto lcdm = sn_fit::flat_lcdm();
+    const std::vector<double> z = {2.3, 0.01, 0.5, 0.5, 0.0101, 1.2};
+    const std::vector<double> together = sn_fit::distance_moduli(*lcdm, {0.3, 70.0}, z);
+    for (std::size_t i = 0; i < z.size(); ++i)
+        EXPECT_NEAR(together[i], sn_fit::flat_lcdm_distance_modulus(z[i], 0.3), 1e-12) << z[i];
+    EXPECT_EQ(together[2], together[3]);
+}
+
+// Golden-section search for the M that minimises chi2_at_M.
+double numerical_best_M(const sn_fit::Model& model, const std::vector<double>& values,
+                        const sn_fit::Dataset& data, double& chi2_min)
+{
+    const double ratio = (std::sqrt(5.0) - 1.0) / 2.0;
+    double a = -25.0;
+    double b = -15.0;
+    for (int i = 0; i < 200; ++i) {
+        const double c = b - ratio * (b - a);
+        const double d = a + ratio * (b - a);
+        if (sn_fit::chi2_at_M(model, values, data, c) < sn_fit::chi2_at_M(model, values, data, d))
+            b = d;
+        else
+            a = c;
+    }
+    const double M = (a + b) / 2.0;
+    chi2_min = sn_fit::chi2_at_M(model, values, data, M);
+    return M;
+}
+
+TEST(Marginalisation, EqualsTheNumericalMinimumOverM)
+{
+    const sn_fit::Dataset sets[] = {binned(), full_table()};
+    const std::shared_ptr<const sn_fit::Model> models[] = {
+        sn_fit::flat_lcdm(), sn_fit::first_edition(), sn_fit::micro_tuned()};
+    for (const sn_fit::Dataset& data : sets) {
+        for (const auto& model : models) {
+            const std::vector<double> values = model->stored_values();
+            const sn_fit::Chi2 analytic = sn_fit::chi2(*model, values, data);
+            double chi2_min = 0.0;
+            const double M = numerical_best_M(*model, values, data, chi2_min);
+            EXPECT_NEAR(analytic.M, M, 1e-7) << model->name() << ", N = " << data.size();
+            EXPECT_NEAR(analytic.chi2, chi2_min, 1e-9 * chi2_min) << model->name();
+            // Marginalising M is minimising over it: never above any M's chi^2.
+            EXPECT_LE(analytic.chi2, sn_fit::chi2_at_M(*model, values, data, -19.3) + 1e-9);
+        }
+    }
+}
+
+// Synthetic data sets drawn from known parameters with the shipped bins'
+// covariance: the fitted values scatter about the truth as their errors say.
+// pull = (fit - truth) / error; over `sets` draws the mean has sampling
+// error 1/sqrt(sets) and the standard deviation 1/sqrt(2 sets).
+void check_pulls(const sn_fit::Model& model, const std::vector<std::string>& free,
+                 std::vector<double> truth, int sets, unsigned seed)
+{
+    const sn_fit::Dataset shipped = binned();
+    const std::vector<double> mu = sn_fit::distance_moduli(model, truth, shipped);
+    const Eigen::MatrixXd L = shipped.cholesky().matrixL();
+    const Eigen::MatrixXd systematic =
+        shipped.covariance() -
+        Eigen::MatrixXd(Eigen::Map<const Eigen::VectorXd>(shipped.table().err.data(),
+                                                          static_cast<Eigen::Index>(shipped.size()))
+                            .array()
+                            .square()
+                            .matrix()
+                            .asDiagonal());
+    std::mt19937_64 generator(seed);
+    std::normal_distribution<double> normal(0.0, 1.0);
+    const double M_true = -19.35;
+    std::vector<std::vector<double>> pulls(free.size());
+    for (int s = 0; s < sets; ++s) {
+        Eigen::VectorXd noise(static_cast<Eigen::Index>(shipped.size()));
+        for (Eigen::Index i = 0; i < noise.size(); ++i)
+            noise[i] = normal(generator);
+        const Eigen::VectorXd drawn = L * noise;
+        sn_fit::Table table = shipped.table();
+        for (std::size_t i = 0; i < table.mu.size(); ++i)
+            table.mu[i] = mu[i] + M_true + drawn[static_cast<Eigen::Index>(i)];
+        const sn_fit::Dataset data(table, &systematic, "synthetic");
+        const sn_fit::FitResult result = sn_fit::fit(model, free, data, truth);
+        for (std::size_t j = 0; j < free.size(); ++j) {
+            const double t = truth[sn_fit::parameter_index(model, free[j])];
+            pulls[j].push_back((result.free[j].value - t) / result.free[j].error);
+        }
+    }
+    for (std::size_t j = 0; j < free.size(); ++j) {
+        double sum = 0.0;
+        for (const double p : pulls[j])
+            sum += p;
+        const double mean = sum / sets;
+        double squares = 0.0;
+        for (const double p : pulls[j])
+            squares += (p - mean) * (p - mean);
+        const double spread = std::sqrt(squares / (sets - 1));
+        std::printf("%s, %s: pull mean %.3f, spread %.3f over %d sets\n", model.name().c_str(),
+                    free[j].c_str(), mean, spread, sets);
+        // Three sampling errors either way.
+        EXPECT_LT(std::fabs(mean), 3.0 / std::sqrt(sets)) << model.name() << " " << free[j];
+        EXPECT_LT(std::fabs(spread - 1.0), 3.0 / std::sqrt(2.0 * sets))
+            << model.name() << " " << free[j] << ": spread " << spread;
+    }
+}
+
+TEST(Pulls, FlatLcdmOm) { check_pulls(*sn_fit::flat_lcdm(), {"Om"}, {0.3, 70.0}, 400, 20181); }
+
+TEST(Pulls, FirstEditionRefittedDefaultSet)
+{
+    const auto model = sn_fit::first_edition();
+    check_pulls(*model, model->default_free(), model->stored_values(), 300, 1710);
+}
+
+// The fit of flat LCDM finds the minimum: chi^2 one error away is higher by
+// about 1, and the Delta chi^2 = 1 interval brackets the best value.
+TEST(Fit, FlatLcdmMinimumAndInterval)
+{
+    const sn_fit::Dataset data = binned();
+    const auto lcdm = sn_fit::flat_lcdm();
+    const sn_fit::FitResult f = sn_fit::fit(*lcdm, {"Om"}, data);
+    const sn_fit::Estimate& Om = f.free.at(0);
+    for (const double step : {-1.0, 1.0}) {
+        const double rise =
+            sn_fit::chi2(*lcdm, {Om.value + step * Om.error, 70.0}, data).chi2 - f.chi2;
+        EXPECT_NEAR(rise, 1.0, 0.05) << step;
+    }
+    EXPECT_LT(Om.lower, Om.value);
+    EXPECT_GT(Om.upper, Om.value);
+    EXPECT_NEAR(sn_fit::chi2(*lcdm, {Om.lower, 70.0}, data).chi2 - f.chi2, 1.0, 1e-6);
+    EXPECT_NEAR(sn_fit::chi2(*lcdm, {Om.upper, 70.0}, data).chi2 - f.chi2, 1.0, 1e-6);
+    EXPECT_EQ(f.k, 2u);
+    EXPECT_DOUBLE_EQ(f.aic, f.chi2 + 4.0);
+    EXPECT_DOUBLE_EQ(f.bic, f.chi2 + 2.0 * std::log(40.0));
+}
+
+// Free sets that the distances cannot determine are refused with the names
+// of the parameters involved.
+TEST(Fit, SingularFreeSetsNameTheirParameters)
+{
+    const sn_fit::Dataset data = binned();
+    struct Case {
+        std::shared_ptr<const sn_fit::Model> model;
+        std::vector<std::string> free;
+        std::string message;
+    };
+    const Case cases[] = {
+        {sn_fit::first_edition(),
+         {"alpha", "beta", "gamma"},
+         "--free alpha,beta,gamma: the first edition's alpha, beta and gamma cannot be told apart "
+         "by the data (singular curvature matrix)"},
+        {sn_fit::micro_tuned(),
+         {"H0"},
+         "--free H0: the micro-tuned edition's H0 does not change chi^2 once M is free (singular "
+         "curvature matrix)"},
+        {sn_fit::micro_tuned(),
+         {"beta", "n_H"},
+         "--free beta,n_H: the micro-tuned edition's n_H does not change chi^2 once M is free "
+         "(singular curvature matrix)"},
+        {sn_fit::first_edition(),
+         {"k", "r0"},
+         "--free k,r0: the first edition's k and r0 cannot be told apart by the data (singular "
+         "curvature matrix)"},
+        {sn_fit::first_edition(),
+         {"Om_m"},
+         "--free: the first edition has no parameter 'Om_m' (it has k, r0, Omega0, s0, alpha, "
+         "beta, gamma, c0, H0, M)"},
+    };
+    for (const Case& c : cases) {
+        try {
+            sn_fit::fit(*c.model, c.free, data);
+            ADD_FAILURE() << c.message;
+        } catch (const sn_fit::InputError& error) {
+            EXPECT_EQ(error.what(), c.message);
+        }
+    }
+}
+
+TEST(Comparison, RowsAndDifferences)
+{
+    const std::vector<sn_fit::ComparedModel> rows = sn_fit::compare_models(binned());
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[0].reading, "reference");
+    EXPECT_EQ(rows[1].fit.k, 1u);
+    EXPECT_EQ(rows[2].fit.k, 3u);
+    for (const sn_fit::ComparedModel& row : rows)
+        EXPECT_DOUBLE_EQ(row.delta_bic, row.fit.bic - rows[0].fit.bic) << row.label;
+    // A refit never ends above the stored record it starts from.
+    EXPECT_LE(rows[2].fit.chi2, rows[1].fit.chi2);
+    EXPECT_LE(rows[4].fit.chi2, rows[3].fit.chi2);
+}
+
+TEST(Reading, KassRafteryScale)
+{
+    const struct {
+        double delta;
+        const char* reading;
+    } cases[] = {
+        {0.0, "no preference worth more than a mention"},
+        {-1.99, "no preference worth more than a mention"},
+        {2.0, "positive evidence for A"},
+        {-5.9, "positive evidence for B"},
+        {6.0, "strong evidence for A"},
+        {-9.99, "strong evidence for B"},
+        {10.0, "very strong evidence for A"},
+        {-250.0, "very strong evidence for B"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sn_fit::evidence_reading(c.delta, "A", "B"), c.reading) << c.delta;
+}
+
+}  // namespace
