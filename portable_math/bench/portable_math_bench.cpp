@@ -18,7 +18,7 @@
 
 #include "argument_sets.hpp"
 #include "portable_math.hpp"
-#include "portable_math/detail.hpp"
+#include "detail.hpp"
 
 namespace {
 

@@ -9,7 +9,7 @@
 // relied upon.
 #pragma once
 
-#include "portable_math/detail.hpp"
+#include "detail.hpp"
 
 namespace portable_math::detail {
 

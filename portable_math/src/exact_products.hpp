@@ -9,7 +9,7 @@
 #include <limits>
 
 #include "double_double.hpp"
-#include "portable_math/detail.hpp"
+#include "detail.hpp"
 
 #define PM_ALWAYS_INLINE inline __attribute__((always_inline))
 #define PM_FMA __attribute__((target("fma")))

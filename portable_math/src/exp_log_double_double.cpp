@@ -8,7 +8,7 @@
 
 #include "decompose.hpp"
 #include "double_double.hpp"
-#include "portable_math/detail.hpp"
+#include "detail.hpp"
 #include "exp_log_tables.hpp"
 
 namespace portable_math::detail {

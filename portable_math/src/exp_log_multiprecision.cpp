@@ -28,7 +28,7 @@
 #include "decompose.hpp"
 #include "double_double.hpp"
 #include "fixed_point.hpp"
-#include "portable_math/detail.hpp"
+#include "detail.hpp"
 
 namespace portable_math::detail {
 

@@ -123,7 +123,7 @@
 #include "double_double.hpp"
 #include "exact_products.hpp"
 #include "exp_log_tables.hpp"
-#include "portable_math/detail.hpp"
+#include "detail.hpp"
 
 namespace portable_math::detail {
 

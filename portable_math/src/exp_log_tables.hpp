@@ -6,7 +6,7 @@
 
 #include <array>
 
-#include "portable_math/detail.hpp"
+#include "detail.hpp"
 
 namespace portable_math::tables {
 

@@ -11,7 +11,7 @@
 
 #include "decompose.hpp"
 #include "double_double.hpp"
-#include "portable_math/detail.hpp"
+#include "detail.hpp"
 
 namespace portable_math {
 

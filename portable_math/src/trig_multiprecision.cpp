@@ -17,7 +17,7 @@
 #include <cstdint>
 
 #include "fixed_point.hpp"
-#include "portable_math/detail.hpp"
+#include "detail.hpp"
 
 namespace portable_math::detail {
 

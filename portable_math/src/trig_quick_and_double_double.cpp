@@ -9,7 +9,7 @@
 #include "decompose.hpp"
 #include "double_double.hpp"
 #include "exact_products.hpp"
-#include "portable_math/detail.hpp"
+#include "detail.hpp"
 #include "trig_tables.hpp"
 
 namespace portable_math::detail {

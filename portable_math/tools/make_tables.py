@@ -69,7 +69,7 @@ def main():
     w("")
     w("#include <array>")
     w("")
-    w("#include \"portable_math/detail.hpp\"")
+    w("#include \"detail.hpp\"")
     w("")
     w("namespace portable_math::tables {")
     w("")

@@ -51,7 +51,7 @@ stage)
   expected_files=(
     include/dn_model.hpp include/dn_model/operator.hpp include/dn_model/cosmology.hpp
     include/dn_model/distance.hpp include/dn_model/regression.hpp
-    include/portable_math.hpp include/portable_math/detail.hpp
+    include/portable_math.hpp
     share/doc/dn-suite/README.md
     share/doc/dn-suite/examples/tvem_analog/README.md
     share/doc/dn-suite/examples/tvem_analog/tvem_analog.cpp
@@ -64,6 +64,10 @@ stage)
   for file in "${expected_files[@]}"; do
     [[ -f $file ]] || fail "$file is not installed"
   done
+  # The phases and error bounds of portable_math serve the library and its
+  # tests only.
+  internal=$(find include -name detail.hpp -o -name error_bounds.hpp)
+  [[ -z $internal ]] || fail "an internal header is installed: $internal"
   # The library directory is lib or lib64 (GNUInstallDirs) under any prefix
   # but /usr.
   libdir=$(dirname "$(find . -name libdn_model.a -print -quit)")

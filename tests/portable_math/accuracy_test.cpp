@@ -9,7 +9,7 @@
 #include <cstdio>
 
 #include "portable_math.hpp"
-#include "portable_math/detail.hpp"
+#include "detail.hpp"
 #include "random_arguments.hpp"
 
 namespace {

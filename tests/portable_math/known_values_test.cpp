@@ -9,7 +9,7 @@
 
 #include "portable_math.hpp"
 #include "same_double.hpp"
-#include "portable_math/detail.hpp"
+#include "detail.hpp"
 
 namespace {
 

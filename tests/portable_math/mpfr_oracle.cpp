@@ -30,7 +30,7 @@
 
 #include "../../portable_math/bench/argument_sets.hpp"
 #include "portable_math.hpp"
-#include "portable_math/detail.hpp"
+#include "detail.hpp"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "portable_math.hpp"
-#include "portable_math/detail.hpp"
+#include "detail.hpp"
 #include "random_arguments.hpp"
 #include "reference_error.hpp"
 

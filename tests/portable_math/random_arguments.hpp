@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "../../portable_math/bench/argument_sets.hpp"
-#include "portable_math/detail.hpp"
+#include "detail.hpp"
 
 namespace random_arguments {
 

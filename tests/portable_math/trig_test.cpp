@@ -15,7 +15,7 @@
 
 #include "portable_math.hpp"
 #include "same_double.hpp"
-#include "portable_math/detail.hpp"
+#include "detail.hpp"
 #include "random_arguments.hpp"
 #include "reference_error.hpp"
 #include "trig_reference_values.hpp"

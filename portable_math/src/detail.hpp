@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "portable_math/error_bounds.hpp"
+#include "error_bounds.hpp"
 
 namespace portable_math::detail {
 
