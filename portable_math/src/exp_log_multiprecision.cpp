@@ -28,6 +28,7 @@
 #include "decompose.hpp"
 #include "double_double.hpp"
 #include "fixed_point.hpp"
+#include "round_raising_precision.hpp"
 #include "detail.hpp"
 
 namespace portable_math::detail {

@@ -125,21 +125,6 @@ Nat multiply(const Nat& a, const Nat& b)
     return product;
 }
 
-Nat multiply_small(const Nat& a, std::uint32_t m)
-{
-    Nat product;
-    product.limbs.resize(a.limbs.size() + 1);
-    std::uint64_t carry = 0;
-    for (std::size_t i = 0; i < a.limbs.size(); ++i) {
-        carry += std::uint64_t{a.limbs[i]} * m;
-        product.limbs[i] = static_cast<std::uint32_t>(carry);
-        carry >>= 32;
-    }
-    product.limbs.back() = static_cast<std::uint32_t>(carry);
-    trim(product);
-    return product;
-}
-
 Nat divide_small(const Nat& a, std::uint32_t d)
 {
     Nat quotient;

@@ -1,7 +1,7 @@
 // Natural numbers of any size and signed fixed-point numbers built on them,
-// for the multi-precision paths, and the driver that raises their precision
-// until the rounding is decided.  Plain schoolbook algorithms on 32-bit
-// limbs: the path runs rarely, so clarity wins over speed.
+// for the multi-precision phase, and the rounding of a fixed-point value to
+// the nearest double.  Plain schoolbook algorithms on 32-bit limbs: the
+// phase runs rarely, so clarity wins over speed.
 #pragma once
 
 #include <cmath>
@@ -25,7 +25,6 @@ int compare(const Nat& a, const Nat& b);
 Nat add(const Nat& a, const Nat& b);
 Nat subtract(const Nat& a, const Nat& b);  // a >= b
 Nat multiply(const Nat& a, const Nat& b);
-Nat multiply_small(const Nat& a, std::uint32_t m);
 Nat divide_small(const Nat& a, std::uint32_t d);  // floor(a / d), d > 0
 Nat shift_left(const Nat& a, int bits);
 Nat shift_right(const Nat& a, int bits);  // floor(a / 2^bits)
@@ -65,58 +64,5 @@ struct Rounding {
 };
 
 Rounding round_fixed(const Nat& magnitude, int F, int exponent, int error_bits);
-
-// The fraction bits F of the multi-precision paths: 320 first, doubled
-// while the rounding stays undecided, up to 2560.
-inline constexpr int first_fraction_bits = 320;
-inline constexpr int last_fraction_bits = 320 << 3;
-
-// A value in fixed point, (negative ? -1 : 1) magnitude 2^(exponent - F),
-// or a result decided by its size alone (overflow to +inf, underflow to +0):
-// decided, and the result in `value`.
-struct FixedResult {
-    bool decided = false;
-    double value = 0.0;
-    Fixed v;
-    int exponent = 0;
-};
-
-// The correctly rounded value of a quantity that evaluate(F) gives with F
-// fraction bits (a FixedResult within 2^error_bits units of its last bit),
-// F raised from 320 to 2560 until the rounding is decided.  A value that
-// stays within its error bound of a midpoint m 2^e (m odd) between two
-// doubles is that midpoint when is_midpoint(m, e) says so, and then rounds
-// to even.  The quantities of the paths are never that close to a midpoint
-// they are not (sin, cos, exp, ln and log10 of a double are irrational
-// there), so the last guess, the double below, is not reached.
-template <typename Evaluate, typename IsMidpoint>
-double round_raising_precision(int error_bits, Evaluate evaluate, IsMidpoint is_midpoint)
-{
-    double nearest_guess = 0.0;
-    for (int F = first_fraction_bits; F <= last_fraction_bits; F *= 2) {
-        const FixedResult p = evaluate(F);
-        if (p.decided) {
-            return p.value;
-        }
-        if (p.v.magnitude.is_zero()) {
-            continue;
-        }
-        const double sign = p.v.negative ? -1.0 : 1.0;
-        const Rounding r = round_fixed(p.v.magnitude, F, p.exponent, error_bits);
-        if (r.decided) {
-            return sign * r.value;
-        }
-        if (r.near_midpoint) {
-            if (is_midpoint(2 * r.below + 1, r.quantum - 1)) {
-                return sign * std::ldexp(static_cast<double>(r.below + (r.below & 1)), r.quantum);
-            }
-            nearest_guess = sign * std::ldexp(static_cast<double>(r.below), r.quantum);
-        }
-    }
-    return nearest_guess;
-}
-
-// For quantities that are never midpoints.
-inline bool never_a_midpoint(std::uint64_t, int) { return false; }
 
 }  // namespace portable_math::detail

@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "fixed_point.hpp"
+#include "round_raising_precision.hpp"
 #include "detail.hpp"
 
 namespace portable_math::detail {
