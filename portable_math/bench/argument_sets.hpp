@@ -87,7 +87,7 @@ inline Arguments exp_set(std::size_t n, Random& random)
 inline std::vector<Arguments> trig_sets(std::size_t n, Random& random)
 {
     std::vector<Arguments> sets = {
-        {"phase in [0, 2 pi)", {}, {}},
+        {"angle in [0, 2 pi)", {}, {}},
         {"n pi, n in [-100, 100]", {}, {}},
         {"x in any binade from 2^-20 to 2^1023", {}, {}},
     };

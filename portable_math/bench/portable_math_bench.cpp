@@ -1,9 +1,9 @@
 // Calls per second of pow_cr, log10_cr, log_cr, exp_cr, sin_cr and cos_cr
 // beside the C runtime's functions, on argument sets shaped like the
-// programs' own calls (argument_sets.hpp), with the first phase without and
-// with fused multiply-adds, how often the first phase leaves the rounding
-// to the next, and for sin and cos how often the second leaves it to the
-// multi-precision path.
+// programs' own calls (argument_sets.hpp), with the quick phase without and
+// with fused multiply-adds, how often the quick phase leaves the rounding
+// to the double-double phase, and for sin and cos how often that leaves it
+// to the multi-precision phase.
 //
 // Run: build/bin/portable_math_bench [calls per set, default 1000000]
 
@@ -60,7 +60,7 @@ double calls_per_second(const Arguments& a, F f)
     return best;
 }
 
-// Arguments whose rounding the first phase leaves to the double-double
+// Arguments whose rounding the quick phase leaves to the double-double
 // phase, counted over the set (overflow and underflow count as decided).
 template <typename Rounded>
 std::size_t undecided(const Arguments& a, Rounded rounded)
@@ -75,40 +75,16 @@ std::size_t undecided(const Arguments& a, Rounded rounded)
     return count;
 }
 
-// Whether sin_cr (cosine false) or cos_cr decides the rounding of x >= 2^-26
-// in the first phase of the fast path, and, when not, in the second (the
-// same tests as sin_cr and cos_cr make).
-struct TrigPhases {
-    bool first;
-    bool second;
-};
-
-// sin x = sin r, cos r, -sin r, -cos r by k mod 4; cos x = sin(x + pi/2).
-bool takes_cos_of_r(const detail::ReducedArgument& reduced, bool cosine)
-{
-    return (((reduced.quadrant + (cosine ? 1 : 0)) & 3) & 1) != 0;
-}
-
-TrigPhases trig_phases(double x, bool cosine)
-{
-    if (!std::isnan(detail::sin_or_cos_first_phase(x, cosine))) {
-        return {true, true};
-    }
-    double rounded = 0.0;
-    const detail::ReducedArgument reduced = detail::reduce_half_pi(x);
-    const detail::SinCos v = detail::sin_cos_dd(reduced.r);
-    const detail::DoubleDouble z = takes_cos_of_r(reduced, cosine) ? v.cos : v.sin;
-    const double bound = std::fabs(z.hi) * detail::sin_cos_dd_error_bound + reduced.error;
-    return {false, detail::round_dd(z.hi, z.lo, bound, rounded)};
-}
-
-// Roundings over the set that the second phase leaves to the
-// multi-precision path.
-std::size_t trig_second_phase_undecided(const Arguments& a, bool cosine)
+// Roundings over the set that the double-double phase of sin (cosine
+// false) or cos leaves to the multi-precision phase.
+std::size_t trig_double_double_undecided(const Arguments& a, bool cosine)
 {
     std::size_t count = 0;
     for (const double x : a.x) {
-        if (std::fabs(x) >= 0x1p-26 && !trig_phases(std::fabs(x), cosine).second) {
+        const double magnitude = std::fabs(x);
+        if (magnitude >= 0x1p-26 &&
+            std::isnan(detail::sin_or_cos_quick_rounded(magnitude, cosine)) &&
+            std::isnan(detail::sin_or_cos_dd_rounded(magnitude, cosine))) {
             ++count;
         }
     }
@@ -116,7 +92,7 @@ std::size_t trig_second_phase_undecided(const Arguments& a, bool cosine)
 }
 
 // One line per set: our calls per second and the runtime's, their ratio
-// without and with FMA in the first phase, and the first phase's undecided
+// without and with FMA in the quick phase, and the quick phase's undecided
 // arguments.
 template <typename Ours, typename Runtime, typename Rounded>
 void compare(const Arguments& a, Ours ours, Runtime runtime, Rounded rounded)
@@ -134,19 +110,21 @@ void compare(const Arguments& a, Ours ours, Runtime runtime, Rounded rounded)
 }
 
 // compare() for sin (cosine false) or cos on each set; returns the
-// roundings that the second phase leaves undecided over all the sets.
+// roundings that the double-double phase leaves undecided over all the
+// sets.
 template <typename Ours, typename Runtime>
 std::size_t compare_trig(const std::vector<Arguments>& sets, bool cosine, Ours ours,
                          Runtime runtime)
 {
-    std::size_t second_phase_undecided = 0;
+    std::size_t double_double_undecided = 0;
     for (const Arguments& a : sets) {
-        compare(a, ours, runtime, [cosine](double x, double, double&) {
-            return std::fabs(x) < 0x1p-26 || trig_phases(std::fabs(x), cosine).first;
+        compare(a, ours, runtime, [cosine](double x, double, double& r) {
+            return std::fabs(x) < 0x1p-26 ||
+                   !std::isnan(r = detail::sin_or_cos_quick_rounded(std::fabs(x), cosine));
         });
-        second_phase_undecided += trig_second_phase_undecided(a, cosine);
+        double_double_undecided += trig_double_double_undecided(a, cosine);
     }
-    return second_phase_undecided;
+    return double_double_undecided;
 }
 
 void print_heading(const char* what, const char* ours, const char* runtime)
@@ -169,7 +147,7 @@ int main(int argc, char** argv)
     std::printf(
         "%zu calls per set, best of 5 passes (processor time); ratio = runtime's calls per second "
         "/ ours "
-        "(first phase without FMA, and with FMA: %s)\n",
+        "(quick phase without FMA, and with FMA: %s)\n",
         n, detail::fma_supported() ? "this processor has it" : "not on this processor");
 
     print_heading("pow arguments", "pow_cr /s", "std::pow /s");
@@ -200,29 +178,30 @@ int main(int argc, char** argv)
         [](double x, double, double& r) { return !std::isnan(r = detail::exp_quick_rounded(x)); });
 
     print_heading("sin arguments", "sin_cr /s", "std::sin /s");
-    std::size_t second_phase_undecided = compare_trig(
+    std::size_t double_double_undecided = compare_trig(
         trig_sets, false, [](double x, double) { return portable_math::sin_cr(x); },
         [](double x, double) { return std::sin(x); });
     print_heading("cos arguments", "cos_cr /s", "std::cos /s");
-    second_phase_undecided += compare_trig(
+    double_double_undecided += compare_trig(
         trig_sets, true, [](double x, double) { return portable_math::cos_cr(x); },
         [](double x, double) { return std::cos(x); });
-    std::printf("(the second phase of sin and cos left %zu of those undecided)\n",
-                second_phase_undecided);
-    const double phase_sin =
+    std::printf("(the double-double phase of sin and cos left %zu of those undecided)\n",
+                double_double_undecided);
+    // The scanner's phases are angles in [0, 2 pi).
+    const double angle_sin =
         calls_per_second(trig_sets[0], [](double x, double) { return portable_math::sin_cr(x); });
-    const double phase_cos =
+    const double angle_cos =
         calls_per_second(trig_sets[0], [](double x, double) { return portable_math::cos_cr(x); });
     std::printf(
-        "\nsin_cr and cos_cr of a phase: %.0f ns a pair; for a 10,000,000-point sweep about %.2f "
-        "s\n",
-        (1.0 / phase_sin + 1.0 / phase_cos) * 1e9, 1e7 * (1.0 / phase_sin + 1.0 / phase_cos));
+        "\nsin_cr and cos_cr of an angle in [0, 2 pi): %.0f ns a pair; for a 10,000,000-point "
+        "sweep about %.2f s\n",
+        (1.0 / angle_sin + 1.0 / angle_cos) * 1e9, 1e7 * (1.0 / angle_sin + 1.0 / angle_cos));
 
-    // A unification_report run makes 56,240 pow_cr calls (counted with a
-    // debugger breakpoint), 14,014 of them cubes, which take a shorter path.
-    const double first = calls_per_second(
+    // A unification_report run makes 56,240 pow_cr calls, 14,014 of them
+    // cubes, which take a shorter path.
+    const double pow_calls = calls_per_second(
         pow_sets[0], [](double x, double y) { return portable_math::pow_cr(x, y); });
     std::printf("\n42,226 pow_cr calls (one report run, its cubes aside) take about %.1f ms\n",
-                42226.0 / first * 1e3);
+                42226.0 / pow_calls * 1e3);
     return 0;
 }

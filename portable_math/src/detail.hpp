@@ -1,13 +1,28 @@
-// The stages of the functions, exposed for the tests and the benchmark.
-// Programs call the functions of portable_math.hpp only.
+// The three phases of the functions one by one, for the library, its tests
+// and the benchmark (not installed; programs call the functions of
+// portable_math.hpp only):
+//   quick            double arithmetic around exact products
+//                    (exp_log_quick.cpp, trig_quick.cpp);
+//   double-double    (exp_log_double_double.cpp, trig_double_double.cpp);
+//   multi-precision  fixed point, its precision raised until the rounding
+//                    is decided (exp_log_multiprecision.cpp,
+//                    trig_multiprecision.cpp).
+// Each phase's `..._rounded` function returns the correctly rounded value,
+// or `undecided` where its error bound allows two roundings; the next phase
+// then takes over.
 #pragma once
 
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "error_bounds.hpp"
+
+// For the steps of a phase, whose values must stay in registers from one
+// step to the next.
+#define PM_ALWAYS_INLINE inline __attribute__((always_inline))
 
 namespace portable_math::detail {
 
@@ -24,7 +39,12 @@ struct ScaledDoubleDouble {
     int exponent;
 };
 
-// First phase of ln, log10, exp and pow: double arithmetic around exact
+// What a phase's rounded value is where the phase does not decide: no
+// argument of theirs has a NaN value, and the value comes back in a
+// register.
+inline constexpr double undecided = std::numeric_limits<double>::quiet_NaN();
+
+// Quick phase of ln, log10, exp and pow: double arithmetic around exact
 // products, hi + lo within `error` of the exact value (an absolute bound;
 // for exp and pow the value is scaled by 2^exponent, and hi lies in
 // [0.99, 2)).  The products are Dekker's or, on processors that have it,
@@ -41,23 +61,23 @@ struct QuickValue {
 QuickValue log_quick(double x);
 // log10 x for finite x > 0.
 QuickValue log10_quick(double x);
-// The short first phase of ln and log10, for rounding them alone: error
-// below 2^-50 z^2 + 2^-80 |ln x| for ln x, and 0.435 times that plus
-// 2^-84 |log10 x| for log10 x.  The full phase above follows when it does
-// not decide.
-QuickValue log_short(double x);
-QuickValue log10_short(double x);
+// The short form of the quick phase of ln and log10, for rounding them
+// alone: error below 2^-50 z^2 + 2^-80 |ln x| for ln x, and 0.435 times
+// that plus 2^-84 |log10 x| for log10 x.  The full form above follows when
+// it does not decide.
+QuickValue log_quick_short(double x);
+QuickValue log10_quick_short(double x);
 // exp x for |x| <= 746.
 QuickValue exp_quick(double x);
 // x^y = exp(y ln x) for finite x > 0, x != 1, 0 < |y| < 2^64; `t` receives
 // y ln x; the value is meaningful for t in [-746, 746].
 QuickValue pow_quick(double x, double y, double& t);
-// The same from the short phase of ln, which pow takes first for |y| <= 4.
-QuickValue pow_short(double x, double y, double& t);
+// The same from the short form of ln, which pow takes first for |y| <= 4.
+QuickValue pow_quick_short(double x, double y, double& t);
 
-// The same, rounded: the correctly rounded value when the first phase
+// The same, rounded: the correctly rounded value when the quick phase
 // decides it (for pow also overflow, t > 710, and underflow, t < -746; for
-// exp and pow never a subnormal result), NaN when it does not.
+// exp and pow never a subnormal result), `undecided` when it does not.
 double log_quick_rounded(double x);
 double log10_quick_rounded(double x);
 double exp_quick_rounded(double x);
@@ -65,36 +85,45 @@ double pow_quick_rounded(double x, double y);
 // x^3 for x > 0, by exact products (pow_cr's path for y = 3).
 double cube_quick_rounded(double x);
 
-// Which arithmetic the first phase uses: chosen by the processor
+// Which arithmetic the quick phase uses: chosen by the processor
 // (automatic), or forced either way for tests and benchmarks.  Forcing the
 // fused path on a processor without it is refused (false).
 enum class Arithmetic { automatic, without_fma, with_fma };
 bool fma_supported();
 bool use_arithmetic(Arithmetic arithmetic);
 
-// Fast path: ln x for finite x > 0 (subnormal x included), relative error
+// Double-double phase: ln x for finite x > 0 (subnormal x included), relative error
 // below log_dd_error_bound.
 DoubleDouble log_dd(double x);
 inline constexpr double log_dd_error_bound = error_bounds::log_dd;
 
-// Fast path: exp(t) for |t.hi| <= 746, relative error below
+// Double-double phase: exp(t) for |t.hi| <= 746, relative error below
 // exp_dd_error_bound; hi lies in [0.99, 2).
 ScaledDoubleDouble exp_dd(DoubleDouble t);
 inline constexpr double exp_dd_error_bound = error_bounds::exp_dd;
 
-// Fast path: x^y = exp(y ln x) for finite x > 0, x != 1, 0 < |y| < 2^64 and
+// Double-double phase: x^y = exp(y ln x) for finite x > 0, x != 1, 0 < |y| < 2^64 and
 // |y ln x| <= 746; relative error below pow_dd_error_bound(y ln x).
 ScaledDoubleDouble pow_dd(double x, double y, DoubleDouble& t);
 inline double pow_dd_error_bound(double t) { return error_bounds::pow_dd(t); }
 
-// Fast path: log10 x for finite x > 0, x != 1, relative error below
+// Double-double phase: log10 x for finite x > 0, x != 1, relative error below
 // log10_dd_error_bound.
 DoubleDouble log10_dd(double x);
 inline constexpr double log10_dd_error_bound = error_bounds::log10_dd;
 
+// The same, rounded, for the arguments of the quick phase: the correctly
+// rounded value where the error bound allows one rounding (for exp and pow
+// never a subnormal result), `undecided` otherwise.
+double log_dd_rounded(double x);
+double log10_dd_rounded(double x);
+double exp_dd_rounded(double x);
+double pow_dd_rounded(double x, double y);
+
 // The value hi + lo (normalised: hi == hi + lo in double) rounded to nearest
 // when every value within err of it rounds to the same double: true and the
 // double in `rounded`; false when the bound straddles a rounding boundary.
+// The rounding test of the double-double phase.
 inline bool round_dd(double hi, double lo, double err, double& rounded)
 {
     // hi is the double nearest hi + lo; every value within err of hi + lo
@@ -107,7 +136,7 @@ inline bool round_dd(double hi, double lo, double err, double& rounded)
     const std::uint64_t biased = bits >> 52;
     // Zero, subnormal, infinite or NaN: not for this test; below 2^-969
     // (where half the gap is subnormal) the test declines too, leaving the
-    // rounding to the next phase.
+    // rounding to the multi-precision phase.
     if (biased <= 53 || biased == 0x7ff) {
         return false;
     }
@@ -128,23 +157,25 @@ inline bool round_dd(double hi, double lo, double err, double& rounded)
 // `rounded`: the two ends of the interval round alike, and rounding is
 // monotonic.  hi + lo need not be normalised.  The ends lo +- error are
 // computed with a rounding of their own, below 2^-53 (|lo| + error): the
-// caller's bound must leave room for it.
+// caller's bound must leave room for it.  The rounding test of the quick
+// phase.
 inline bool round_quick(double hi, double lo, double error, double& rounded)
 {
     rounded = hi + (lo + error);
     return rounded == hi + (lo - error);
 }
 
-// Multi-precision path alone: correctly rounded for the arguments of the
-// fast paths (pow: finite x > 0, x != 1, 0 < |y| < 2^64; exp: finite x,
+// Multi-precision phase alone: correctly rounded for the arguments of the
+// other phases (pow: finite x > 0, x != 1, 0 < |y| < 2^64; exp: finite x,
 // |x| >= 2^-54; ln and log10: finite x > 0, x != 1).
-double pow_accurate(double x, double y);
-double exp_accurate(double x);
-double log_accurate(double x);
-double log10_accurate(double x);
+double pow_multiprecision(double x, double y);
+double exp_multiprecision(double x);
+double log_multiprecision(double x);
+double log10_multiprecision(double x);
 
 // Multi-precision values as three non-overlapping doubles (relative error
-// below 2^-150), to measure the errors of the fast path.
+// below 2^-150), to measure the errors of the quick and double-double
+// phases.
 std::array<double, 3> log_reference(double x);
 std::array<double, 3> log10_reference(double x);
 // x^y = (r[0] + r[1] + r[2]) * 2^exponent; exponent may lie outside the
@@ -152,7 +183,8 @@ std::array<double, 3> log10_reference(double x);
 std::array<double, 3> pow_reference(double x, double y, int& exponent);
 std::array<double, 3> exp_reference(double x, int& exponent);
 
-// Fast path of sin and cos: x = k pi/2 + r for finite x >= 0, with
+// The reduction of the double-double phase of sin and cos: x = k pi/2 + r
+// for finite x >= 0, with
 // |r| <= pi/4 + 2^-30; r.hi + r.lo lies within `error` of the exact r, and
 // quadrant = k mod 4.  |x| <= pi/4 is taken as it is, |x| < 2^20 is
 // reduced with a five-part pi/2 (Cody and Waite), larger |x| with 288 bits
@@ -163,25 +195,26 @@ struct ReducedArgument {
     double error;
 };
 ReducedArgument reduce_half_pi(double x);
-// The same for the first phase: pi/4 < x < 2^20 is reduced in double
+// The same for the quick phase: pi/4 < x < 2^20 is reduced in double
 // arithmetic around exact products, r within
 // error_bounds::cody_waite_quick_absolute + cody_waite_quick_relative |r|,
 // larger x with 192 bits of 2/pi in 64-bit integer arithmetic, r within
-// payne_hanek_quick_absolute + payne_hanek_quick_relative |r|; `accurate`
-// tells whether the result is that of reduce_half_pi (x <= pi/4).
-ReducedArgument reduce_half_pi_quick(double x, bool& accurate);
+// payne_hanek_quick_absolute + payne_hanek_quick_relative |r|;
+// `as_reduce_half_pi` tells whether the result is that of reduce_half_pi
+// (x <= pi/4).
+ReducedArgument reduce_half_pi_quick(double x, bool& as_reduce_half_pi);
 
-// Fast path, first phase: sin r (cosine false) or cos r for |r.hi| <= 0.8
+// Quick phase: sin r (cosine false) or cos r for |r.hi| <= 0.8
 // in double arithmetic around exact products (Dekker's, or fused
 // multiply-adds where the processor has them, as for ln and exp), with an
 // error below `error` (2^-63, or 2^-63 |r| for sin r with |r| < 1/128).
 DoubleDouble sin_or_cos_quick(DoubleDouble r, bool cosine, double& error);
-// The whole first phase of sin x (cosine false) or cos x for finite
+// The whole quick phase of sin x (cosine false) or cos x for finite
 // x >= 0: the quick reduction, sin_or_cos_quick and the rounding test; the
-// correctly rounded value, or NaN where the phase does not decide.
-double sin_or_cos_first_phase(double x, bool cosine);
+// correctly rounded value, or `undecided` where the phase does not decide.
+double sin_or_cos_quick_rounded(double x, bool cosine);
 
-// Fast path, second phase: sin r and cos r for |r.hi| <= 0.8 in
+// Double-double phase: sin r and cos r for |r.hi| <= 0.8 in
 // double-double, each with a relative error below sin_cos_dd_error_bound.
 struct SinCos {
     DoubleDouble sin;
@@ -189,10 +222,14 @@ struct SinCos {
 };
 SinCos sin_cos_dd(DoubleDouble r);
 inline constexpr double sin_cos_dd_error_bound = error_bounds::sin_cos_dd;
+// The whole double-double phase of sin x (cosine false) or cos x for finite
+// x >= 0: reduce_half_pi, sin_cos_dd and the rounding test; the correctly
+// rounded value, or `undecided`.
+double sin_or_cos_dd_rounded(double x, bool cosine);
 
-// Multi-precision path alone: correctly rounded for finite |x| >= 2^-27.
-double sin_accurate(double x);
-double cos_accurate(double x);
+// Multi-precision phase alone: sin x (cosine false) or cos x correctly
+// rounded for finite |x| >= 2^-27.
+double sin_or_cos_multiprecision(double x, bool cosine);
 
 // Multi-precision values as three non-overlapping doubles (relative error
 // below 2^-150): sin x and cos x for finite |x| >= 2^-27, and the remainder

@@ -9,11 +9,11 @@
 
 namespace portable_math::detail::error_bounds {
 
-// First phase of ln, log10, exp and pow (exp_log_quick.cpp), absolute:
+// Quick phase of ln, log10, exp and pow (exp_log_quick.cpp), absolute:
 //   ln x: log_per_z |z| + log_relative |ln x|, z the reduced argument;
 inline constexpr double log_per_z = 0x1p-65;
 inline constexpr double log_relative = 0x1p-83;
-//   ln x alone, the short phase: log_short_per_z2 z^2 + log_short_relative |ln x|;
+//   ln x alone, the short form: log_short_per_z2 z^2 + log_short_relative |ln x|;
 inline constexpr double log_short_per_z2 = 0x1p-50;
 inline constexpr double log_short_relative = 0x1p-80;
 //   log10 x: log10_per_ln times the bound of ln x, plus log10_relative |log10 x|;
@@ -28,10 +28,10 @@ inline constexpr double exp_split_per_v = 0x1p-49;
 //   x^y: t = y ln x is off by |y| (the bound of ln x) + pow_t_relative |t|.
 inline constexpr double pow_t_relative = 0x1p-102;
 
-// First phase of sin and cos (trig_quick_and_double_double.cpp): below
-// trig_quick, or trig_quick |r| for sin r with |r| < 1/128; and the
-// reductions x = k pi/2 + r: reduction_relative |r| plus an absolute part,
-// and for the first phase's own reduction below 2^20
+// Quick phase of sin and cos (trig_quick.cpp): below trig_quick, or
+// trig_quick |r| for sin r with |r| < 1/128; and the reductions
+// x = k pi/2 + r (trig_double_double.cpp): reduction_relative |r| plus an
+// absolute part, and for the quick phase's own reduction below 2^20
 // cody_waite_quick_absolute + cody_waite_quick_relative |r|.
 inline constexpr double trig_quick = 0x1p-63;
 inline constexpr double reduction_relative = 0x1p-101;
@@ -39,13 +39,13 @@ inline constexpr double cody_waite_absolute = 0x1p-180;
 inline constexpr double cody_waite_quick_absolute = 0x1p-98;
 inline constexpr double cody_waite_quick_relative = 0x1p-105;
 inline constexpr double payne_hanek_absolute = 0x1p-198;
-// and for the first phase's own reduction from 2^20 on
+// and for the quick phase's own reduction from 2^20 on
 // payne_hanek_quick_absolute + payne_hanek_quick_relative |r|.
 inline constexpr double payne_hanek_quick_absolute = 0x1p-100;
 inline constexpr double payne_hanek_quick_relative = 0x1p-100;
 
-// Second phase, double-double (exp_log_double_double.cpp and
-// trig_quick_and_double_double.cpp), relative.
+// Double-double phase (exp_log_double_double.cpp and
+// trig_double_double.cpp), relative.
 inline constexpr double log_dd = 0x1p-100;
 inline constexpr double exp_dd = 0x1p-100;
 inline constexpr double log10_dd = 0x1p-98;
@@ -55,7 +55,7 @@ inline constexpr double sin_cos_dd = 0x1p-99;
 // exp adds its own.
 inline double pow_dd(double t) { return exp_dd + std::fabs(t) * 0x1.2p-100; }
 
-// Multi-precision paths (exp_log_multiprecision.cpp, trig_multiprecision.cpp):
+// Multi-precision phase (exp_log_multiprecision.cpp, trig_multiprecision.cpp):
 // the value lies within 2^bits units of its last fraction bit.
 inline constexpr int logarithm_bits = 26;
 inline constexpr int sin_cos_bits = 26;

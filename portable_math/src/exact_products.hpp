@@ -1,4 +1,4 @@
-// The two arithmetics of the first phases: exact products a * b = hi + lo
+// The two arithmetics of the quick phase: exact products a * b = hi + lo
 // and a * b + c, either in plain IEEE double arithmetic (Dekker's product,
 // two roundings for a * b + c) or with fused multiply-adds (one rounding).
 // The fused policy is only inlined into functions compiled for processors
@@ -6,12 +6,9 @@
 // keeps -ffp-contract=off, so these are the only fused operations.
 #pragma once
 
-#include <limits>
-
 #include "double_double.hpp"
 #include "detail.hpp"
 
-#define PM_ALWAYS_INLINE inline __attribute__((always_inline))
 #define PM_FMA __attribute__((target("fma")))
 
 namespace portable_math::detail {
@@ -42,13 +39,21 @@ struct FusedProduct {
     }
 };
 
-// What a first phase's rounded value is where the phase does not decide:
-// no argument of theirs has a NaN value.
-inline constexpr double undecided = std::numeric_limits<double>::quiet_NaN();
-
-// Whether the first phases use FusedProduct: set before main from the
-// processor's flag (until then the plain path runs, with the same results),
-// and by use_arithmetic.
+// Whether the quick phase uses FusedProduct: set before main from the
+// processor's flag (until then the plain arithmetic runs, with the same
+// results), and by use_arithmetic.
 extern bool fused_chosen;
 
 }  // namespace portable_math::detail
+
+// The entry point `name` of the quick phase (declared in detail.hpp), made
+// from its template name##_with<Exact>: instanced with Dekker's products,
+// and with fused multiply-adds compiled for processors with FMA, and the
+// one that fused_chosen names called.  Everything the instances call is
+// inlined into them, so no other code is built for that processor.
+#define PM_QUICK_ENTRY_POINT(type, name, parameters, arguments)                         \
+    namespace {                                                                         \
+    type name##_plain parameters { return name##_with<DekkerProduct> arguments; }       \
+    PM_FMA type name##_fused parameters { return name##_with<FusedProduct> arguments; } \
+    }                                                                                   \
+    type name parameters { return fused_chosen ? name##_fused arguments : name##_plain arguments; }

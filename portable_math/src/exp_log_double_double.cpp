@@ -1,6 +1,7 @@
-// The second phase of ln, exp, x^y and log10 x: double-double arithmetic
-// with a relative error far below half an ulp of a double (below 2^-98),
-// for the arguments whose rounding the first phase leaves undecided.
+// The double-double phase of ln, exp, x^y and log10 x: double-double
+// arithmetic with a relative error far below half an ulp of a double (below
+// 2^-98), for the arguments whose rounding the quick phase leaves
+// undecided.
 
 #include <cmath>
 #include <cstdint>
@@ -103,5 +104,44 @@ ScaledDoubleDouble pow_dd(double x, double y, DoubleDouble& t)
 }
 
 DoubleDouble log10_dd(double x) { return dd_mul(log_dd(x), tables::inv_ln10); }
+
+namespace {
+
+// hi + lo (relative error below `relative`) rounded, or undecided.
+double round_dd_or_undecided(const DoubleDouble& v, double relative)
+{
+    double rounded = 0.0;
+    return round_dd(v.hi, v.lo, std::fabs(v.hi) * relative, rounded) ? rounded : undecided;
+}
+
+// (hi + lo) 2^exponent rounded, or undecided: hi lies in [0.99, 2), so the
+// result is normal for exponents >= -1021; ldexp turns a rounded value
+// >= 2^1024 into +inf, as rounding should.
+double round_scaled_dd(const ScaledDoubleDouble& v, double relative)
+{
+    double rounded = 0.0;
+    if (v.exponent >= -1021 && round_dd(v.hi, v.lo, v.hi * relative, rounded)) {
+        return std::ldexp(rounded, v.exponent);
+    }
+    return undecided;
+}
+
+}  // namespace
+
+double log_dd_rounded(double x) { return round_dd_or_undecided(log_dd(x), log_dd_error_bound); }
+
+double log10_dd_rounded(double x)
+{
+    return round_dd_or_undecided(log10_dd(x), log10_dd_error_bound);
+}
+
+double exp_dd_rounded(double x) { return round_scaled_dd(exp_dd({x, 0.0}), exp_dd_error_bound); }
+
+double pow_dd_rounded(double x, double y)
+{
+    DoubleDouble t{};
+    const ScaledDoubleDouble v = pow_dd(x, y, t);
+    return round_scaled_dd(v, pow_dd_error_bound(t.hi));
+}
 
 }  // namespace portable_math::detail

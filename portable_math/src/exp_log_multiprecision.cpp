@@ -1,4 +1,4 @@
-// The multi-precision path: x^y, exp x, ln x and log10 x in fixed point
+// The multi-precision phase: x^y, exp x, ln x and log10 x in fixed point
 // with F fraction bits (F = 320 first, doubled while the rounding stays
 // undecided, up to 2560), the correct rounding from there, and the test of
 // x^y for being exactly the midpoint between two doubles.
@@ -197,28 +197,28 @@ FixedResult logarithm_result(const Fixed& v) { return {false, 0.0, v, 0}; }
 
 }  // namespace
 
-double pow_accurate(double x, double y)
+double pow_multiprecision(double x, double y)
 {
     return round_raising_precision(
         error_bounds::power_bits(y), [x, y](int F) { return pow_fixed(x, y, F); },
         [x, y](std::uint64_t odd, int exponent) { return pow_equals(x, y, odd, exponent); });
 }
 
-double log10_accurate(double x)
+double log10_multiprecision(double x)
 {
     return round_raising_precision(
         error_bounds::logarithm_bits, [x](int F) { return logarithm_result(log10_fixed(x, F)); },
         never_a_midpoint);
 }
 
-double log_accurate(double x)
+double log_multiprecision(double x)
 {
     return round_raising_precision(
         error_bounds::logarithm_bits,
         [x](int F) { return logarithm_result(log_fixed(x, ln2_fixed(F), F)); }, never_a_midpoint);
 }
 
-double exp_accurate(double x)
+double exp_multiprecision(double x)
 {
     // x >= 2^-54 in magnitude has no bits below 2^-106: fixed point holds it exactly.
     return round_raising_precision(

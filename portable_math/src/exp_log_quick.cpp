@@ -1,20 +1,20 @@
-// The first phase of ln, log10, exp and pow: table lookups and short
+// The quick phase of ln, log10, exp and pow: table lookups and short
 // polynomials in double arithmetic around a few exact products, with an
 // error near 2^-64 that decides the rounding for all but about one argument
 // in a thousand.  The undecided ones go on to the double-double phase.
-// ln and log10 first try a shorter phase of ln, whose error (near
-// 2^-50 z^2, z the reduced argument below) leaves the full phase about one
-// argument in a hundred within 2^-9 of 1, one in three thousand in
-// [0.3, 3] and one in a hundred thousand in [1, 30000]; so does pow for
-// |y| <= 4, which does not magnify that error much.
+// ln and log10 first try a short form of ln, whose error (near 2^-50 z^2,
+// z the reduced argument below) leaves the full form about one argument in
+// a hundred within 2^-9 of 1, one in three thousand in [0.3, 3] and one in
+// a hundred thousand in [1, 30000]; so does pow for |y| <= 4, which does
+// not magnify that error much.
 //
 // Each function is written once, over an `Exact` policy
 // (exact_products.hpp) that supplies the exact product a * b = hi + lo and
 // a * b + c: Dekker's product (Veltkamp's splitting) and two roundings, or
 // fused multiply-adds.  The fused instances are compiled for processors
 // with FMA (target attribute) and taken only when the processor reports
-// it; everything they call is inlined into them, so no other code is built
-// for that processor.  The build keeps -ffp-contract=off: the only fused
+// it (PM_QUICK_ENTRY_POINT); everything they call is inlined into them, so
+// no other code is built for that processor.  The build keeps -ffp-contract=off: the only fused
 // operations are the explicit ones of the policy.
 //
 // Error bounds, with d = 2^-53 (the rounding of one operation).  Each
@@ -29,7 +29,7 @@
 // so |ln x| >= 0.346 |e|; and |ln x| >= 2^-8 unless i = 0 (|ln c| >=
 // 0.0077 for i != 0 against |z| <= 0.0039 for |i| = 1, 0.0055 beyond).
 //
-// The short phase of ln (log_short_with), for rounding ln x and log10 x:
+// The short form of ln (log_quick_short_with), for rounding ln x and log10 x:
 // ln(1 + z) = z_hi + p_lo + z^2 Q(z), Q(z) = -1/2 + z/3 - ... - z^6/8,
 // evaluated at z rounded.  In units of d z^2:
 //   - the terms from z^9 on: below z^2 |z|^7 / 9 / (1 - |z|), 0.16;
@@ -53,7 +53,7 @@
 // 1/ln 10 with three more roundings, 0.67 d z^2, inside the room of
 // 0.435 (8 - 4.21 - 0.51) d z^2.
 //
-// The full phase of ln (log_quick_with), for pow, whose y can magnify any
+// The full form of ln (log_quick_with), for pow, whose y can magnify any
 // error: z + z_lo = z_hi + p_lo exactly (Fast2Sum, |z_lo| <= 2^-53 |z|),
 // and ln(1 + z + z_lo) = z - z^2/2 + z^3 P(z) + z_lo / (1 + z) + ...,
 // P(z) = 1/3 - z/4 + ... + z^6/9:
@@ -129,7 +129,7 @@ namespace portable_math::detail {
 
 namespace {
 
-// x = 2^e m for the first phases, with m in [0x1.6ap-1, 0x1.6ap0) (the
+// x = 2^e m for the quick phase, with m in [0x1.6ap-1, 0x1.6ap0) (the
 // split of reduce_log_argument moved down to a multiple of 2^-8, from
 // sqrt(1/2) = 0x1.6a09e...p-1, so that 8 fraction bits choose the row),
 // and the row of c = 1 + i/128, i = floor((m - 1) 128 + 1/2) in [-37, 53]:
@@ -173,7 +173,7 @@ constexpr std::array<QuickLogRow, 256> rows_of_top_bits()
 constexpr std::array<QuickLogRow, 256> log_row_of_top_bits = rows_of_top_bits();
 
 // x = 2^e m and z = m inv_c - 1 = z_hi + p.lo exactly, p = m inv_c exactly,
-// z_hi = p.hi - 1 exact (Sterbenz) and z rounded: the start of both phases.
+// z_hi = p.hi - 1 exact (Sterbenz) and z rounded: the start of both forms.
 struct QuickLogArgument {
     double m;
     double e;
@@ -212,13 +212,12 @@ PM_ALWAYS_INLINE LogOffset log_offset(const QuickLogArgument& a)
 }
 
 template <typename Exact>
-PM_ALWAYS_INLINE QuickValue log_quick_with(double x, double& z_out)
+PM_ALWAYS_INLINE QuickValue log_quick_with(double x)
 {
     const QuickLogArgument a = reduce_log_quick<Exact>(x);
     const DoubleDouble p = a.p;
     const double z = a.z;
     const double z_lo = p.lo - (z - a.z_hi);  // z + z_lo = z_hi + p.lo exactly (Fast2Sum)
-    z_out = z;
     // -z/2 exactly, as early as z: -m/2 is exact, and m inv_c (-1/2) + 1/2 =
     // -(z_hi + p.lo)/2, rounded once like z.
     const double minus_half_z =
@@ -251,7 +250,7 @@ PM_ALWAYS_INLINE QuickValue log_quick_with(double x, double& z_out)
 // z^2 Q(z) with Q(z) = -1/2 + z/3 - ... - z^6/8 in double arithmetic, with
 // an error below log_short_per_z2 z^2 + log_short_relative |ln x|.
 template <typename Exact>
-PM_ALWAYS_INLINE QuickValue log_short_with(double x)
+PM_ALWAYS_INLINE QuickValue log_quick_short_with(double x)
 {
     const QuickLogArgument a = reduce_log_quick<Exact>(x);
     const double z = a.z;
@@ -330,7 +329,7 @@ PM_ALWAYS_INLINE QuickValue exp_of_reduced(double r_hi, double r_lo, int ki)
 // exp(t.hi + t.lo) for |t.hi| <= 746 and |t.lo| < 2^-43, with a relative
 // error below 2^-64 (plus that of t).
 template <typename Exact>
-PM_ALWAYS_INLINE QuickValue exp_quick_with(DoubleDouble t)
+PM_ALWAYS_INLINE QuickValue exp_of_sum_with(DoubleDouble t)
 {
     const ExpReduction k = reduce_exp_quick<Exact>(t.hi);
     const DoubleDouble r = two_sum(k.r0, -(k.k * tables::ln2_64_mid));
@@ -343,14 +342,14 @@ PM_ALWAYS_INLINE QuickValue exp_quick_with(DoubleDouble t)
 // exp v = 1 + u, v = s - k ln2_64_mid, u by its own short series.  Relative
 // error below exp_relative + exp_split_per_v |v|; for |v| > 2^-12 (for pow,
 // x near 1 and |y| in the thousands) t + s is normalized and taken as
-// exp_quick_with takes it.
+// exp_of_sum_with takes it.
 template <typename Exact>
 PM_ALWAYS_INLINE QuickValue exp_split_with(double t, double s)
 {
     const ExpReduction k = reduce_exp_quick<Exact>(t);
     const double v = Exact::mul_add(-k.k, tables::ln2_64_mid, s);
     if (!(std::fabs(v) <= 0x1p-12)) {
-        return exp_quick_with<Exact>(fast_two_sum(t, s));
+        return exp_of_sum_with<Exact>(fast_two_sum(t, s));
     }
     // u = v + v^2 (1/2 + v (1/6 + v/24)).
     const double u23 = Exact::mul_add(v, tables::exp_head[2].hi, tables::exp_head[1].hi);
@@ -361,7 +360,7 @@ PM_ALWAYS_INLINE QuickValue exp_split_with(double t, double s)
     return value;
 }
 
-// x^y from a phase of ln x.
+// x^y from either form of ln x.
 template <typename Exact>
 PM_ALWAYS_INLINE QuickValue pow_from_ln(const QuickValue& ln_x, double y, double& t_out)
 {
@@ -379,16 +378,21 @@ PM_ALWAYS_INLINE QuickValue pow_from_ln(const QuickValue& ln_x, double y, double
 }
 
 template <typename Exact>
-PM_ALWAYS_INLINE QuickValue pow_quick_with(double x, double y, double& t_out)
+PM_ALWAYS_INLINE QuickValue exp_quick_with(double x)
 {
-    double z = 0.0;
-    return pow_from_ln<Exact>(log_quick_with<Exact>(x, z), y, t_out);
+    return exp_of_sum_with<Exact>({x, 0.0});
 }
 
 template <typename Exact>
-PM_ALWAYS_INLINE QuickValue pow_short_with(double x, double y, double& t_out)
+PM_ALWAYS_INLINE QuickValue pow_quick_with(double x, double y, double& t_out)
 {
-    return pow_from_ln<Exact>(log_short_with<Exact>(x), y, t_out);
+    return pow_from_ln<Exact>(log_quick_with<Exact>(x), y, t_out);
+}
+
+template <typename Exact>
+PM_ALWAYS_INLINE QuickValue pow_quick_short_with(double x, double y, double& t_out)
+{
+    return pow_from_ln<Exact>(log_quick_short_with<Exact>(x), y, t_out);
 }
 
 template <typename Exact>
@@ -398,10 +402,10 @@ PM_ALWAYS_INLINE QuickValue log10_from_ln(const QuickValue& ln_x)
     const DoubleDouble p = Exact::product(ln_x.hi, c.hi);
     const double lo = p.lo + Exact::mul_add(ln_x.hi, c.lo, ln_x.lo * c.hi);
     // 1/ln 10 < 0.435.  The three roundings of the low parts, below
-    // 1.31 d |lo|, come to 2^-68.8 |z| + 2^-94.5 for the full phase of ln:
+    // 1.31 d |lo|, come to 2^-68.8 |z| + 2^-94.5 for the full form of ln:
     // inside the room of its bound (0.435 2^-66.6 |z|) and below
     // 2^-85.3 |log10 x|, as |ln x| >= 2^-8 whenever lo has the table's
-    // 2^-42.  For the short phase see above.
+    // 2^-42.  For the short form see above.
     return {
         p.hi, lo,
         error_bounds::log10_per_ln * ln_x.error + error_bounds::log10_relative * std::fabs(p.hi),
@@ -411,33 +415,33 @@ PM_ALWAYS_INLINE QuickValue log10_from_ln(const QuickValue& ln_x)
 template <typename Exact>
 PM_ALWAYS_INLINE QuickValue log10_quick_with(double x)
 {
-    double z = 0.0;
-    return log10_from_ln<Exact>(log_quick_with<Exact>(x, z));
+    return log10_from_ln<Exact>(log_quick_with<Exact>(x));
 }
 
-// The rounded values below come back as a value, or `undecided` (NaN)
-// where the phase does not decide: no argument they take has a NaN value,
-// and the value comes back in a register.
-
-// ln x rounded: the short first phase, then the full one.
 template <typename Exact>
-PM_ALWAYS_INLINE double log_rounded_with(double x)
+PM_ALWAYS_INLINE QuickValue log10_quick_short_with(double x)
+{
+    return log10_from_ln<Exact>(log_quick_short_with<Exact>(x));
+}
+
+// ln x rounded: the short form, then the full one.
+template <typename Exact>
+PM_ALWAYS_INLINE double log_quick_rounded_with(double x)
 {
     double rounded = 0.0;
-    const QuickValue s = log_short_with<Exact>(x);
+    const QuickValue s = log_quick_short_with<Exact>(x);
     if (round_quick(s.hi, s.lo, s.error, rounded)) {
         return rounded;
     }
-    double z = 0.0;
-    const QuickValue v = log_quick_with<Exact>(x, z);
+    const QuickValue v = log_quick_with<Exact>(x);
     return round_quick(v.hi, v.lo, v.error, rounded) ? rounded : undecided;
 }
 
 template <typename Exact>
-PM_ALWAYS_INLINE double log10_rounded_with(double x)
+PM_ALWAYS_INLINE double log10_quick_rounded_with(double x)
 {
     double rounded = 0.0;
-    const QuickValue s = log10_from_ln<Exact>(log_short_with<Exact>(x));
+    const QuickValue s = log10_quick_short_with<Exact>(x);
     if (round_quick(s.hi, s.lo, s.error, rounded)) {
         return rounded;
     }
@@ -447,7 +451,7 @@ PM_ALWAYS_INLINE double log10_rounded_with(double x)
 
 // The rounding tests below are round_quick (detail.hpp).  Its own
 // roundings, below 2^-53 (|lo| + error), stay inside the margins of the
-// bounds above: for the full phase of ln, |lo| <= 2^-16.3 |z| + 2^-41.9 +
+// bounds above: for the full form of ln, |lo| <= 2^-16.3 |z| + 2^-41.9 +
 // 2^-52 |hi| gives 2^-69.3 |z| + 2^-86.9 |hi| (|hi| >= 2^-8 where lo has
 // the 2^-41.9) against 2^-66.6 |z| + 2^-83.6 |hi| of room;
 // for exp, |lo| <= 2^-50 |hi| (for pow, the part from u is counted with
@@ -475,7 +479,7 @@ PM_ALWAYS_INLINE bool round_scaled(const QuickValue& v, double& rounded)
     return true;
 }
 
-// x^y rounded from t = y ln x and exp t (either phase of ln): overflow and
+// x^y rounded from t = y ln x and exp t (either form of ln): overflow and
 // underflow decided by t alone, whose relative error, below 2^-57 either
 // way, moves it by far less than the margins of the two thresholds.
 PM_ALWAYS_INLINE bool round_power(const QuickValue& v, double t, double& rounded)
@@ -491,20 +495,20 @@ PM_ALWAYS_INLINE bool round_power(const QuickValue& v, double t, double& rounded
     return round_scaled(v, rounded);
 }
 
-// For |y| <= 4 the short phase of ln is enough for most arguments, and
-// saves the full phase's exact square: its error times |y| stays below
+// For |y| <= 4 the short form of ln is enough for most arguments, and
+// saves the full form's exact square: its error times |y| stays below
 // 2^-63, and |v| of the split exp below 2^-14 (so the whole bound below
 // 2^-61.4 at worst, near z = 2^-7.5).  The roundings of s = y lo + p_lo,
 // d (|y| 0.51 z^2 + 2^-94 |y| + ...), stay inside the room of the short
 // bound (8 - 4.21 roundings of z^2, and 2^-80 against 2^-85 |ln x|).
-// Otherwise, and where it does not decide, the full phase.
+// Otherwise, and where it does not decide, the full form.
 template <typename Exact>
-PM_ALWAYS_INLINE double pow_rounded_with(double x, double y)
+PM_ALWAYS_INLINE double pow_quick_rounded_with(double x, double y)
 {
     double t = 0.0;
     double rounded = 0.0;
     if (std::fabs(y) <= 4.0) {
-        const QuickValue v = pow_short_with<Exact>(x, y, t);
+        const QuickValue v = pow_quick_short_with<Exact>(x, y, t);
         if (round_power(v, t, rounded)) {
             return rounded;
         }
@@ -514,10 +518,10 @@ PM_ALWAYS_INLINE double pow_rounded_with(double x, double y)
 }
 
 template <typename Exact>
-PM_ALWAYS_INLINE double exp_rounded_with(double x)
+PM_ALWAYS_INLINE double exp_quick_rounded_with(double x)
 {
     double rounded = 0.0;
-    return round_scaled(exp_quick_with<Exact>({x, 0.0}), rounded) ? rounded : undecided;
+    return round_scaled(exp_quick_with<Exact>(x), rounded) ? rounded : undecided;
 }
 
 // x^3 for x in [2^-300, 2^300], when a quick rounding test decides it.
@@ -528,7 +532,7 @@ PM_ALWAYS_INLINE double exp_rounded_with(double x)
 // midpoint into a decided case: midpoints and the rare close cases go on
 // to the general path.  The range keeps every partial product normal.
 template <typename Exact>
-PM_ALWAYS_INLINE double cube_rounded_with(double x)
+PM_ALWAYS_INLINE double cube_quick_rounded_with(double x)
 {
     if (!(x >= 0x1p-300 && x <= 0x1p300)) {
         return undecided;
@@ -541,68 +545,6 @@ PM_ALWAYS_INLINE double cube_rounded_with(double x)
     const double rounded = high.hi + (lo + error);
     return rounded == high.hi + (lo - error) ? rounded : undecided;
 }
-
-// Every entry point twice: with Dekker's products, and compiled for
-// processors with FMA.
-
-struct Plain {
-    static QuickValue log(double x)
-    {
-        double z = 0.0;
-        return log_quick_with<DekkerProduct>(x, z);
-    }
-    static QuickValue log10(double x) { return log10_quick_with<DekkerProduct>(x); }
-    static QuickValue log_short(double x) { return log_short_with<DekkerProduct>(x); }
-    static QuickValue log10_short(double x)
-    {
-        return log10_from_ln<DekkerProduct>(log_short_with<DekkerProduct>(x));
-    }
-    static QuickValue exp(double x) { return exp_quick_with<DekkerProduct>({x, 0.0}); }
-    static QuickValue pow(double x, double y, double& t)
-    {
-        return pow_quick_with<DekkerProduct>(x, y, t);
-    }
-    static QuickValue pow_short(double x, double y, double& t)
-    {
-        return pow_short_with<DekkerProduct>(x, y, t);
-    }
-    static double log_rounded(double x) { return log_rounded_with<DekkerProduct>(x); }
-    static double log10_rounded(double x) { return log10_rounded_with<DekkerProduct>(x); }
-    static double exp_rounded(double x) { return exp_rounded_with<DekkerProduct>(x); }
-    static double pow_rounded(double x, double y) { return pow_rounded_with<DekkerProduct>(x, y); }
-    static double cube_rounded(double x) { return cube_rounded_with<DekkerProduct>(x); }
-};
-
-struct Fused {
-    PM_FMA static QuickValue log(double x)
-    {
-        double z = 0.0;
-        return log_quick_with<FusedProduct>(x, z);
-    }
-    PM_FMA static QuickValue log10(double x) { return log10_quick_with<FusedProduct>(x); }
-    PM_FMA static QuickValue log_short(double x) { return log_short_with<FusedProduct>(x); }
-    PM_FMA static QuickValue log10_short(double x)
-    {
-        return log10_from_ln<FusedProduct>(log_short_with<FusedProduct>(x));
-    }
-    PM_FMA static QuickValue exp(double x) { return exp_quick_with<FusedProduct>({x, 0.0}); }
-    PM_FMA static QuickValue pow(double x, double y, double& t)
-    {
-        return pow_quick_with<FusedProduct>(x, y, t);
-    }
-    PM_FMA static QuickValue pow_short(double x, double y, double& t)
-    {
-        return pow_short_with<FusedProduct>(x, y, t);
-    }
-    PM_FMA static double log_rounded(double x) { return log_rounded_with<FusedProduct>(x); }
-    PM_FMA static double log10_rounded(double x) { return log10_rounded_with<FusedProduct>(x); }
-    PM_FMA static double exp_rounded(double x) { return exp_rounded_with<FusedProduct>(x); }
-    PM_FMA static double pow_rounded(double x, double y)
-    {
-        return pow_rounded_with<FusedProduct>(x, y);
-    }
-    PM_FMA static double cube_rounded(double x) { return cube_rounded_with<FusedProduct>(x); }
-};
 
 bool detect_fma()
 {
@@ -632,43 +574,19 @@ bool use_arithmetic(Arithmetic arithmetic)
     return true;
 }
 
-QuickValue log_quick(double x) { return fused_chosen ? Fused::log(x) : Plain::log(x); }
-QuickValue log10_quick(double x) { return fused_chosen ? Fused::log10(x) : Plain::log10(x); }
-QuickValue log_short(double x) { return fused_chosen ? Fused::log_short(x) : Plain::log_short(x); }
-QuickValue log10_short(double x)
-{
-    return fused_chosen ? Fused::log10_short(x) : Plain::log10_short(x);
-}
-QuickValue exp_quick(double x) { return fused_chosen ? Fused::exp(x) : Plain::exp(x); }
-QuickValue pow_quick(double x, double y, double& t)
-{
-    return fused_chosen ? Fused::pow(x, y, t) : Plain::pow(x, y, t);
-}
-QuickValue pow_short(double x, double y, double& t)
-{
-    return fused_chosen ? Fused::pow_short(x, y, t) : Plain::pow_short(x, y, t);
-}
-
-double log_quick_rounded(double x)
-{
-    return fused_chosen ? Fused::log_rounded(x) : Plain::log_rounded(x);
-}
-double log10_quick_rounded(double x)
-{
-    return fused_chosen ? Fused::log10_rounded(x) : Plain::log10_rounded(x);
-}
-double exp_quick_rounded(double x)
-{
-    return fused_chosen ? Fused::exp_rounded(x) : Plain::exp_rounded(x);
-}
-double pow_quick_rounded(double x, double y)
-{
-    return fused_chosen ? Fused::pow_rounded(x, y) : Plain::pow_rounded(x, y);
-}
-
-double cube_quick_rounded(double x)
-{
-    return fused_chosen ? Fused::cube_rounded(x) : Plain::cube_rounded(x);
-}
+// The entry points, each with Dekker's products and with fused
+// multiply-adds (exact_products.hpp).
+PM_QUICK_ENTRY_POINT(QuickValue, log_quick, (double x), (x))
+PM_QUICK_ENTRY_POINT(QuickValue, log10_quick, (double x), (x))
+PM_QUICK_ENTRY_POINT(QuickValue, log_quick_short, (double x), (x))
+PM_QUICK_ENTRY_POINT(QuickValue, log10_quick_short, (double x), (x))
+PM_QUICK_ENTRY_POINT(QuickValue, exp_quick, (double x), (x))
+PM_QUICK_ENTRY_POINT(QuickValue, pow_quick, (double x, double y, double& t), (x, y, t))
+PM_QUICK_ENTRY_POINT(QuickValue, pow_quick_short, (double x, double y, double& t), (x, y, t))
+PM_QUICK_ENTRY_POINT(double, log_quick_rounded, (double x), (x))
+PM_QUICK_ENTRY_POINT(double, log10_quick_rounded, (double x), (x))
+PM_QUICK_ENTRY_POINT(double, exp_quick_rounded, (double x), (x))
+PM_QUICK_ENTRY_POINT(double, pow_quick_rounded, (double x, double y), (x, y))
+PM_QUICK_ENTRY_POINT(double, cube_quick_rounded, (double x), (x))
 
 }  // namespace portable_math::detail

@@ -1,5 +1,5 @@
 // pow_cr, exp_cr, log_cr, log10_cr, sin_cr and cos_cr: the special cases,
-// then the fast path, and the multi-precision path when the fast path
+// then the three phases (detail.hpp), each taken where the one before
 // cannot decide the rounding.
 
 #include "portable_math.hpp"
@@ -10,33 +10,41 @@
 #include <limits>
 
 #include "decompose.hpp"
-#include "double_double.hpp"
 #include "detail.hpp"
+#include "double_double.hpp"
 
 namespace portable_math {
 
 namespace {
 
 using detail::DoubleDouble;
-using detail::ScaledDoubleDouble;
 
 constexpr double infinity = std::numeric_limits<double>::infinity();
 
-// x^y for finite x > 0 and 0 < |y| < 2^64 when the first phase has not
-// decided the rounding: the double-double phase, then the multi-precision
-// path.
-double pow_after_first_phase(double x, double y)
+// The correctly rounded value of a function at `arguments` from its three
+// phases: the quick one, where it leaves the rounding undecided the
+// double-double one, and where that does too the multi-precision one, which
+// always decides.  Inlined, so that the quick phase's call and test stay
+// where the function's own code is.
+template <auto quick, auto double_double, auto multiprecision, typename... Arguments>
+PM_ALWAYS_INLINE double round_in_phases(Arguments... arguments)
 {
-    const DoubleDouble t = detail::dd_mul(detail::log_dd(x), y);
-    const ScaledDoubleDouble r = detail::exp_dd(t);
-    double rounded = 0.0;
-    // r.hi lies in [0.99, 2): the result is normal for exponents >= -1021;
-    // ldexp turns a rounded value >= 2^1024 into +inf, as rounding should.
-    if (r.exponent >= -1021 &&
-        detail::round_dd(r.hi, r.lo, r.hi * detail::pow_dd_error_bound(t.hi), rounded)) {
-        return std::ldexp(rounded, r.exponent);
+    const double rounded = quick(arguments...);
+    if (!std::isnan(rounded)) {
+        return rounded;
     }
-    return detail::pow_accurate(x, y);
+    const double closer = double_double(arguments...);
+    if (!std::isnan(closer)) {
+        return closer;
+    }
+    return multiprecision(arguments...);
+}
+
+// x^y for finite x > 0, x != 1 and 0 < |y| < 2^64.
+PM_ALWAYS_INLINE double round_power(double x, double y)
+{
+    return round_in_phases<detail::pow_quick_rounded, detail::pow_dd_rounded,
+                           detail::pow_multiprecision>(x, y);
 }
 
 // x^y for finite x > 0 and finite y != 0.
@@ -70,11 +78,7 @@ double pow_positive(double x, double y)
             return cube;
         }
     }
-    const double rounded = detail::pow_quick_rounded(x, y);
-    if (!std::isnan(rounded)) {
-        return rounded;
-    }
-    return pow_after_first_phase(x, y);
+    return round_power(x, y);
 }
 
 // Whether x^y needs none of the special cases of pow_positive: x > 0
@@ -93,30 +97,14 @@ bool ordinary_power(double x, double y)
     return x_ordinary && std::fabs(y) < 0x1p64 && y != 0.0 && y != 3.0;
 }
 
-// sin x (cosine false) or cos x for finite x >= 0 on the fast path: true
-// and the correctly rounded value in `rounded` when an error bound allows
-// only one rounding.  The first phase (error near 2^-63) decides all but
-// about one rounding in two hundred, the second (relative error 2^-99) all
-// but about one in 2^45.  The first phase reduces x on its own, in double
-// arithmetic below 2^20 and with 192 bits of 2/pi above; the second anew,
-// accurately, and takes the quadrant of its own reduction.
-bool sin_or_cos_fast(double x, bool cosine, double& rounded)
+// sin x (cosine false) or cos x for finite x >= 2^-27.  The quick phase
+// reduces x on its own, in double arithmetic below 2^20 and with 192 bits
+// of 2/pi above; the double-double phase anew, accurately, and takes the
+// quadrant of its own reduction.
+PM_ALWAYS_INLINE double round_sin_or_cos(double x, bool cosine)
 {
-    rounded = detail::sin_or_cos_first_phase(x, cosine);
-    if (!std::isnan(rounded)) {
-        return true;
-    }
-    const detail::ReducedArgument reduced = detail::reduce_half_pi(x);
-    // sin(k pi/2 + r) = sin r, cos r, -sin r, -cos r for k = 0, 1, 2, 3
-    // mod 4, and cos x = sin(x + pi/2).
-    const int quadrant = (reduced.quadrant + (cosine ? 1 : 0)) & 3;
-    const detail::SinCos v = detail::sin_cos_dd(reduced.r);
-    DoubleDouble y = (quadrant & 1) != 0 ? v.cos : v.sin;
-    if ((quadrant & 2) != 0) {
-        y = {-y.hi, -y.lo};
-    }
-    const double error = std::fabs(y.hi) * detail::sin_cos_dd_error_bound + reduced.error;
-    return detail::round_dd(y.hi, y.lo, error, rounded);
+    return round_in_phases<detail::sin_or_cos_quick_rounded, detail::sin_or_cos_dd_rounded,
+                           detail::sin_or_cos_multiprecision>(x, cosine);
 }
 
 }  // namespace
@@ -124,11 +112,7 @@ bool sin_or_cos_fast(double x, bool cosine, double& rounded)
 double pow_cr(double x, double y)
 {
     if (ordinary_power(x, y)) {
-        const double rounded = detail::pow_quick_rounded(x, y);
-        if (!std::isnan(rounded)) {
-            return rounded;
-        }
-        return pow_after_first_phase(x, y);
+        return round_power(x, y);
     }
     if (y == 3.0) {
         // NaN outside [2^-300, 2^300] (negative, zero, infinite and NaN x
@@ -166,24 +150,15 @@ double exp_cr(double x)
     if (std::fabs(x) < 0x1p-54) {
         return 1.0 + x;  // exp(x) lies within 2^-54 of 1 and rounds to 1, as 1 + x does
     }
-    const double quick = detail::exp_quick_rounded(x);
-    if (!std::isnan(quick)) {
-        return quick;
-    }
-    double rounded = 0.0;
-    const ScaledDoubleDouble r = detail::exp_dd({x, 0.0});
-    if (r.exponent >= -1021 &&
-        detail::round_dd(r.hi, r.lo, r.hi * detail::exp_dd_error_bound, rounded)) {
-        return std::ldexp(rounded, r.exponent);
-    }
-    return detail::exp_accurate(x);
+    return round_in_phases<detail::exp_quick_rounded, detail::exp_dd_rounded,
+                           detail::exp_multiprecision>(x);
 }
 
 namespace {
 
-// Whether x is finite and > 0, the arguments of the fast paths of ln and
-// log10 (1 included: its first phase gives +0 exactly): positive doubles
-// have the bits [1, infinity_bits).
+// Whether x is finite and > 0, the arguments of the phases of ln and log10
+// (1 included: its quick phase gives +0 exactly): positive doubles have the
+// bits [1, infinity_bits).
 bool ordinary_logarithm(double x)
 {
     std::uint64_t bits = 0;
@@ -192,63 +167,40 @@ bool ordinary_logarithm(double x)
     return bits - 1 < infinity_bits - 1;
 }
 
-// The exact values of ln and log10 (C99 Annex F): NaN in, NaN out; NaN for
-// x < 0; -inf for +-0; +inf for +inf; +0 for 1.  True, with the value in
-// `result`, when x is one of these.
-bool logarithm_special_case(double x, double& result)
+// The exact values of ln and log10 (C99 Annex F) where x is not ordinary:
+// NaN in, NaN out; NaN for x < 0; -inf for +-0; +inf for +inf.
+double logarithm_special_case(double x)
 {
     if (std::isnan(x)) {
-        result = x + x;
-    } else if (x < 0.0) {
-        result = (x - x) / (x - x);  // NaN, raising the invalid exception (also for -inf)
-    } else if (x == 0.0) {
-        result = -1.0 / std::fabs(x);  // -inf, raising the divide-by-zero exception
-    } else if (x == infinity || x == 1.0) {
-        result = x == 1.0 ? 0.0 : x;
-    } else {
-        return false;
+        return x + x;
     }
-    return true;
+    if (x < 0.0) {
+        return (x - x) / (x - x);  // NaN, raising the invalid exception (also for -inf)
+    }
+    if (x == 0.0) {
+        return -1.0 / std::fabs(x);  // -inf, raising the divide-by-zero exception
+    }
+    return x;  // +inf
 }
 
 }  // namespace
 
 double log_cr(double x)
 {
-    if (ordinary_logarithm(x)) {
-        const double quick = detail::log_quick_rounded(x);
-        if (!std::isnan(quick)) {
-            return quick;
-        }
+    if (!ordinary_logarithm(x)) {
+        return logarithm_special_case(x);
     }
-    double rounded = 0.0;
-    if (logarithm_special_case(x, rounded)) {
-        return rounded;
-    }
-    const DoubleDouble r = detail::log_dd(x);
-    if (detail::round_dd(r.hi, r.lo, std::fabs(r.hi) * detail::log_dd_error_bound, rounded)) {
-        return rounded;
-    }
-    return detail::log_accurate(x);
+    return round_in_phases<detail::log_quick_rounded, detail::log_dd_rounded,
+                           detail::log_multiprecision>(x);
 }
 
 double log10_cr(double x)
 {
-    if (ordinary_logarithm(x)) {
-        const double quick = detail::log10_quick_rounded(x);
-        if (!std::isnan(quick)) {
-            return quick;
-        }
+    if (!ordinary_logarithm(x)) {
+        return logarithm_special_case(x);
     }
-    double rounded = 0.0;
-    if (logarithm_special_case(x, rounded)) {
-        return rounded;
-    }
-    const DoubleDouble r = detail::log10_dd(x);
-    if (detail::round_dd(r.hi, r.lo, std::fabs(r.hi) * detail::log10_dd_error_bound, rounded)) {
-        return rounded;
-    }
-    return detail::log10_accurate(x);
+    return round_in_phases<detail::log10_quick_rounded, detail::log10_dd_rounded,
+                           detail::log10_multiprecision>(x);
 }
 
 double sin_cr(double x)
@@ -264,10 +216,7 @@ double sin_cr(double x)
         // zeros with their sign and subnormals included.
         return x;
     }
-    double rounded = 0.0;
-    if (!sin_or_cos_fast(magnitude, false, rounded)) {
-        rounded = detail::sin_accurate(magnitude);
-    }
+    const double rounded = round_sin_or_cos(magnitude, false);
     return x < 0.0 ? -rounded : rounded;
 }
 
@@ -282,11 +231,7 @@ double cos_cr(double x)
         // midpoint between 1 and the double below it: 1.
         return 1.0;
     }
-    double rounded = 0.0;
-    if (!sin_or_cos_fast(magnitude, true, rounded)) {
-        rounded = detail::cos_accurate(magnitude);
-    }
-    return rounded;
+    return round_sin_or_cos(magnitude, true);
 }
 
 }  // namespace portable_math

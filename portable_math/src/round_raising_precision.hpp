@@ -30,7 +30,7 @@ struct FixedResult {
 // F raised from 320 to 2560 until the rounding is decided.  A value that
 // stays within its error bound of a midpoint m 2^e (m odd) between two
 // doubles is that midpoint when is_midpoint(m, e) says so, and then rounds
-// to even.  The quantities of the paths are never that close to a midpoint
+// to even.  The quantities of the phase are never that close to a midpoint
 // they are not (sin, cos, exp, ln and log10 of a double are irrational
 // there), so the last guess, the double below, is not reached.
 template <typename Evaluate, typename IsMidpoint>

@@ -1,4 +1,4 @@
-// The multi-precision path of sin and cos: pi, 2/pi and the reduction in
+// The multi-precision phase of sin and cos: pi, 2/pi and the reduction in
 // fixed point, sin and cos of the remainder by their Taylor series, and the
 // correct rounding from there.  F fraction bits, 320 first, doubled while
 // the rounding stays undecided, up to 2560; sin x and cos x of a double
@@ -110,7 +110,9 @@ Fixed sin_or_cos_fixed(double x, bool cosine, int F)
     return v;
 }
 
-double round_sin_or_cos(double x, bool cosine)
+}  // namespace
+
+double sin_or_cos_multiprecision(double x, bool cosine)
 {
     return round_raising_precision(
         error_bounds::sin_cos_bits,
@@ -119,6 +121,8 @@ double round_sin_or_cos(double x, bool cosine)
         },
         never_a_midpoint);
 }
+
+namespace {
 
 std::array<double, 3> to_array(const Fixed& v, int F)
 {
@@ -130,10 +134,6 @@ std::array<double, 3> to_array(const Fixed& v, int F)
 constexpr int reference_fraction_bits = 640;
 
 }  // namespace
-
-double sin_accurate(double x) { return round_sin_or_cos(x, false); }
-
-double cos_accurate(double x) { return round_sin_or_cos(x, true); }
 
 std::array<double, 3> sin_reference(double x)
 {

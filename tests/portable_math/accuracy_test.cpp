@@ -103,7 +103,7 @@ TEST(PowCr, AgreesWithTheMultiPrecisionPath)
     for (int i = 0; i < count; ++i) {
         const auto [x, y] = random_arguments::pow_arguments(g, i);
         const double fast = portable_math::pow_cr(x, y);
-        const double accurate = detail::pow_accurate(x, y);
+        const double accurate = detail::pow_multiprecision(x, y);
         ASSERT_EQ(fast, accurate) << std::hexfloat << "pow(" << x << ", " << y << ")";
         if (std::pow(x, y) != fast) {
             ++runtime_differs;
@@ -121,7 +121,7 @@ TEST(Log10Cr, AgreesWithTheMultiPrecisionPath)
     for (int i = 0; i < count; ++i) {
         const double x = random_arguments::log10_argument(g, i);
         const double fast = portable_math::log10_cr(x);
-        ASSERT_EQ(fast, detail::log10_accurate(x)) << std::hexfloat << "log10(" << x << ")";
+        ASSERT_EQ(fast, detail::log10_multiprecision(x)) << std::hexfloat << "log10(" << x << ")";
         if (std::log10(x) != fast) {
             ++runtime_differs;
         }
@@ -138,7 +138,7 @@ TEST(ExpCr, AgreesWithTheMultiPrecisionPath)
     for (int i = 0; i < count; ++i) {
         const double x = i % 2 == 0 ? g.uniform(-746.0, 710.0) : g.uniform(-2.0, 2.0);
         const double fast = portable_math::exp_cr(x);
-        ASSERT_EQ(fast, detail::exp_accurate(x)) << std::hexfloat << "exp(" << x << ")";
+        ASSERT_EQ(fast, detail::exp_multiprecision(x)) << std::hexfloat << "exp(" << x << ")";
         if (std::exp(x) != fast) {
             ++runtime_differs;
         }
@@ -155,7 +155,7 @@ TEST(LogCr, AgreesWithTheMultiPrecisionPath)
     for (int i = 0; i < count; ++i) {
         const double x = random_arguments::log10_argument(g, i);
         const double fast = portable_math::log_cr(x);
-        ASSERT_EQ(fast, detail::log_accurate(x)) << std::hexfloat << "log(" << x << ")";
+        ASSERT_EQ(fast, detail::log_multiprecision(x)) << std::hexfloat << "log(" << x << ")";
         if (std::log(x) != fast) {
             ++runtime_differs;
         }

@@ -97,7 +97,8 @@ TEST(PowAccurate, KnownValues)
         if (c.x > 0.0 && c.x != 1.0 && std::isfinite(c.x) && c.y != 0.0 &&
             std::fabs(c.y) < 0x1p64) {
             SCOPED_TRACE(c.source);
-            EXPECT_TRUE(same_double(c.expected, portable_math::detail::pow_accurate(c.x, c.y)))
+            EXPECT_TRUE(
+                same_double(c.expected, portable_math::detail::pow_multiprecision(c.x, c.y)))
                 << "pow(" << c.x << ", " << c.y << ")";
         }
     }

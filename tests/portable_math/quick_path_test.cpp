@@ -86,8 +86,9 @@ TEST_P(QuickPath, LogErrorsStayWellInsideTheirBounds)
     }
     const double full_ln = worst_fraction(xs, detail::log_quick, detail::log_reference);
     const double full_log10 = worst_fraction(xs, detail::log10_quick, detail::log10_reference);
-    const double short_ln = worst_fraction(xs, detail::log_short, detail::log_reference);
-    const double short_log10 = worst_fraction(xs, detail::log10_short, detail::log10_reference);
+    const double short_ln = worst_fraction(xs, detail::log_quick_short, detail::log_reference);
+    const double short_log10 =
+        worst_fraction(xs, detail::log10_quick_short, detail::log10_reference);
     std::printf(
         "[ observed ] at most this fraction of the bound: full phase ln x %.4f, log10 x %.4f; "
         "short phase ln x %.4f, log10 x %.4f\n",
@@ -110,7 +111,7 @@ random_arguments::PowArguments near_one_power(random_arguments::Generator& g)
     return {x, g.uniform(-700.0, 700.0) / detail::log_dd(x).hi};
 }
 
-// Error of a first phase of x^y (detail::pow_quick or detail::pow_short) as
+// Error of a first phase of x^y (detail::pow_quick or detail::pow_quick_short) as
 // a fraction of its bound, or -1 where y ln x overflows or underflows
 // (decided without exp).
 template <typename Phase>
@@ -154,8 +155,8 @@ TEST_P(QuickPath, ExpAndPowErrorsStayWellInsideTheirBounds)
         // The short phase, for the |y| <= 4 that take it: x in any binade
         // with moderate results, and x near 1.
         const double sx = i % 2 == 0 ? g.any_binade(-60, 60) : nx;
-        worst_short =
-            std::max(worst_short, pow_error_fraction(detail::pow_short, sx, g.uniform(-4.0, 4.0)));
+        worst_short = std::max(
+            worst_short, pow_error_fraction(detail::pow_quick_short, sx, g.uniform(-4.0, 4.0)));
     }
     std::printf(
         "[ observed ] exp x: at most %.4f of the bound, x^y: %.4f over %d arguments, %.4f for x "
@@ -175,15 +176,16 @@ TEST_P(QuickPath, FunctionsAgreeWithTheMultiPrecisionPath)
     random_arguments::Generator g(13);
     for (int i = 0; i < 2000; ++i) {
         const double x = random_arguments::log10_argument(g, i);
-        ASSERT_EQ(portable_math::log_cr(x), detail::log_accurate(x)) << std::hexfloat << x;
-        ASSERT_EQ(portable_math::log10_cr(x), detail::log10_accurate(x)) << std::hexfloat << x;
+        ASSERT_EQ(portable_math::log_cr(x), detail::log_multiprecision(x)) << std::hexfloat << x;
+        ASSERT_EQ(portable_math::log10_cr(x), detail::log10_multiprecision(x))
+            << std::hexfloat << x;
         const double e = i % 2 == 0 ? g.uniform(-746.0, 710.0) : g.uniform(-2.0, 2.0);
-        ASSERT_EQ(portable_math::exp_cr(e), detail::exp_accurate(e)) << std::hexfloat << e;
+        ASSERT_EQ(portable_math::exp_cr(e), detail::exp_multiprecision(e)) << std::hexfloat << e;
         const auto [px, py] = random_arguments::pow_arguments(g, i);
-        ASSERT_EQ(portable_math::pow_cr(px, py), detail::pow_accurate(px, py))
+        ASSERT_EQ(portable_math::pow_cr(px, py), detail::pow_multiprecision(px, py))
             << std::hexfloat << px << " " << py;
         const auto [nx, ny] = near_one_power(g);
-        ASSERT_EQ(portable_math::pow_cr(nx, ny), detail::pow_accurate(nx, ny))
+        ASSERT_EQ(portable_math::pow_cr(nx, ny), detail::pow_multiprecision(nx, ny))
             << std::hexfloat << nx << " " << ny;
         // Cubes over the range of the direct path and past its ends, and
         // the cubes of odd integers, exact or (from 2^18 on) midpoints or
@@ -191,12 +193,14 @@ TEST_P(QuickPath, FunctionsAgreeWithTheMultiPrecisionPath)
         const double cx = i % 4 == 0
                               ? 2.0 * static_cast<double>(g.next() % 300000) + 1.0
                               : std::ldexp(1.0 + g.unit(), static_cast<int>(g.next() % 620) - 310);
-        ASSERT_EQ(portable_math::pow_cr(cx, 3.0), detail::pow_accurate(cx, 3.0))
+        ASSERT_EQ(portable_math::pow_cr(cx, 3.0), detail::pow_multiprecision(cx, 3.0))
             << std::hexfloat << cx;
         const double tx = std::fabs(random_arguments::trig_argument(g, i));
         if (tx >= 0x1p-26) {
-            ASSERT_EQ(portable_math::sin_cr(tx), detail::sin_accurate(tx)) << std::hexfloat << tx;
-            ASSERT_EQ(portable_math::cos_cr(tx), detail::cos_accurate(tx)) << std::hexfloat << tx;
+            ASSERT_EQ(portable_math::sin_cr(tx), detail::sin_or_cos_multiprecision(tx, false))
+                << std::hexfloat << tx;
+            ASSERT_EQ(portable_math::cos_cr(tx), detail::sin_or_cos_multiprecision(tx, true))
+                << std::hexfloat << tx;
         }
     }
 }
@@ -213,8 +217,10 @@ TEST_P(QuickPath, SinAndCosAgreeWithTheMultiPrecisionPathWhereKIsATie)
         EXPECT_EQ(detail::reduce_half_pi_quick(x, accurate).quadrant,
                   detail::reduce_half_pi(x).quadrant)
             << std::hexfloat << x;
-        EXPECT_EQ(portable_math::sin_cr(x), detail::sin_accurate(x)) << std::hexfloat << x;
-        EXPECT_EQ(portable_math::cos_cr(x), detail::cos_accurate(x)) << std::hexfloat << x;
+        EXPECT_EQ(portable_math::sin_cr(x), detail::sin_or_cos_multiprecision(x, false))
+            << std::hexfloat << x;
+        EXPECT_EQ(portable_math::cos_cr(x), detail::sin_or_cos_multiprecision(x, true))
+            << std::hexfloat << x;
     }
 }
 

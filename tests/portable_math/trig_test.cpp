@@ -100,9 +100,9 @@ TEST(SinCosAccurate, KnownValues)
     for (const TrigCase& c : known_values) {
         if (std::isfinite(c.x) && std::fabs(c.x) >= 0x1p-27) {
             SCOPED_TRACE(c.source);
-            EXPECT_TRUE(same_double(c.sin, detail::sin_accurate(c.x)))
+            EXPECT_TRUE(same_double(c.sin, detail::sin_or_cos_multiprecision(c.x, false)))
                 << std::hexfloat << "sin(" << c.x << ")";
-            EXPECT_TRUE(same_double(c.cos, detail::cos_accurate(c.x)))
+            EXPECT_TRUE(same_double(c.cos, detail::sin_or_cos_multiprecision(c.x, true)))
                 << std::hexfloat << "cos(" << c.x << ")";
         }
     }
@@ -315,8 +315,10 @@ TEST(SinCosCr, AgreesWithTheMultiPrecisionPath)
         const double x = random_arguments::trig_argument(g, i);
         const double s = sin_cr(x);
         const double c = cos_cr(x);
-        ASSERT_TRUE(same_double(detail::sin_accurate(x), s)) << std::hexfloat << "sin(" << x << ")";
-        ASSERT_TRUE(same_double(detail::cos_accurate(x), c)) << std::hexfloat << "cos(" << x << ")";
+        ASSERT_TRUE(same_double(detail::sin_or_cos_multiprecision(x, false), s))
+            << std::hexfloat << "sin(" << x << ")";
+        ASSERT_TRUE(same_double(detail::sin_or_cos_multiprecision(x, true), c))
+            << std::hexfloat << "cos(" << x << ")";
         sin_differs += std::sin(x) != s ? 1 : 0;
         cos_differs += std::cos(x) != c ? 1 : 0;
         for (const bool cosine : {false, true}) {
