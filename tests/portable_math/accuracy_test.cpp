@@ -1,6 +1,6 @@
-// The error bounds of the double-double fast path, measured against the
+// The error bounds of the double-double phase, measured against the
 // multi-precision values, and the agreement of the whole functions with the
-// multi-precision path alone on reproducible random arguments.
+// multi-precision phase alone on reproducible random arguments.
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,7 @@ double relative_error(double hi, double lo, const std::array<double, 3>& r)
 // the rounding test relies on; the bounds are set with that margin.
 constexpr double required_margin = 8.0;
 
-TEST(FastPath, LogErrorsStayWellInsideTheirBounds)
+TEST(DoubleDoublePhase, LogErrorsStayWellInsideTheirBounds)
 {
     random_arguments::Generator g(1);
     double worst_ln = 0.0;
@@ -47,7 +47,7 @@ TEST(FastPath, LogErrorsStayWellInsideTheirBounds)
     EXPECT_LT(worst_log10 * required_margin, detail::log10_dd_error_bound);
 }
 
-TEST(FastPath, PowErrorsStayWellInsideTheirBound)
+TEST(DoubleDoublePhase, PowErrorsStayWellInsideTheirBound)
 {
     random_arguments::Generator g(2);
     double worst_ratio = 0.0;
@@ -74,7 +74,7 @@ TEST(FastPath, PowErrorsStayWellInsideTheirBound)
     EXPECT_LT(worst_ratio * required_margin, 1.0);
 }
 
-TEST(FastPath, ExpErrorsStayWellInsideTheirBound)
+TEST(DoubleDoublePhase, ExpErrorsStayWellInsideTheirBound)
 {
     random_arguments::Generator g(8);
     double worst = 0.0;
@@ -92,20 +92,20 @@ TEST(FastPath, ExpErrorsStayWellInsideTheirBound)
     EXPECT_LT(worst * required_margin, detail::exp_dd_error_bound);
 }
 
-// pow_cr decides most roundings on the fast path; the multi-precision path
-// alone must give the same double.  The runtime's pow is compared as well:
-// where it differs, the multi-precision path sides with pow_cr.
-TEST(PowCr, AgreesWithTheMultiPrecisionPath)
+// pow_cr decides most roundings in its quick and double-double phases; the
+// multi-precision phase alone must give the same double.  The runtime's pow is compared as well:
+// where it differs, the multi-precision phase sides with pow_cr.
+TEST(PowCr, AgreesWithTheMultiPrecisionPhase)
 {
     random_arguments::Generator g(3);
     int runtime_differs = 0;
     constexpr int count = 3000;
     for (int i = 0; i < count; ++i) {
         const auto [x, y] = random_arguments::pow_arguments(g, i);
-        const double fast = portable_math::pow_cr(x, y);
-        const double accurate = detail::pow_multiprecision(x, y);
-        ASSERT_EQ(fast, accurate) << std::hexfloat << "pow(" << x << ", " << y << ")";
-        if (std::pow(x, y) != fast) {
+        const double rounded = portable_math::pow_cr(x, y);
+        ASSERT_EQ(rounded, detail::pow_multiprecision(x, y))
+            << std::hexfloat << "pow(" << x << ", " << y << ")";
+        if (std::pow(x, y) != rounded) {
             ++runtime_differs;
         }
     }
@@ -113,16 +113,17 @@ TEST(PowCr, AgreesWithTheMultiPrecisionPath)
                 runtime_differs, count);
 }
 
-TEST(Log10Cr, AgreesWithTheMultiPrecisionPath)
+TEST(Log10Cr, AgreesWithTheMultiPrecisionPhase)
 {
     random_arguments::Generator g(4);
     int runtime_differs = 0;
     constexpr int count = 3000;
     for (int i = 0; i < count; ++i) {
         const double x = random_arguments::log10_argument(g, i);
-        const double fast = portable_math::log10_cr(x);
-        ASSERT_EQ(fast, detail::log10_multiprecision(x)) << std::hexfloat << "log10(" << x << ")";
-        if (std::log10(x) != fast) {
+        const double rounded = portable_math::log10_cr(x);
+        ASSERT_EQ(rounded, detail::log10_multiprecision(x))
+            << std::hexfloat << "log10(" << x << ")";
+        if (std::log10(x) != rounded) {
             ++runtime_differs;
         }
     }
@@ -130,16 +131,16 @@ TEST(Log10Cr, AgreesWithTheMultiPrecisionPath)
                 runtime_differs, count);
 }
 
-TEST(ExpCr, AgreesWithTheMultiPrecisionPath)
+TEST(ExpCr, AgreesWithTheMultiPrecisionPhase)
 {
     random_arguments::Generator g(6);
     int runtime_differs = 0;
     constexpr int count = 3000;
     for (int i = 0; i < count; ++i) {
         const double x = i % 2 == 0 ? g.uniform(-746.0, 710.0) : g.uniform(-2.0, 2.0);
-        const double fast = portable_math::exp_cr(x);
-        ASSERT_EQ(fast, detail::exp_multiprecision(x)) << std::hexfloat << "exp(" << x << ")";
-        if (std::exp(x) != fast) {
+        const double rounded = portable_math::exp_cr(x);
+        ASSERT_EQ(rounded, detail::exp_multiprecision(x)) << std::hexfloat << "exp(" << x << ")";
+        if (std::exp(x) != rounded) {
             ++runtime_differs;
         }
     }
@@ -147,16 +148,16 @@ TEST(ExpCr, AgreesWithTheMultiPrecisionPath)
                 runtime_differs, count);
 }
 
-TEST(LogCr, AgreesWithTheMultiPrecisionPath)
+TEST(LogCr, AgreesWithTheMultiPrecisionPhase)
 {
     random_arguments::Generator g(7);
     int runtime_differs = 0;
     constexpr int count = 3000;
     for (int i = 0; i < count; ++i) {
         const double x = random_arguments::log10_argument(g, i);
-        const double fast = portable_math::log_cr(x);
-        ASSERT_EQ(fast, detail::log_multiprecision(x)) << std::hexfloat << "log(" << x << ")";
-        if (std::log(x) != fast) {
+        const double rounded = portable_math::log_cr(x);
+        ASSERT_EQ(rounded, detail::log_multiprecision(x)) << std::hexfloat << "log(" << x << ")";
+        if (std::log(x) != rounded) {
             ++runtime_differs;
         }
     }
@@ -164,9 +165,10 @@ TEST(LogCr, AgreesWithTheMultiPrecisionPath)
                 runtime_differs, count);
 }
 
-// Arguments the fast path leaves undecided go through the multi-precision
-// path; the rounding test must send the near-midpoint ones there.
-TEST(FastPath, RoundingTestRejectsValuesNearAMidpoint)
+// Arguments the double-double phase leaves undecided go through the
+// multi-precision phase; the rounding test must send the near-midpoint ones
+// there.
+TEST(DoubleDoublePhase, RoundingTestRejectsValuesNearAMidpoint)
 {
     double rounded = 0.0;
     // 1 + 2^-53 is the midpoint between 1 and 1 + 2^-52.

@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "portable_math.hpp"
-#include "same_double.hpp"
+#include "same_double_assertion.hpp"
 #include "detail.hpp"
 
 namespace {
@@ -88,10 +88,10 @@ TEST(PowCr, KnownValues)
     }
 }
 
-// The multi-precision path alone must reach the same results, midpoints
+// The multi-precision phase alone must reach the same results, midpoints
 // included, for the arguments it is meant for (finite x > 0, x != 1,
 // 0 < |y| < 2^64); pow_cr sends powers of two and |y| >= 2^64 elsewhere.
-TEST(PowAccurate, KnownValues)
+TEST(PowMultiPrecision, KnownValues)
 {
     for (const PowCase& c : known_pow) {
         if (c.x > 0.0 && c.x != 1.0 && std::isfinite(c.x) && c.y != 0.0 &&

@@ -1,7 +1,7 @@
 // Compares pow_cr, exp_cr, log_cr, log10_cr, sin_cr and cos_cr with MPFR's
 // correctly rounded values (53 bits, round to nearest, subnormal results
 // rounded at their own precision by mpfr_subnormalize), bit for bit, on
-// every arithmetic path of the first phase this processor has (with and
+// every arithmetic of the quick phase this processor has (with and
 // without fused multiply-adds).  The arguments:
 //   - the benchmark's argument sets,
 //   - the whole double range (random bit patterns: NaNs, infinities, zeros
@@ -31,6 +31,7 @@
 #include "../../portable_math/bench/argument_sets.hpp"
 #include "portable_math.hpp"
 #include "detail.hpp"
+#include "same_double.hpp"
 
 namespace {
 
@@ -118,19 +119,6 @@ double ours(Function f, double x, double y)
     return 0.0;
 }
 
-// Equal bits, or both NaN (whose sign and payload C leaves open).
-bool same(double a, double b)
-{
-    if (std::isnan(a) || std::isnan(b)) {
-        return std::isnan(a) && std::isnan(b);
-    }
-    std::uint64_t ab = 0;
-    std::uint64_t bb = 0;
-    std::memcpy(&ab, &a, sizeof ab);
-    std::memcpy(&bb, &b, sizeof bb);
-    return ab == bb;
-}
-
 double from_bits(std::uint64_t bits)
 {
     double x = 0.0;
@@ -138,8 +126,8 @@ double from_bits(std::uint64_t bits)
     return x;
 }
 
-// The arithmetic paths of the first phase that this processor can run.
-std::vector<detail::Arithmetic> paths()
+// The arithmetics of the quick phase that this processor can run.
+std::vector<detail::Arithmetic> arithmetics()
 {
     std::vector<detail::Arithmetic> p = {detail::Arithmetic::without_fma};
     if (detail::fma_supported()) {
@@ -148,7 +136,7 @@ std::vector<detail::Arithmetic> paths()
     return p;
 }
 
-const char* path_name(detail::Arithmetic a)
+const char* arithmetic_name(detail::Arithmetic a)
 {
     return a == detail::Arithmetic::with_fma ? "with FMA" : "without FMA";
 }
@@ -157,7 +145,7 @@ class Comparison {
 public:
     explicit Comparison(const FunctionInfo& f) : f_(f) {}
 
-    // Compares one argument set on every path; prints one line of counts.
+    // Compares one argument set in every arithmetic; prints one line of counts.
     void run(const Arguments& set)
     {
         const std::clock_t start = std::clock();
@@ -166,12 +154,12 @@ public:
         for (std::size_t i = 0; i < set.x.size(); ++i) {
             expected[i] = mpfr_.value(f_.function, set.x[i], set.y[i]);
         }
-        for (const detail::Arithmetic path : paths()) {
-            detail::use_arithmetic(path);
+        for (const detail::Arithmetic arithmetic : arithmetics()) {
+            detail::use_arithmetic(arithmetic);
             for (std::size_t i = 0; i < set.x.size(); ++i) {
                 const double got = ours(f_.function, set.x[i], set.y[i]);
-                if (!same(got, expected[i])) {
-                    report(path, set.x[i], set.y[i], got, expected[i]);
+                if (!portable_math_test::is_same_double(expected[i], got)) {
+                    report(arithmetic, set.x[i], set.y[i], got, expected[i]);
                     ++mismatches_here;
                 }
             }
@@ -187,11 +175,11 @@ public:
     std::size_t mismatches() const { return mismatches_; }
 
 private:
-    void report(detail::Arithmetic path, double x, double y, double got, double expected)
+    void report(detail::Arithmetic arithmetic, double x, double y, double got, double expected)
     {
         if (++mismatches_ <= 20) {
-            std::printf("MISMATCH %s(%a, %a) %s: %a, MPFR %a\n", f_.name, x, y, path_name(path),
-                        got, expected);
+            std::printf("MISMATCH %s(%a, %a) %s: %a, MPFR %a\n", f_.name, x, y,
+                        arithmetic_name(arithmetic), got, expected);
         }
     }
 
@@ -369,7 +357,7 @@ int main(int argc, char** argv)
     const std::size_t n = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1000000;
     const std::uint64_t seed = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1;
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    std::printf("MPFR %s; first phase %s; seed %" PRIu64 "\n", mpfr_get_version(),
+    std::printf("MPFR %s; quick phase %s; seed %" PRIu64 "\n", mpfr_get_version(),
                 detail::fma_supported() ? "with and without FMA" : "without FMA (no FMA here)",
                 seed);
 

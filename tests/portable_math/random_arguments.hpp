@@ -1,6 +1,6 @@
 // Reproducible random arguments for pow, log10, sin and cos, the same on every
 // platform: splitmix64 bits turned into doubles with exact operations and
-// the fast path's ln x (the runtime's std::log differs between C runtimes in
+// the double-double phase's ln x (the runtime's std::log differs between C runtimes in
 // the last bit for some x, which would change the arguments).
 #pragma once
 

@@ -1,7 +1,8 @@
 // sin_cr and cos_cr: exact and known values, the special cases, the
 // reference table computed in Python (trig_reference_values.py), the error
-// bounds of the fast path measured against the multi-precision values, and
-// the agreement of the whole functions with the multi-precision path alone.
+// bounds of the quick and double-double phases measured against the
+// multi-precision values, and the agreement of the whole functions with the
+// multi-precision phase alone.
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@
 #include <string>
 
 #include "portable_math.hpp"
-#include "same_double.hpp"
+#include "same_double_assertion.hpp"
 #include "detail.hpp"
 #include "random_arguments.hpp"
 #include "reference_error.hpp"
@@ -62,7 +63,7 @@ const TrigCase known_values[] = {
      "the largest double below 2^-26: sin x = x by the shortcut, cos x = 1 - 2^-53"},
     {0x1p-26, 0x1p-26, 0x1.fffffffffffffp-1, "cos(2^-26) = 1 - 2^-53 + 2^-108/24 - ...: 1 - 2^-53"},
     {-0x1.0000000000001p-26, -0x1.0000000000001p-26, 0x1.fffffffffffffp-1,
-     "the first double whose sin takes the fast path: x - x^3/6 still rounds to x (decimal)"},
+     "the first double whose sin goes through the phases: x - x^3/6 still rounds to x (decimal)"},
     {1.0, 0.8414709848078965, 0.5403023058681398, "the doubles nearest sin 1 and cos 1 (decimal)"},
     {0.7853981633974483, 0.7071067811865475, 0.7071067811865476,
      "the largest double below pi/4, the last one not reduced (decimal)"},
@@ -93,9 +94,9 @@ TEST(SinCosCr, KnownValuesAndSpecialCasesOfAnnexF)
     }
 }
 
-// The multi-precision path alone reaches the same results for the arguments
+// The multi-precision phase alone reaches the same results for the arguments
 // it is meant for (finite |x| >= 2^-27).
-TEST(SinCosAccurate, KnownValues)
+TEST(SinCosMultiPrecision, KnownValues)
 {
     for (const TrigCase& c : known_values) {
         if (std::isfinite(c.x) && std::fabs(c.x) >= 0x1p-27) {
@@ -148,14 +149,14 @@ TEST(SinCosCr, MatchesIndependentReferenceValues)
 
 using portable_math_test::absolute_error;
 
-// Each stage's observed error must stay below an eighth of the bound that
+// Each phase's observed error must stay below an eighth of the bound that
 // the rounding test relies on.
 constexpr double required_margin = 8.0;
 
 // Moderate and large arguments, the doubles nearest multiples of pi/2 among
-// them, and the hardest one known; both reductions, that of the first phase
-// (double arithmetic below 2^20) and the accurate one.
-TEST(TrigFastPath, ReductionErrorsStayWellInsideTheirBound)
+// them, and the hardest one known; both reductions, that of the quick phase
+// (double arithmetic below 2^20) and that of the double-double phase.
+TEST(TrigPhases, ReductionErrorsStayWellInsideTheirBound)
 {
     random_arguments::Generator g(11);
     double worst_ratio = 0.0;
@@ -173,26 +174,26 @@ TEST(TrigFastPath, ReductionErrorsStayWellInsideTheirBound)
         if (x <= 0.7853981633974483) {
             continue;  // not reduced
         }
-        const detail::ReducedArgument fast = detail::reduce_half_pi(x);
-        bool accurate = false;
-        const detail::ReducedArgument quick = detail::reduce_half_pi_quick(x, accurate);
-        EXPECT_FALSE(accurate) << std::hexfloat << "x = " << x;
-        EXPECT_EQ(quick.quadrant, fast.quadrant) << std::hexfloat << "x = " << x;
+        const detail::ReducedArgument dd = detail::reduce_half_pi(x);
+        bool as_reduce_half_pi = false;
+        const detail::ReducedArgument quick = detail::reduce_half_pi_quick(x, as_reduce_half_pi);
+        EXPECT_FALSE(as_reduce_half_pi) << std::hexfloat << "x = " << x;
+        EXPECT_EQ(quick.quadrant, dd.quadrant) << std::hexfloat << "x = " << x;
         int quadrant = 0;
         const std::array<double, 3> r = detail::reduction_reference(x, quadrant);
-        if (fast.quadrant != quadrant) {
+        if (dd.quadrant != quadrant) {
             // Both pick k nearest x 2/pi; they may differ only at a half-integer.
             EXPECT_GT(std::fabs(r[0]), 0.785) << std::hexfloat << "x = " << x;
             continue;
         }
-        worst_ratio = std::max(worst_ratio, absolute_error(fast.r.hi, fast.r.lo, r) / fast.error);
+        worst_ratio = std::max(worst_ratio, absolute_error(dd.r.hi, dd.r.lo, r) / dd.error);
         worst_quick_ratio =
             std::max(worst_quick_ratio, absolute_error(quick.r.hi, quick.r.lo, r) / quick.error);
         smallest_r = std::min(smallest_r, std::fabs(r[0]));
         ++measured;
     }
     std::printf(
-        "[ observed ] reduction: at most %.3g of the bound (%.3g for the first phase's) over %d "
+        "[ observed ] reduction: at most %.3g of the bound (%.3g for the quick phase's) over %d "
         "arguments, smallest |r| 2^%.1f\n",
         worst_ratio, worst_quick_ratio, measured, std::log2(smallest_r));
     EXPECT_GT(measured, 3000);
@@ -200,7 +201,7 @@ TEST(TrigFastPath, ReductionErrorsStayWellInsideTheirBound)
     EXPECT_LT(worst_quick_ratio * required_margin, 1.0);
 }
 
-TEST(TrigFastPath, SinCosErrorsStayWellInsideTheirBound)
+TEST(TrigPhases, SinCosErrorsStayWellInsideTheirBound)
 {
     random_arguments::Generator g(12);
     double worst_sin = 0.0;
@@ -229,22 +230,24 @@ TEST(TrigFastPath, SinCosErrorsStayWellInsideTheirBound)
     EXPECT_LT(worst_cos * required_margin, detail::sin_cos_dd_error_bound);
 }
 
-// sin x or cos x through the reduction and one phase of the fast path, with
-// the error bound that sin_cr and cos_cr hand to the rounding test.
-struct FastValue {
+// sin x or cos x through the reduction and the series of the quick or the
+// double-double phase, with the error bound that phase hands to its
+// rounding test.
+struct PhaseValue {
     detail::DoubleDouble y;
     double bound;
 };
 
-FastValue fast_value(double x, bool cosine, bool quick_phase)
+PhaseValue phase_value(double x, bool cosine, bool quick_phase)
 {
-    bool accurate = false;
-    const detail::ReducedArgument reduced =
-        quick_phase ? detail::reduce_half_pi_quick(x, accurate) : detail::reduce_half_pi(x);
+    bool as_reduce_half_pi = false;
+    const detail::ReducedArgument reduced = quick_phase
+                                                ? detail::reduce_half_pi_quick(x, as_reduce_half_pi)
+                                                : detail::reduce_half_pi(x);
     // sin x = sin r, cos r, -sin r, -cos r by k mod 4, cos x = sin(x + pi/2).
     const int quadrant = (reduced.quadrant + (cosine ? 1 : 0)) & 3;
     const bool cos_r = (quadrant & 1) != 0;
-    FastValue v{};
+    PhaseValue v{};
     if (quick_phase) {
         double error = 0.0;
         v.y = detail::sin_or_cos_quick(reduced.r, cos_r, error);
@@ -261,9 +264,9 @@ FastValue fast_value(double x, bool cosine, bool quick_phase)
 }
 
 // Reduction and either phase together, r.lo != 0 included; one argument in
-// eight below 2^-6, where the series take r as it is; the first phase on
-// both arithmetic paths (the fused one where the processor has it).
-TEST(TrigFastPath, WholeErrorsStayWellInsideTheirBounds)
+// eight below 2^-6, where the series take r as it is; the quick phase in
+// both arithmetics (the fused one where the processor has it).
+TEST(TrigPhases, WholeErrorsStayWellInsideTheirBounds)
 {
     random_arguments::Generator g(13);
     double worst_quick = 0.0;
@@ -284,8 +287,8 @@ TEST(TrigFastPath, WholeErrorsStayWellInsideTheirBounds)
         const std::array<double, 3> s = detail::sin_reference(x);
         const std::array<double, 3> c = detail::cos_reference(x);
         for (const bool quick : {true, false}) {
-            const FastValue sin_x = fast_value(x, false, quick);
-            const FastValue cos_x = fast_value(x, true, quick);
+            const PhaseValue sin_x = phase_value(x, false, quick);
+            const PhaseValue cos_x = phase_value(x, true, quick);
             double& worst = quick ? worst_quick : worst_dd;
             worst = std::max(worst, absolute_error(sin_x.y.hi, sin_x.y.lo, s) / sin_x.bound);
             worst = std::max(worst, absolute_error(cos_x.y.hi, cos_x.y.lo, c) / cos_x.bound);
@@ -293,23 +296,24 @@ TEST(TrigFastPath, WholeErrorsStayWellInsideTheirBounds)
     }
     detail::use_arithmetic(detail::Arithmetic::automatic);
     std::printf(
-        "[ observed ] sin x and cos x: at most %.3g of the bound (first phase), %.3g (second)\n",
+        "[ observed ] sin x and cos x: at most %.3g of the bound (quick phase), %.3g "
+        "(double-double)\n",
         worst_quick, worst_dd);
     EXPECT_LT(worst_quick * required_margin, 1.0);
     EXPECT_LT(worst_dd * required_margin, 1.0);
 }
 
-// sin_cr and cos_cr decide most roundings on the fast path; the
-// multi-precision path alone must give the same double, also where the
-// first phase leaves the rounding to the second (counted: at least one
-// such argument must be among them).  The runtime's functions are compared
+// sin_cr and cos_cr decide most roundings in the quick and double-double
+// phases; the multi-precision phase alone must give the same double, also
+// where the quick phase leaves the rounding to the double-double one
+// (counted: at least one such argument must be among them).  The runtime's functions are compared
 // as well.
-TEST(SinCosCr, AgreesWithTheMultiPrecisionPath)
+TEST(SinCosCr, AgreesWithTheMultiPrecisionPhase)
 {
     random_arguments::Generator g(14);
     int sin_differs = 0;
     int cos_differs = 0;
-    int second_phase = 0;
+    int double_double_phase = 0;
     constexpr int count = 4000;
     for (int i = 0; i < count; ++i) {
         const double x = random_arguments::trig_argument(g, i);
@@ -322,32 +326,33 @@ TEST(SinCosCr, AgreesWithTheMultiPrecisionPath)
         sin_differs += std::sin(x) != s ? 1 : 0;
         cos_differs += std::cos(x) != c ? 1 : 0;
         for (const bool cosine : {false, true}) {
-            const FastValue quick = fast_value(std::fabs(x), cosine, true);
+            const PhaseValue quick = phase_value(std::fabs(x), cosine, true);
             double rounded = 0.0;
-            second_phase += detail::round_dd(quick.y.hi, quick.y.lo, quick.bound, rounded) ? 0 : 1;
+            double_double_phase +=
+                detail::round_dd(quick.y.hi, quick.y.lo, quick.bound, rounded) ? 0 : 1;
         }
     }
     std::printf(
         "[ runtime  ] std::sin differs from sin_cr in %d, std::cos from cos_cr in %d of %d random "
         "arguments\n",
         sin_differs, cos_differs, count);
-    std::printf("[ observed ] the first phase left %d of %d roundings to the second\n",
-                second_phase, 2 * count);
-    EXPECT_GT(second_phase, 0);
+    std::printf("[ observed ] the quick phase left %d of %d roundings to the double-double phase\n",
+                double_double_phase, 2 * count);
+    EXPECT_GT(double_double_phase, 0);
 }
 
 // Near 2^-26.5, 1 - x^2/2 lies within 2^-106 of the midpoint 1 - 2^-54:
-// neither phase of the fast path can decide, and the multi-precision path
-// must (the results are in the known values).
-TEST(TrigFastPath, NearMidpointCosinesAreLeftUndecided)
+// neither the quick nor the double-double phase can decide, and the
+// multi-precision phase must (the results are in the known values).
+TEST(TrigPhases, NearMidpointCosinesAreLeftUndecided)
 {
     for (const double x : {0x1.6a09e667f3bccp-27, 0x1.6a09e667f3bcdp-27}) {
         for (const bool quick : {true, false}) {
-            const FastValue v = fast_value(x, true, quick);
+            const PhaseValue v = phase_value(x, true, quick);
             double rounded = 0.0;
             EXPECT_FALSE(detail::round_dd(v.y.hi, v.y.lo, v.bound, rounded))
                 << std::hexfloat << "cos(" << x << ")"
-                << (quick ? ", first phase" : ", second phase");
+                << (quick ? ", quick phase" : ", double-double phase");
         }
     }
 }

@@ -1,8 +1,8 @@
-// The first phase of ln, log10, exp and pow on each arithmetic path (Dekker's
+// The quick phase of ln, log10, exp and pow in each arithmetic (Dekker's
 // products and, where the processor has it, fused multiply-adds): its
 // errors measured against the multi-precision values stay well inside the
 // bounds its rounding test relies on, and the whole functions (sin and cos,
-// and pow's direct cubes, included) agree with the multi-precision path
+// and pow's direct cubes, included) agree with the multi-precision phase
 // alone.
 
 #include <gtest/gtest.h>
@@ -27,11 +27,11 @@ using portable_math_test::absolute_error;
 // about 2^-65 for double arithmetic, where a few roundings of 2^-53 can
 // line up: they show at a sixth of the bound).
 constexpr double required_margin = 4.0;
-// The short phase of ln allows 8 roundings of z^2 where its proof counts
+// The short form of ln allows 8 roundings of z^2 where its proof counts
 // 4.7: its errors must stay below half of the bound.
-constexpr double short_phase_margin = 2.0;
+constexpr double short_form_margin = 2.0;
 
-class QuickPath : public testing::TestWithParam<detail::Arithmetic> {
+class QuickPhase : public testing::TestWithParam<detail::Arithmetic> {
 protected:
     void SetUp() override
     {
@@ -42,20 +42,20 @@ protected:
     void TearDown() override { detail::use_arithmetic(detail::Arithmetic::automatic); }
 };
 
-// Worst observed error of a phase of ln or log10, as a fraction of its
+// Worst observed error of a form of ln or log10, as a fraction of its
 // bound.
-template <typename Phase, typename Reference>
-double worst_fraction(const std::vector<double>& xs, Phase phase, Reference reference)
+template <typename Form, typename Reference>
+double worst_fraction(const std::vector<double>& xs, Form form, Reference reference)
 {
     double worst = 0.0;
     for (const double x : xs) {
-        const detail::QuickValue v = phase(x);
+        const detail::QuickValue v = form(x);
         worst = std::max(worst, absolute_error(v.hi, v.lo, reference(x)) / v.error);
     }
     return worst;
 }
 
-TEST_P(QuickPath, LogErrorsStayWellInsideTheirBounds)
+TEST_P(QuickPhase, LogErrorsStayWellInsideTheirBounds)
 {
     random_arguments::Generator g(11);
     // Random arguments, and the edges of the reduction: the split of x into
@@ -90,13 +90,13 @@ TEST_P(QuickPath, LogErrorsStayWellInsideTheirBounds)
     const double short_log10 =
         worst_fraction(xs, detail::log10_quick_short, detail::log10_reference);
     std::printf(
-        "[ observed ] at most this fraction of the bound: full phase ln x %.4f, log10 x %.4f; "
-        "short phase ln x %.4f, log10 x %.4f\n",
+        "[ observed ] at most this fraction of the bound: full form ln x %.4f, log10 x %.4f; "
+        "short form ln x %.4f, log10 x %.4f\n",
         full_ln, full_log10, short_ln, short_log10);
     EXPECT_LT(full_ln * required_margin, 1.0);
     EXPECT_LT(full_log10 * required_margin, 1.0);
-    EXPECT_LT(short_ln * short_phase_margin, 1.0);
-    EXPECT_LT(short_log10 * short_phase_margin, 1.0);
+    EXPECT_LT(short_ln * short_form_margin, 1.0);
+    EXPECT_LT(short_log10 * short_form_margin, 1.0);
 }
 
 // x near 1 and y with y ln x in [-700, 700]: ln x has its largest low part
@@ -111,14 +111,14 @@ random_arguments::PowArguments near_one_power(random_arguments::Generator& g)
     return {x, g.uniform(-700.0, 700.0) / detail::log_dd(x).hi};
 }
 
-// Error of a first phase of x^y (detail::pow_quick or detail::pow_quick_short) as
+// Error of a form of x^y (detail::pow_quick or detail::pow_quick_short) as
 // a fraction of its bound, or -1 where y ln x overflows or underflows
 // (decided without exp).
-template <typename Phase>
-double pow_error_fraction(Phase phase, double x, double y)
+template <typename Form>
+double pow_error_fraction(Form form, double x, double y)
 {
     double t = 0.0;
-    const detail::QuickValue p = phase(x, y, t);
+    const detail::QuickValue p = form(x, y, t);
     if (!(std::fabs(t) <= 746.0)) {
         return -1.0;
     }
@@ -128,7 +128,7 @@ double pow_error_fraction(Phase phase, double x, double y)
            std::ldexp(p.error, p.exponent - exponent);
 }
 
-TEST_P(QuickPath, ExpAndPowErrorsStayWellInsideTheirBounds)
+TEST_P(QuickPhase, ExpAndPowErrorsStayWellInsideTheirBounds)
 {
     random_arguments::Generator g(12);
     double worst_exp = 0.0;
@@ -152,7 +152,7 @@ TEST_P(QuickPath, ExpAndPowErrorsStayWellInsideTheirBounds)
             worst_pow = std::max(worst_pow, fraction);
             ++measured;
         }
-        // The short phase, for the |y| <= 4 that take it: x in any binade
+        // The short form, for the |y| <= 4 that take it: x in any binade
         // with moderate results, and x near 1.
         const double sx = i % 2 == 0 ? g.any_binade(-60, 60) : nx;
         worst_short = std::max(
@@ -160,18 +160,18 @@ TEST_P(QuickPath, ExpAndPowErrorsStayWellInsideTheirBounds)
     }
     std::printf(
         "[ observed ] exp x: at most %.4f of the bound, x^y: %.4f over %d arguments, %.4f for x "
-        "near 1, %.4f from the short phase of ln\n",
+        "near 1, %.4f from the short form of ln\n",
         worst_exp, worst_pow, measured, worst_near_one, worst_short);
     EXPECT_GT(measured, 1000);
     EXPECT_LT(worst_exp * required_margin, 1.0);
     EXPECT_LT(worst_pow * required_margin, 1.0);
     EXPECT_LT(worst_near_one * required_margin, 1.0);
-    EXPECT_LT(worst_short * short_phase_margin, 1.0);
+    EXPECT_LT(worst_short * short_form_margin, 1.0);
 }
 
-// Whatever the first phase decides must be what the multi-precision path
-// alone gives, on both arithmetic paths.
-TEST_P(QuickPath, FunctionsAgreeWithTheMultiPrecisionPath)
+// Whatever the quick phase decides must be what the multi-precision phase
+// alone gives, in both arithmetics.
+TEST_P(QuickPhase, FunctionsAgreeWithTheMultiPrecisionPhase)
 {
     random_arguments::Generator g(13);
     for (int i = 0; i < 2000; ++i) {
@@ -207,14 +207,14 @@ TEST_P(QuickPath, FunctionsAgreeWithTheMultiPrecisionPath)
 
 // x 2/pi rounds to a half-integer: k is a tie between two neighbours, and
 // every reduction must take the same one.
-TEST_P(QuickPath, SinAndCosAgreeWithTheMultiPrecisionPathWhereKIsATie)
+TEST_P(QuickPhase, SinAndCosAgreeWithTheMultiPrecisionPhaseWhereKIsATie)
 {
     for (const double x :
          {0x1.2d97c7f3321d2p+1, 0x1.f6a7a2955385ep+1, 0x1.5fdbbe9bba775p+2, 0x1.c463abeccb2bbp+2}) {
         const double v = x * 0x1.45f306dc9c883p-1;  // 2/pi, rounded
         ASSERT_EQ(v, std::floor(v) + 0.5) << std::hexfloat << x;
-        bool accurate = true;
-        EXPECT_EQ(detail::reduce_half_pi_quick(x, accurate).quadrant,
+        bool as_reduce_half_pi = true;
+        EXPECT_EQ(detail::reduce_half_pi_quick(x, as_reduce_half_pi).quadrant,
                   detail::reduce_half_pi(x).quadrant)
             << std::hexfloat << x;
         EXPECT_EQ(portable_math::sin_cr(x), detail::sin_or_cos_multiprecision(x, false))
@@ -224,7 +224,7 @@ TEST_P(QuickPath, SinAndCosAgreeWithTheMultiPrecisionPathWhereKIsATie)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Arithmetic, QuickPath,
+INSTANTIATE_TEST_SUITE_P(Arithmetic, QuickPhase,
                          testing::Values(detail::Arithmetic::without_fma,
                                          detail::Arithmetic::with_fma),
                          [](const testing::TestParamInfo<detail::Arithmetic>& info) {
