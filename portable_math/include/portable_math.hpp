@@ -5,11 +5,11 @@
 // C runtime, unlike std::pow, std::exp, std::log, std::log10, std::sin and
 // std::cos, whose last bits differ between runtimes.  They use only
 // IEEE-754 +, -, *, /, exact conversions, integer arithmetic and ldexp;
-// fused multiply-adds only as explicit calls, and only in a first phase
+// fused multiply-adds only as explicit calls, and only in the quick phase,
 // whose decisions do not depend on them (see step 1).
 //
 // How the value of pow is found (the other functions below):
-//   1. A first phase evaluates ln x from a 91-entry table (steps of 1/128)
+//   1. The quick phase evaluates ln x from a 91-entry table (steps of 1/128)
 //      and a short polynomial, y * ln x as a double-double, and exp of that
 //      from a 64-entry table of 2^(j/64) and a polynomial, in double
 //      arithmetic around exact products; its error, about 2^-64 relatively,
@@ -17,22 +17,21 @@
 //      The exact products are Dekker's or, on processors that have FMA
 //      (checked at run time), fused multiply-adds: the same products, so
 //      the same results, only faster.
-//   2. Otherwise a double-double path evaluates the same formula with a
+//   2. Otherwise the double-double phase evaluates the same formula with a
 //      relative error below 2^-90 (ln x below 2^-100).
 //   3. If that error bound still allows two different roundings (rarer
 //      than once in 2^35 random arguments), or if the result is subnormal,
-//      a multi-precision path evaluates the formula in fixed point with at
-//      least 220 correct bits and rounds from there.
+//      the multi-precision phase evaluates the formula in fixed point
+//      with at least 220 correct bits and rounds from there.
 //   4. If even that cannot decide, the exact value of x^y is tested for
 //      being the midpoint between two doubles (as pow(3 * 2^-215, 5) =
 //      243 * 2^-1075 is), which is then rounded to even; otherwise the
 //      precision is doubled until the rounding is decided.
 // So every result is correctly rounded, not only the realistic ones.
-// exp, ln and log10 take steps 1 to 3 on their own parts, sin and cos a
-// first phase of their own (below), then steps 2 and 3; their
-// values at doubles are never midpoints (exp 0 = 1, ln 1 = 0, log10 10^n = n,
-// sin 0 = 0 and cos 0 = 1 aside, they are irrational), so they need no
-// step 4.
+// exp, ln and log10 take steps 1 to 3 on their own parts, sin and cos the
+// three phases of their own (below); their values at doubles are never
+// midpoints (exp 0 = 1, ln 1 = 0, log10 10^n = n, sin 0 = 0 and cos 0 = 1
+// aside, they are irrational), so they need no step 4.
 #pragma once
 
 namespace portable_math {
@@ -85,15 +84,15 @@ double log_cr(double x);
 // (Cody and Waite), larger |x| with 288 bits of 2/pi picked out of a
 // 1280-bit table by the exponent of x (Payne and Hanek).  sin r and cos r
 // come from a 52-entry table of sin(i/64) and cos(i/64) and short series:
-// first in double arithmetic around exact products (error below 2^-63,
-// enough to decide the rounding for all but about one argument in two
-// hundred; this phase reduces x on its own, in double arithmetic below 2^20
-// and with 192 bits of 2/pi above, within 2^-98 or so), then, when
-// undecided, from the accurate reduction in double-double (relative error
-// below 2^-99).  When that cannot decide the rounding either, a multi-precision
-// path computes pi, the remainder and the series in fixed point with at
-// least 320 bits and rounds from there (doubling the precision while
-// needed).  sin x and cos x of a double x != 0 are never midpoints.
+// in the quick phase in double arithmetic around exact products (error
+// below 2^-63, enough to decide the rounding for all but about one argument
+// in two hundred; this phase reduces x on its own, in double arithmetic
+// below 2^20 and with 192 bits of 2/pi above, within 2^-98 or so), then,
+// when undecided, in the double-double phase from the reduction above
+// (relative error below 2^-99).  When that cannot decide the rounding
+// either, the multi-precision phase computes pi, the remainder and the
+// series in fixed point with at least 320 bits and rounds from there
+// (doubling the precision while needed).  sin x and cos x of a double x != 0 are never midpoints.
 //
 // Special cases (C99 Annex F): sin(+-0) = +-0, cos(+-0) = 1, sin and cos of
 // +-inf are NaN, NaN in, NaN out.  For |x| < 2^-26 sin x rounds to x, and

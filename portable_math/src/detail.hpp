@@ -92,8 +92,8 @@ enum class Arithmetic { automatic, without_fma, with_fma };
 bool fma_supported();
 bool use_arithmetic(Arithmetic arithmetic);
 
-// Double-double phase: ln x for finite x > 0 (subnormal x included), relative error
-// below log_dd_error_bound.
+// Double-double phase: ln x for finite x > 0 (subnormal x included),
+// relative error below log_dd_error_bound.
 DoubleDouble log_dd(double x);
 inline constexpr double log_dd_error_bound = error_bounds::log_dd;
 
@@ -102,13 +102,14 @@ inline constexpr double log_dd_error_bound = error_bounds::log_dd;
 ScaledDoubleDouble exp_dd(DoubleDouble t);
 inline constexpr double exp_dd_error_bound = error_bounds::exp_dd;
 
-// Double-double phase: x^y = exp(y ln x) for finite x > 0, x != 1, 0 < |y| < 2^64 and
-// |y ln x| <= 746; relative error below pow_dd_error_bound(y ln x).
+// Double-double phase: x^y = exp(y ln x) for finite x > 0, x != 1,
+// 0 < |y| < 2^64 and |y ln x| <= 746; relative error below
+// pow_dd_error_bound(y ln x).
 ScaledDoubleDouble pow_dd(double x, double y, DoubleDouble& t);
 inline double pow_dd_error_bound(double t) { return error_bounds::pow_dd(t); }
 
-// Double-double phase: log10 x for finite x > 0, x != 1, relative error below
-// log10_dd_error_bound.
+// Double-double phase: log10 x for finite x > 0, x != 1, relative error
+// below log10_dd_error_bound.
 DoubleDouble log10_dd(double x);
 inline constexpr double log10_dd_error_bound = error_bounds::log10_dd;
 

@@ -13,9 +13,10 @@
 // a * b + c: Dekker's product (Veltkamp's splitting) and two roundings, or
 // fused multiply-adds.  The fused instances are compiled for processors
 // with FMA (target attribute) and taken only when the processor reports
-// it (PM_QUICK_ENTRY_POINT); everything they call is inlined into them, so
-// no other code is built for that processor.  The build keeps -ffp-contract=off: the only fused
-// operations are the explicit ones of the policy.
+// it (PM_QUICK_ENTRY_POINT); everything they call is inlined into them,
+// so no other code is built for that processor.  The build keeps
+// -ffp-contract=off: the only fused operations are the explicit ones of
+// the policy.
 //
 // Error bounds, with d = 2^-53 (the rounding of one operation).  Each
 // a * b + c below is Exact::mul_add: two roundings with Dekker's policy,

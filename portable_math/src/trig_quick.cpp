@@ -217,8 +217,8 @@ PM_ALWAYS_INLINE DoubleDouble sin_or_cos_quick_with(DoubleDouble r, bool cosine,
 // The whole quick phase in one piece: the quick reduction x = k pi/2 + r,
 // sin r or cos r, and the rounding test; sin(k pi/2 + r) = sin r, cos r,
 // -sin r, -cos r for k = 0, 1, 2, 3 mod 4, and cos x = sin(x + pi/2).
-// Rounding to nearest is symmetric, so the sign comes after it.  `undecided` where
-// the test does not decide.
+// Rounding to nearest is symmetric, so the sign comes after it.
+// `undecided` where the test does not decide.
 template <typename Exact>
 PM_ALWAYS_INLINE double sin_or_cos_quick_rounded_with(double x, bool cosine)
 {

@@ -93,8 +93,9 @@ TEST(DoubleDoublePhase, ExpErrorsStayWellInsideTheirBound)
 }
 
 // pow_cr decides most roundings in its quick and double-double phases; the
-// multi-precision phase alone must give the same double.  The runtime's pow is compared as well:
-// where it differs, the multi-precision phase sides with pow_cr.
+// multi-precision phase alone must give the same double.  The runtime's pow
+// is compared as well: where it differs, the multi-precision phase sides
+// with pow_cr.
 TEST(PowCr, AgreesWithTheMultiPrecisionPhase)
 {
     random_arguments::Generator g(3);

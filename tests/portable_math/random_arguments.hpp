@@ -1,7 +1,7 @@
-// Reproducible random arguments for pow, log10, sin and cos, the same on every
-// platform: splitmix64 bits turned into doubles with exact operations and
-// the double-double phase's ln x (the runtime's std::log differs between C runtimes in
-// the last bit for some x, which would change the arguments).
+// Reproducible random arguments for pow, log10, sin and cos, the same on
+// every platform: splitmix64 bits turned into doubles with exact operations
+// and the double-double phase's ln x (the runtime's std::log differs between
+// C runtimes in the last bit for some x, which would change the arguments).
 #pragma once
 
 #include <cmath>

@@ -306,8 +306,8 @@ TEST(TrigPhases, WholeErrorsStayWellInsideTheirBounds)
 // sin_cr and cos_cr decide most roundings in the quick and double-double
 // phases; the multi-precision phase alone must give the same double, also
 // where the quick phase leaves the rounding to the double-double one
-// (counted: at least one such argument must be among them).  The runtime's functions are compared
-// as well.
+// (counted: at least one such argument must be among them).  The runtime's
+// functions are compared as well.
 TEST(SinCosCr, AgreesWithTheMultiPrecisionPhase)
 {
     random_arguments::Generator g(14);
