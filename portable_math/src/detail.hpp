@@ -7,9 +7,10 @@
 //   multi-precision  fixed point, its precision raised until the rounding
 //                    is decided (exp_log_multiprecision.cpp,
 //                    trig_multiprecision.cpp).
-// Each phase's `..._rounded` function returns the correctly rounded value,
-// or `undecided` where its error bound allows two roundings; the next phase
-// then takes over.
+// The `..._rounded` functions of the quick and double-double phases return
+// the correctly rounded value, or `undecided` where their error bound
+// allows two roundings and the next phase takes over; the multi-precision
+// phase (`..._multiprecision`) always decides.
 #pragma once
 
 #include <array>
