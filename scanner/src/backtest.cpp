@@ -7,6 +7,7 @@
 #include "scanner/lattice.hpp"
 #include "scanner/plugin.hpp"
 #include "scanner/scan.hpp"
+#include "scanner/triage.hpp"
 
 namespace scanner {
 
@@ -37,7 +38,8 @@ const char* yes_no(bool value) { return value ? "yes" : "no"; }
 }  // namespace
 
 BacktestRow backtest_pair(const KnownMersennePrime& anchor_prime,
-                          const KnownMersennePrime& next_prime, double w, std::int32_t n)
+                          const KnownMersennePrime& next_prime, double w, std::int32_t n,
+                          int factor_bits)
 {
     const DnPlugin built_in;
     const AnchorEstimate anchor = estimate_of(anchor_prime);
@@ -62,6 +64,8 @@ BacktestRow backtest_pair(const KnownMersennePrime& anchor_prime,
             row.nearest_p = p;
     }
     row.relative_distance = relative_distance(row.nearest_p, next_prime.p);
+    row.reported = reported;
+    row.survivors = surviving_records(list, triage_candidates(list, factor_bits));
     return row;
 }
 
@@ -73,9 +77,12 @@ BacktestResult run_backtest(const BacktestConfig& config)
     std::vector<double> distances;
     for (std::size_t k = 0; k + 1 < known_mersenne_primes.size(); ++k) {
         const BacktestRow row = backtest_pair(
-            known_mersenne_primes[k], known_mersenne_primes[k + 1], result.window, result.steps);
+            known_mersenne_primes[k], known_mersenne_primes[k + 1], result.window, result.steps,
+            config.factor_bits);
         result.in_top_count += row.in_top ? 1 : 0;
         result.on_d_index_count += row.on_d_index ? 1 : 0;
+        result.reported_count += row.reported;
+        result.survivor_count += row.survivors;
         distances.push_back(row.relative_distance);
         result.rows.push_back(row);
     }
@@ -91,19 +98,25 @@ void print_backtest(const BacktestResult& result, dn::CheckedWriter& out)
               static_cast<long double>(result.window), result.steps, most_reported);
     out.print(
         " k          p         ω      next p    next ω  in window  on D index  in top 12"
-        "    nearest  rel. distance\n");
+        "    nearest  rel. distance  survive\n");
     int k = 0;
     for (const BacktestRow& row : result.rows) {
         ++k;
-        out.print("%2d %10lld %9.6f %11lld %9.6f  %-9s  %-10s  %-9s %10lld  %13.6f\n", k,
-                  static_cast<long long>(row.p), row.omega, static_cast<long long>(row.next_p),
+        out.print("%2d %10lld %9.6f %11lld %9.6f  %-9s  %-10s  %-9s %10lld  %13.6f  %2d of %2d\n",
+                  k, static_cast<long long>(row.p), row.omega, static_cast<long long>(row.next_p),
                   row.next_omega, yes_no(row.in_window), yes_no(row.on_d_index), yes_no(row.in_top),
-                  static_cast<long long>(row.nearest_p), row.relative_distance);
+                  static_cast<long long>(row.nearest_p), row.relative_distance, row.survivors,
+                  row.reported);
     }
     out.print("\nnext exponent among the top 12: %d of %d\n", result.in_top_count, pairs);
     out.print("next exponent on the anchor's D index: %d of %d\n", result.on_d_index_count, pairs);
     out.print("median relative distance of the nearest reported candidate: %.6f\n",
               result.median_relative_distance);
+    const double share = result.reported_count == 0
+                             ? 0.0
+                             : 100.0 * result.survivor_count / result.reported_count;
+    out.print("candidates surviving the triage: %d of %d (%.1f %%)\n", result.survivor_count,
+              result.reported_count, share);
 }
 
 }  // namespace scanner

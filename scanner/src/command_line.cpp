@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "scanner/factoring.hpp"
+
 namespace scanner {
 
 namespace {
@@ -13,7 +15,64 @@ bool is_space(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
+// B as written: one to two decimal digits, nothing else, 1 to 64.
+bool parse_factor_bits(const char* text, int& bits)
+{
+    const std::size_t length = std::strlen(text);
+    if (length == 0 || length > 2)
+        return false;
+    int value = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+        value = value * 10 + (text[i] - '0');
+    }
+    if (value < 1 || value > most_factor_bits)
+        return false;
+    bits = value;
+    return true;
+}
+
 }  // namespace
+
+SplitCommandLine take_triage_options(int argc, const char* const* argv)
+{
+    SplitCommandLine split;
+    TriageOptions& options = split.triage;
+    if (argc >= 1)
+        split.arguments.push_back(argv[0]);
+    for (int i = 1; i < argc; ++i) {
+        const char* argument = argv[i];
+        if (std::strcmp(argument, triage_switch) == 0) {
+            options.triage = true;
+        } else if (std::strcmp(argument, factor_bits_switch) == 0) {
+            options.triage = true;
+            const char* value = i + 1 < argc ? argv[++i] : nullptr;
+            if (value == nullptr || !parse_factor_bits(value, options.factor_bits)) {
+                if (options.error.empty()) {
+                    options.error =
+                        std::string(factor_bits_switch) +
+                        " needs a whole number of bits from 1 to 64" +
+                        (value == nullptr ? std::string() : ", not \"" + std::string(value) + "\"");
+                }
+            }
+        } else if (std::strcmp(argument, worktodo_switch) == 0) {
+            options.triage = true;
+            const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+            if (value == nullptr || value[0] == '-' || value[0] == '\0') {
+                if (options.error.empty())
+                    options.error = std::string(worktodo_switch) + " needs a file name";
+            } else {
+                options.worktodo = value;
+                ++i;
+            }
+        } else {
+            split.arguments.push_back(argument);
+        }
+    }
+    split.arguments.push_back(nullptr);
+    return split;
+}
 
 ProgramMode program_mode(int argc, const char* const* argv)
 {

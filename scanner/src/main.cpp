@@ -2,10 +2,11 @@
 // decimal digits, sweeps a golden-ratio frequency window around it and writes
 // the best exponent candidates to mersenne_candidates.txt.
 //
-//   exponent_scanner --mersenne-tune ANCHOR [WINDOW [STEPS [PLUGIN]]]
+//   exponent_scanner --mersenne-tune ANCHOR [WINDOW [STEPS [PLUGIN]]] [TRIAGE]
 //   exponent_scanner --self-test
-//   exponent_scanner --backtest [WINDOW [STEPS]]
+//   exponent_scanner --backtest [WINDOW [STEPS]] [--factor-bits B]
 //   exponent_scanner --help | -h | --version
+// TRIAGE: --triage, --factor-bits B, --worktodo FILE (scanner/triage.hpp).
 //
 // A first argument of exactly --help, -h or --version prints the help text
 // below or the version and reads and writes nothing else; --self-test and
@@ -31,8 +32,9 @@ constexpr const char* program_name = "exponent_scanner";
 // --help: one entry per printed line.
 constexpr const char* help_text[] = {
     "Usage: exponent_scanner [--mersenne-tune ANCHOR [WINDOW [STEPS [PLUGIN]]]]",
+    "                        [--triage] [--factor-bits B] [--worktodo FILE]",
     "  or:  exponent_scanner --self-test",
-    "  or:  exponent_scanner --backtest [WINDOW [STEPS]]",
+    "  or:  exponent_scanner --backtest [WINDOW [STEPS]] [--factor-bits B]",
     "  or:  exponent_scanner -h | --help | --version",
     "Estimate the exponent p of a known Mersenne prime 2^p - 1 (the anchor) from",
     "its decimal digits, sweep a golden-ratio frequency window around it and",
@@ -44,14 +46,38 @@ constexpr const char* help_text[] = {
     "                 scan with the values given; only as the exact first",
     "                 argument and with ANCHOR behind it; any other command",
     "                 line scans with all four defaults",
+    "  --triage       after the ranked list, one line for each distinct p among",
+    "                 the candidates, in rank order, with one of:",
+    "                   known Mersenne prime  (p is one of the 52 known ones)",
+    "                   p composite           (then so is 2^p - 1; p's smallest",
+    "                                         prime factor is given)",
+    "                   factor found          (a prime q = 2kp + 1 divides",
+    "                                         2^p - 1: Euler's rule or trial",
+    "                                         factoring; q and k are given)",
+    "                   no factor below 2^B   (worth a PRP test; this says",
+    "                                         nothing about primality: most",
+    "                                         such 2^p - 1 are composite)",
+    "                 the triage options may stand anywhere after the program",
+    "                 name; with none of them the output is the plain scan's",
+    "  --factor-bits B",
+    "                 trial factor to 2^B, B from 1 to 64 (implies --triage);",
+    "                 default: the bit length of p plus 23 (51 for p near",
+    "                 1.4e8), which tries between 2^22 and 2^23 values of k",
+    "                 for any p; the time grows as 2^B / p",
+    "  --worktodo FILE",
+    "                 write each survivor as a line PRP=1,2,p,-1,B,0 to FILE",
+    "                 (implies --triage); written whole or not at all, and",
+    "                 written empty when nothing survives",
     "  --self-test    check the scanner's arithmetic on this machine against",
-    "                 known answers (the 52 known Mersenne primes among them);",
+    "                 known answers (the 52 known Mersenne primes among them,",
+    "                 and known factors for the triage);",
     "                 prints one line per group and PASSED or FAILED; status 0",
     "                 or 1; reads no anchor, loads no plug-in, writes no file",
     "  --backtest [WINDOW [STEPS]]",
     "                 for each known Mersenne prime, scan around it as a run",
     "                 with its digits would, and tell whether the next known",
-    "                 exponent is among the 12 candidates; writes no file",
+    "                 exponent is among the 12 candidates, and how many of them",
+    "                 survive the triage; writes no file",
     "  -h, --help     print this help and exit",
     "      --version  print the program name and version and exit",
     "",
@@ -74,29 +100,37 @@ constexpr const char* help_text[] = {
     "  Reads ANCHOR when it names a file, and PLUGIN when it is found.",
     "  Writes mersenne_candidates.txt in the current directory through a",
     "  temporary mersenne_candidates.txt.<pid>.tmp renamed over it when",
-    "  complete; a failed run leaves the earlier file as it was.",
+    "  complete; a failed run leaves the earlier file as it was.  The",
+    "  --worktodo FILE is written the same way.",
     "",
     "Exit status:",
     "  0  the candidates were printed and saved; --self-test passed",
     "  1  the PLUGIN given cannot be used, the anchor is neither a readable",
-    "     file with digits nor a number, or the candidate file or standard",
-    "     output could not be written (one line on standard error);",
-    "     --self-test failed",
+    "     file with digits nor a number, B is not a whole number from 1 to",
+    "     64, --worktodo has no FILE, or the candidate file, the work file or",
+    "     standard output could not be written (one line on standard error;",
+    "     a bad option or a work file that cannot be created stops the run",
+    "     before the candidate file is touched); --self-test failed",
 };
 
 std::time_t calendar_now() { return std::time(nullptr); }
 
-int backtest(int argc, char** argv, dn::CheckedWriter& out)
+int backtest(const scanner::SplitCommandLine& command, dn::CheckedWriter& out)
 {
-    const scanner::BacktestConfig config = scanner::parse_backtest_command_line(argc, argv);
+    scanner::BacktestConfig config =
+        scanner::parse_backtest_command_line(command.argc(), command.argv());
+    config.factor_bits = command.triage.factor_bits;
     scanner::print_backtest(scanner::run_backtest(config), out);
     return scanner::finish_output(0, out, stderr);
 }
 
-int tune(int argc, char** argv, dn::CheckedWriter& out)
+int tune(const scanner::SplitCommandLine& command, dn::CheckedWriter& out)
 {
     out.print("%s\n", scanner::banner);  // the banner's own newline, then a blank line
-    const scanner::TuneConfig config = scanner::parse_command_line(argc, argv);
+    scanner::TuneConfig config = scanner::parse_command_line(command.argc(), command.argv());
+    config.triage = command.triage.triage;
+    config.factor_bits = command.triage.factor_bits;
+    config.worktodo = command.triage.worktodo;
     const scanner::RunOutcome outcome = scanner::mersenne_tune(config, out, &calendar_now, stderr);
     return scanner::finish_run(outcome, config, out, stderr);
 }
@@ -109,15 +143,20 @@ int main(int argc, char** argv)
         request != program_info::Request::none)
         return program_info::answer(request, program_name, help_text);
 
+    const scanner::SplitCommandLine command = scanner::take_triage_options(argc, argv);
+    if (!command.triage.error.empty()) {
+        std::fprintf(stderr, "%s: %s\n", program_name, command.triage.error.c_str());
+        return 1;
+    }
     scanner::platform::use_utf8_console_output();
     dn::CheckedWriter out(stdout);
-    switch (scanner::program_mode(argc, argv)) {
+    switch (scanner::program_mode(command.argc(), command.argv())) {
         case scanner::ProgramMode::self_test:
             return scanner::self_test_run(scanner::stored_self_test_answers, out, stderr);
         case scanner::ProgramMode::backtest:
-            return backtest(argc, argv, out);
+            return backtest(command, out);
         case scanner::ProgramMode::tune:
             break;
     }
-    return tune(argc, argv, out);
+    return tune(command, out);
 }

@@ -1,15 +1,76 @@
 #include "scanner/tune.hpp"
 
+#include <memory>
+
+#include "dn_common/atomic_file.hpp"
+#include "dn_common/interrupt_cleanup.hpp"
 #include "scanner/anchor.hpp"
 #include "scanner/candidate_report.hpp"
 #include "scanner/lattice.hpp"
 #include "scanner/plugin.hpp"
+#include "scanner/triage.hpp"
 
 namespace scanner {
+
+namespace {
+
+// The work file, created before the scan so that a path that cannot be
+// written stops the run before anything else is replaced.
+class WorktodoFile {
+public:
+    explicit WorktodoFile(const std::string& name)
+        : temporary_(dn::process_temporary_name(name)), cleanup_(temporary_),
+          file_(name, temporary_)
+    {
+    }
+    dn::AtomicFile& file() { return file_; }
+
+private:
+    std::string temporary_;
+    dn::RemoveOnInterrupt cleanup_;
+    dn::AtomicFile file_;
+};
+
+// Phase 7: the triage lines and, when asked for, the work file.
+RunOutcome triage_phase(const TuneConfig& config, const CandidateList& list,
+                        WorktodoFile* worktodo, dn::CheckedWriter& out)
+{
+    const std::vector<RankedTriage> rows = triage_candidates(list, config.factor_bits);
+    print_triage(rows, out);
+    if (worktodo == nullptr)
+        return {};
+    int survivors = 0;
+    for (const RankedTriage& row : rows) {
+        if (row.triage.status == TriageStatus::no_factor) {
+            worktodo->file().out().print("%s\n", worktodo_line(row.triage).c_str());
+            ++survivors;
+        }
+    }
+    if (!out.flush())
+        return {RunFailure::standard_output, std::string()};
+    if (!worktodo->file().commit())
+        return {RunFailure::worktodo, worktodo->file().reason()};
+    if (survivors == 0)
+        out.print("No exponent survives: %s written empty\n", config.worktodo.c_str());
+    else
+        out.print("Saved %d PRP line%s to %s\n", survivors, survivors == 1 ? "" : "s",
+                  config.worktodo.c_str());
+    return {};
+}
+
+}  // namespace
 
 RunOutcome mersenne_tune(const TuneConfig& config, dn::CheckedWriter& out, Clock clock,
                          std::FILE* err)
 {
+    // 0. The work file.
+    std::unique_ptr<WorktodoFile> worktodo;
+    if (!config.worktodo.empty()) {
+        worktodo = std::make_unique<WorktodoFile>(config.worktodo);
+        if (worktodo->file().out().failed())
+            return {RunFailure::worktodo, worktodo->file().out().reason()};
+    }
+
     // 1. The plug-in, held until the end of the run.
     DnPlugin plugin = bind_plugin(config.plugin_path);
     if (plugin.problem != PluginProblem::none) {
@@ -52,13 +113,17 @@ RunOutcome mersenne_tune(const TuneConfig& config, dn::CheckedWriter& out, Clock
     unbind_plugin(plugin);
     switch (report.status) {
         case ReportStatus::saved:
-            return {};
+            break;
         case ReportStatus::file_failed:
             return {RunFailure::candidate_file, report.reason};
         case ReportStatus::output_failed:
             return {RunFailure::standard_output, std::string()};
     }
-    return {};
+
+    // 7. The triage.
+    if (!config.triage)
+        return {};
+    return triage_phase(config, list, worktodo.get(), out);
 }
 
 int finish_run(const RunOutcome& outcome, const TuneConfig& config, dn::CheckedWriter& out,
@@ -78,6 +143,10 @@ int finish_run(const RunOutcome& outcome, const TuneConfig& config, dn::CheckedW
             return 1;
         case RunFailure::candidate_file:
             std::fprintf(err, "exponent_scanner: cannot write %s: %s\n", candidate_file_name,
+                         outcome.reason.c_str());
+            return 1;
+        case RunFailure::worktodo:
+            std::fprintf(err, "exponent_scanner: cannot write %s: %s\n", config.worktodo.c_str(),
                          outcome.reason.c_str());
             return 1;
     }

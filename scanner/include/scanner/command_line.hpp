@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace scanner {
 
@@ -23,6 +24,9 @@ inline constexpr const char* usage_line =
     "usage: exponent_scanner --mersenne-tune ANCHOR [WINDOW [STEPS [PLUGIN]]]";
 
 inline constexpr const char* self_test_switch = "--self-test";
+inline constexpr const char* triage_switch = "--triage";
+inline constexpr const char* factor_bits_switch = "--factor-bits";
+inline constexpr const char* worktodo_switch = "--worktodo";
 inline constexpr const char* backtest_switch = "--backtest";
 
 enum class ProgramMode {
@@ -41,7 +45,32 @@ struct TuneConfig {
     std::int32_t steps = 80000;                      // grid points of the sweep
     std::string plugin_path = "tvem_analog_v30.so";  // D_n plug-in library; empty: none
     bool plugin_named = false;  // plugin_path came from the command line (a fifth argument)
+    bool triage = false;        // triage the candidates after the report
+    int factor_bits = 0;        // trial factoring depth; 0: default_factor_bits(p)
+    std::string worktodo;       // work file for the survivors; empty: none
 };
+
+// The triage options, which may stand anywhere after the program name:
+//   --triage            triage the candidates
+//   --factor-bits B     trial factor to 2^B, B a whole number from 1 to 64
+//   --worktodo FILE     write the survivors to FILE (FILE not starting with -)
+// Each of them turns the triage on.  They are taken out of the command line
+// before the scan (or the backtest) reads its own arguments.
+struct TriageOptions {
+    bool triage = false;
+    int factor_bits = 0;
+    std::string worktodo;
+    std::string error;  // non-empty: what is wrong, for the error line
+};
+
+struct SplitCommandLine {
+    std::vector<const char*> arguments;  // argv without the triage options, then a null
+    TriageOptions triage;
+    int argc() const { return static_cast<int>(arguments.size()) - 1; }
+    const char* const* argv() const { return arguments.data(); }
+};
+
+SplitCommandLine take_triage_options(int argc, const char* const* argv);
 
 // Builds the configuration from argv[0..argc-1] (argv[0], the program name,
 // is not looked at).  Never fails.
@@ -52,6 +81,7 @@ TuneConfig parse_command_line(int argc, const char* const* argv);
 struct BacktestConfig {
     double window = 5.0;
     std::int32_t steps = 80000;
+    int factor_bits = 0;  // the triage's depth; 0: default_factor_bits(p)
 };
 
 // Builds it from "--backtest [WINDOW [STEPS]]"; never fails.

@@ -6,6 +6,7 @@
 //   4. sweep the window, ranking the points against the anchor
 //   5. the ranked list and the candidate file
 //   6. release the plug-in
+//   7. with --triage: the triage of the candidates, and the work file
 // and the one place where failures of the outside world become a line on
 // standard error and a non-zero exit status.
 #pragma once
@@ -26,6 +27,7 @@ enum class RunFailure {
     anchor,           // the anchor is neither a file with digits nor a number
     candidate_file,   // the candidate file could not be created, written, closed or renamed
     standard_output,  // standard output could not be written
+    worktodo,         // the work file could not be created, written or renamed
 };
 
 struct RunOutcome {
@@ -33,7 +35,8 @@ struct RunOutcome {
     std::string reason;  // the detail for the error line
 };
 
-// Runs phases 1 to 6 for the configuration.  A plug-in named on the command
+// Runs phases 1 to 7 for the configuration.  A work file that cannot be
+// created stops the run before the plug-in is bound (no candidate file).  A plug-in named on the command
 // line (a non-empty fifth argument) that cannot be loaded or lacks
 // compute_Dn_r, and an invalid anchor, stop the run before the sweep (no
 // candidate file); a failed standard output stops it before the candidate
