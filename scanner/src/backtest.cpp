@@ -76,9 +76,9 @@ BacktestResult run_backtest(const BacktestConfig& config)
     result.steps = sweep_points(config.steps);
     std::vector<double> distances;
     for (std::size_t k = 0; k + 1 < known_mersenne_primes.size(); ++k) {
-        const BacktestRow row = backtest_pair(
-            known_mersenne_primes[k], known_mersenne_primes[k + 1], result.window, result.steps,
-            config.factor_bits);
+        const BacktestRow row =
+            backtest_pair(known_mersenne_primes[k], known_mersenne_primes[k + 1], result.window,
+                          result.steps, config.factor_bits);
         result.in_top_count += row.in_top ? 1 : 0;
         result.on_d_index_count += row.on_d_index ? 1 : 0;
         result.reported_count += row.reported;
@@ -112,9 +112,8 @@ void print_backtest(const BacktestResult& result, dn::CheckedWriter& out)
     out.print("next exponent on the anchor's D index: %d of %d\n", result.on_d_index_count, pairs);
     out.print("median relative distance of the nearest reported candidate: %.6f\n",
               result.median_relative_distance);
-    const double share = result.reported_count == 0
-                             ? 0.0
-                             : 100.0 * result.survivor_count / result.reported_count;
+    const double share =
+        result.reported_count == 0 ? 0.0 : 100.0 * result.survivor_count / result.reported_count;
     out.print("candidates surviving the triage: %d of %d (%.1f %%)\n", result.survivor_count,
               result.reported_count, share);
 }

@@ -177,7 +177,6 @@ void sieve_segment(const std::vector<std::uint32_t>& primes, std::vector<u64>& n
     }
 }
 
-
 // The first of the candidates q[0 .. count) that divides 2^p - 1, or count.
 // Four modular powers run side by side: each is a chain of dependent
 // multiplications, and interleaving four chains keeps the multiplier busy.

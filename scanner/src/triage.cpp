@@ -15,7 +15,10 @@ bool is_known_mersenne_exponent(std::int64_t p)
                        [p](const KnownMersennePrime& prime) { return prime.p == p; });
 }
 
-std::int32_t reported_count(const CandidateList& list) { return std::min(list.count, most_reported); }
+std::int32_t reported_count(const CandidateList& list)
+{
+    return std::min(list.count, most_reported);
+}
 
 }  // namespace
 
@@ -106,9 +109,10 @@ void print_triage(const std::vector<RankedTriage>& triage, dn::CheckedWriter& ou
                 break;
         }
     }
-    out.print("\nSurviving: %d of %zu exponents (no factor below 2^B says nothing about "
-              "primality)\n",
-              survivors, triage.size());
+    out.print(
+        "\nSurviving: %d of %zu exponents (no factor below 2^B says nothing about "
+        "primality)\n",
+        survivors, triage.size());
 }
 
 std::string worktodo_line(const Triage& survivor)

@@ -19,7 +19,8 @@ namespace {
 class WorktodoFile {
 public:
     explicit WorktodoFile(const std::string& name)
-        : temporary_(dn::process_temporary_name(name)), cleanup_(temporary_),
+        : temporary_(dn::process_temporary_name(name)),
+          cleanup_(temporary_),
           file_(name, temporary_)
     {
     }
@@ -32,8 +33,8 @@ private:
 };
 
 // Phase 7: the triage lines and, when asked for, the work file.
-RunOutcome triage_phase(const TuneConfig& config, const CandidateList& list,
-                        WorktodoFile* worktodo, dn::CheckedWriter& out)
+RunOutcome triage_phase(const TuneConfig& config, const CandidateList& list, WorktodoFile* worktodo,
+                        dn::CheckedWriter& out)
 {
     const std::vector<RankedTriage> rows = triage_candidates(list, config.factor_bits);
     print_triage(rows, out);

@@ -36,11 +36,10 @@ struct RunOutcome {
 };
 
 // Runs phases 1 to 7 for the configuration.  A work file that cannot be
-// created stops the run before the plug-in is bound (no candidate file).  A plug-in named on the command
-// line (a non-empty fifth argument) that cannot be loaded or lacks
-// compute_Dn_r, and an invalid anchor, stop the run before the sweep (no
-// candidate file); a failed standard output stops it before the candidate
-// file is replaced.  The default plug-in name is optional: when no file of
+// created stops the run before the plug-in is bound (no candidate file).  A plug-in named on the
+// command line (a non-empty fifth argument) that cannot be loaded or lacks compute_Dn_r, and an
+// invalid anchor, stop the run before the sweep (no candidate file); a failed standard output stops
+// it before the candidate file is replaced.  The default plug-in name is optional: when no file of
 // that name is found the built-in D_n value is used silently; when one is
 // found but cannot be used, one warning line goes to `err` and the run goes
 // on with the built-in value.
