@@ -7,8 +7,10 @@
 
 #include "portable_math.hpp"
 #include "scanner/anchor.hpp"
+#include "scanner/factoring.hpp"
 #include "scanner/known_mersenne_primes.hpp"
 #include "scanner/lattice.hpp"
+#include "scanner/triage.hpp"
 #include "scanner/tune.hpp"
 
 namespace scanner {
@@ -56,9 +58,33 @@ public:
         }
     }
 
+    void same(std::uint64_t actual, std::uint64_t expected, const std::string& what)
+    {
+        ++group_.checks;
+        if (actual != expected) {
+            group_.failures.push_back(what + " = " + std::to_string(actual) + ", expected " +
+                                      std::to_string(expected));
+        }
+    }
+
+    void holds(bool condition, const std::string& what)
+    {
+        ++group_.checks;
+        if (!condition)
+            group_.failures.push_back(what);
+    }
+
 private:
     SelfTestGroup& group_;
 };
+
+int bit_length(std::uint64_t x)
+{
+    int bits = 0;
+    for (; x != 0; x >>= 1)
+        ++bits;
+    return bits;
+}
 
 SelfTestGroup check_known_primes(const SelfTestAnswers& answers)
 {
@@ -184,6 +210,61 @@ SelfTestGroup check_portable_math(const SelfTestAnswers& answers)
 
 }  // namespace
 
+SelfTestGroup check_known_factors(const KnownFactor* rows, std::size_t count)
+{
+    SelfTestGroup group{"triage: known smallest factors of 2^p - 1 (" + std::to_string(count) +
+                            " exponents, q up to 2^64)",
+                        0,
+                        {}};
+    Checker check(group);
+    for (std::size_t i = 0; i < count; ++i) {
+        const KnownFactor& row = rows[i];
+        const std::string name = "p = " + std::to_string(row.p) + ": ";
+        const int bits = bit_length(row.q);
+        const FactorSearch search = trial_factor(row.p, bits);
+        check.same(search.found ? search.q : 0, row.q,
+                   name + "factor below 2^" + std::to_string(bits));
+        check.same(search.k, row.k, name + "k");
+        const Triage triage = triage_exponent(static_cast<std::int64_t>(row.p), bits);
+        check.holds(triage.status == TriageStatus::factor_found && triage.factor == row.q,
+                    name + "triage does not report factor " + std::to_string(row.q));
+    }
+    return group;
+}
+
+SelfTestGroup check_known_exponents_unfactored()
+{
+    SelfTestGroup group{
+        "triage: 52 known Mersenne exponents (no factor below the default depth)", 0, {}};
+    Checker check(group);
+    for (const KnownMersennePrime& prime : known_mersenne_primes) {
+        const auto p = static_cast<std::uint64_t>(prime.p);
+        const int bits = default_factor_bits(p);
+        const FactorSearch search = trial_factor(p, bits);
+        check.holds(!search.found, "2^" + std::to_string(p) + " - 1: factor " +
+                                       std::to_string(search.q) + " below 2^" +
+                                       std::to_string(bits) + " reported");
+        check.holds(triage_exponent(prime.p, 0).status == TriageStatus::known_prime,
+                    "2^" + std::to_string(p) + " - 1: not triaged as a known Mersenne prime");
+    }
+    return group;
+}
+
+SelfTestGroup check_composite_exponents(const CompositeExponent* rows, std::size_t count)
+{
+    SelfTestGroup group{"triage: composite exponents (" + std::to_string(count) + ")", 0, {}};
+    Checker check(group);
+    for (std::size_t i = 0; i < count; ++i) {
+        const CompositeExponent& row = rows[i];
+        const Triage triage = triage_exponent(static_cast<std::int64_t>(row.p), 0);
+        const std::string name = "p = " + std::to_string(row.p) + ": ";
+        check.holds(triage.status == TriageStatus::composite_exponent,
+                    name + "not triaged as composite");
+        check.same(triage.factor, row.smallest_prime_factor, name + "smallest prime factor");
+    }
+    return group;
+}
+
 int SelfTestResult::checks() const
 {
     int total = 0;
@@ -201,7 +282,7 @@ bool SelfTestResult::passed() const
     return true;
 }
 
-SelfTestResult run_self_test(const SelfTestAnswers& answers)
+SelfTestResult run_self_test(const SelfTestAnswers& answers, SelfTestScope scope)
 {
     SelfTestResult result;
     result.groups.push_back(check_known_primes(answers));
@@ -210,6 +291,12 @@ SelfTestResult run_self_test(const SelfTestAnswers& answers)
     result.groups.push_back(check_scores(answers));
     result.groups.push_back(check_exponents(answers));
     result.groups.push_back(check_portable_math(answers));
+    if (scope == SelfTestScope::arithmetic)
+        return result;
+    result.groups.push_back(check_known_factors(known_factors.data(), known_factors.size()));
+    result.groups.push_back(check_known_exponents_unfactored());
+    result.groups.push_back(
+        check_composite_exponents(composite_exponents.data(), composite_exponents.size()));
     return result;
 }
 
@@ -232,9 +319,10 @@ void print_self_test(const SelfTestResult& result, dn::CheckedWriter& out)
     }
 }
 
-int self_test_run(const SelfTestAnswers& answers, dn::CheckedWriter& out, std::FILE* err)
+int self_test_run(const SelfTestAnswers& answers, dn::CheckedWriter& out, std::FILE* err,
+                  SelfTestScope scope)
 {
-    const SelfTestResult result = run_self_test(answers);
+    const SelfTestResult result = run_self_test(answers, scope);
     print_self_test(result, out);
     return finish_output(result.passed() ? 0 : 1, out, err);
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "scanner/known_mersenne_primes.hpp"
 #include "scanner/scan.hpp"
 #include "test_support.hpp"
@@ -48,6 +50,15 @@ TEST(Backtest, AnAnchorFindsItself)
     EXPECT_EQ(row.relative_distance, 0.0);
 }
 
+// Around 2^9689 - 1 the 12 candidates are 9689 itself and its neighbours
+// 9686 to 9692, all composite (9691 = 11 * 881): none survives.
+TEST(Backtest, NoSurvivorAroundAKnownPrimeWithCompositeNeighbours)
+{
+    const scanner::BacktestRow row = scanner::backtest_pair(known(9689), known(9941), 5.0, 80000);
+    EXPECT_EQ(row.reported, 12);
+    EXPECT_EQ(row.survivors, 0);
+}
+
 TEST(Backtest, SummaryCountsTheRows)
 {
     const scanner::BacktestResult result = scanner::run_backtest({0.0, 999});  // the defaults
@@ -56,12 +67,18 @@ TEST(Backtest, SummaryCountsTheRows)
     ASSERT_EQ(result.rows.size(), 51u);
     int in_top = 0;
     int on_index = 0;
+    int survivors = 0;
     for (std::size_t k = 0; k < result.rows.size(); ++k) {
         EXPECT_EQ(result.rows[k].p, scanner::known_mersenne_primes[k].p);
         EXPECT_EQ(result.rows[k].next_p, scanner::known_mersenne_primes[k + 1].p);
         in_top += result.rows[k].in_top ? 1 : 0;
         on_index += result.rows[k].on_d_index ? 1 : 0;
+        EXPECT_EQ(result.rows[k].reported, 12);
+        EXPECT_LE(result.rows[k].survivors, 12);
+        survivors += result.rows[k].survivors;
     }
+    EXPECT_EQ(result.reported_count, 51 * 12);
+    EXPECT_EQ(result.survivor_count, survivors);
     EXPECT_EQ(result.in_top_count, in_top);
     EXPECT_EQ(result.on_d_index_count, on_index);
 
@@ -73,6 +90,10 @@ TEST(Backtest, SummaryCountsTheRows)
                         " of 51\n"),
               std::string::npos)
         << text;
+    char summary[96];
+    std::snprintf(summary, sizeof summary, "candidates surviving the triage: %d of 612 (%.1f %%)\n",
+                  survivors, 100.0 * survivors / 612);
+    EXPECT_NE(text.find(summary), std::string::npos) << text;
 }
 
 }  // namespace

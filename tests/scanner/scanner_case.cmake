@@ -5,7 +5,7 @@
 #   -DEMULATOR=<list>           optional launcher (Wine for Windows builds)
 #   -DCASE_DIR=<path>           scratch directory, emptied first; the run's
 #                               working directory is CASE_DIR/work
-#   -DARG_COUNT=<0..5>          number of arguments; -DARG1=... -DARG5=...
+#   -DARG_COUNT=<n>             number of arguments; -DARG1=... -DARG<n>=...
 #                               (each may be empty, which a list could not carry)
 #   -DDATA=<list>               files put in place first, each "source|name",
 #                               name relative to the working directory
@@ -21,6 +21,11 @@
 #                               set, standard error must be empty
 #   -DEXPECTED_CANDIDATES=<file> expected candidate file; when not set, the
 #                               old candidate file (or directory) must be intact
+#   -DEXPECTED_WORKTODO=<name|file> the work file written, and its expected
+#                               content; when not set, no file "w.txt" may exist
+#   -DCHECK_COMMAND=<list>      run after the program with the files
+#                               stdout.txt and (when written) the work file in
+#                               CASE_DIR; must exit with status 0
 #
 # Windows builds write CRLF in text mode: CRLF becomes LF before comparing (a
 # bare CR, which ends each progress update, stays).  The ETA of a progress
@@ -71,25 +76,16 @@ endif()
 if(NOT DEFINED ARG_COUNT)
   set(ARG_COUNT 0)
 endif()
-if(ARG_COUNT EQUAL 0)
-  execute_process(COMMAND ${EMULATOR} "${program}"
-    WORKING_DIRECTORY "${work}" RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
-elseif(ARG_COUNT EQUAL 1)
-  execute_process(COMMAND ${EMULATOR} "${program}" "${ARG1}"
-    WORKING_DIRECTORY "${work}" RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
-elseif(ARG_COUNT EQUAL 2)
-  execute_process(COMMAND ${EMULATOR} "${program}" "${ARG1}" "${ARG2}"
-    WORKING_DIRECTORY "${work}" RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
-elseif(ARG_COUNT EQUAL 3)
-  execute_process(COMMAND ${EMULATOR} "${program}" "${ARG1}" "${ARG2}" "${ARG3}"
-    WORKING_DIRECTORY "${work}" RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
-elseif(ARG_COUNT EQUAL 4)
-  execute_process(COMMAND ${EMULATOR} "${program}" "${ARG1}" "${ARG2}" "${ARG3}" "${ARG4}"
-    WORKING_DIRECTORY "${work}" RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
-else()
-  execute_process(COMMAND ${EMULATOR} "${program}" "${ARG1}" "${ARG2}" "${ARG3}" "${ARG4}" "${ARG5}"
-    WORKING_DIRECTORY "${work}" RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+# Each argument quoted on its own, so that an empty one is passed as such.
+set(quoted_arguments "")
+if(ARG_COUNT GREATER 0)
+  foreach(i RANGE 1 ${ARG_COUNT})
+    string(APPEND quoted_arguments " \"\${ARG${i}}\"")
+  endforeach()
 endif()
+cmake_language(EVAL CODE "
+  execute_process(COMMAND \${EMULATOR} \"\${program}\" ${quoted_arguments}
+    WORKING_DIRECTORY \"\${work}\" RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)")
 
 # Exit status.
 if(NOT DEFINED EXPECTED_STATUS)
@@ -166,6 +162,36 @@ elseif(OLD_CANDIDATES)
   endif()
 elseif(EXISTS "${candidates}")
   fail("a candidate file was written")
+endif()
+
+# The work file.
+if(DEFINED EXPECTED_WORKTODO)
+  string(REPLACE "|" ";" pair "${EXPECTED_WORKTODO}")
+  list(GET pair 0 name)
+  list(GET pair 1 expected_file)
+  if(NOT EXISTS "${work}/${name}")
+    fail("no work file ${name} written")
+  else()
+    file(READ "${work}/${name}" actual)
+    file(READ "${expected_file}" expected)
+    string(REPLACE "\r\n" "\n" actual "${actual}")
+    if(NOT actual STREQUAL expected)
+      fail("work file differs from ${expected_file}:\n${actual}")
+    endif()
+    file(WRITE "${CASE_DIR}/worktodo.txt" "${actual}")
+  endif()
+elseif(EXISTS "${work}/w.txt")
+  fail("a work file was written")
+endif()
+
+if(DEFINED CHECK_COMMAND)
+  normalise(out)
+  file(WRITE "${CASE_DIR}/stdout.txt" "${out}")
+  execute_process(COMMAND ${CHECK_COMMAND} WORKING_DIRECTORY "${CASE_DIR}"
+    RESULT_VARIABLE check_status OUTPUT_VARIABLE check_out ERROR_VARIABLE check_out)
+  if(NOT check_status EQUAL 0)
+    fail("${CHECK_COMMAND} failed:\n${check_out}")
+  endif()
 endif()
 
 file(GLOB leftovers "${work}/*.tmp")

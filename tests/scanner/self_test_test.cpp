@@ -11,6 +11,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "scanner/self_test_answers.hpp"
 #include "test_support.hpp"
@@ -24,10 +25,11 @@ TEST(SelfTest, StoredAnswersPass)
     const scanner::SelfTestResult result =
         scanner::run_self_test(scanner::stored_self_test_answers);
     EXPECT_TRUE(result.passed());
-    ASSERT_EQ(result.groups.size(), 6u);
+    ASSERT_EQ(result.groups.size(), 9u);
     // 52 estimates (p and omega), 15 frequencies (8 lattice fields, D_n,
-    // score, p), 24 portable_math answers.
-    EXPECT_EQ(result.checks(), 52 * 2 + 15 * 8 + 15 * 3 + 24);
+    // score, p), 24 portable_math answers; 41 known factors (3 checks
+    // each), 52 known exponents (2 each), 17 composite exponents (2 each).
+    EXPECT_EQ(result.checks(), 52 * 2 + 15 * 8 + 15 * 3 + 24 + 41 * 3 + 52 * 2 + 17 * 2);
 
     scanner_test::CapturedOutput out;
     EXPECT_EQ(scanner::self_test_run(scanner::stored_self_test_answers, out.writer(), stderr), 0);
@@ -38,7 +40,34 @@ TEST(SelfTest, StoredAnswersPass)
               "resonance_score (15 frequencies): 15 checks\n"
               "exponent_from_omega (15 frequencies): 15 checks\n"
               "portable_math (pow, exp, ln, log10, sin, cos): 24 checks\n"
-              "self-test PASSED (293 checks)\n");
+              "triage: known smallest factors of 2^p - 1 (41 exponents, q up to 2^64): 123 "
+              "checks\n"
+              "triage: 52 known Mersenne exponents (no factor below the default depth): 104 "
+              "checks\n"
+              "triage: composite exponents (17): 34 checks\n"
+              "self-test PASSED (554 checks)\n");
+}
+
+// A wrong stored factor, k or smallest prime factor fails its group and names
+// the exponent.
+TEST(SelfTest, BrokenTriageAnswersFail)
+{
+    std::vector<scanner::KnownFactor> factors(scanner::known_factors.begin(),
+                                              scanner::known_factors.end());
+    factors[9].q = 761838257287u;  // 2^67 - 1's other factor, not the smallest
+    const scanner::SelfTestGroup factor_group =
+        scanner::check_known_factors(factors.data(), factors.size());
+    ASSERT_EQ(factor_group.failures.size(), 2u);  // the factor and the triage; k agrees
+    EXPECT_EQ(factor_group.failures[0],
+              "p = 67: factor below 2^40 = 193707721, expected 761838257287");
+
+    std::vector<scanner::CompositeExponent> composites(scanner::composite_exponents.begin(),
+                                                       scanner::composite_exponents.end());
+    composites[6].smallest_prime_factor = 881;  // 9691 = 11 * 881
+    const scanner::SelfTestGroup composite_group =
+        scanner::check_composite_exponents(composites.data(), composites.size());
+    ASSERT_EQ(composite_group.failures.size(), 1u);
+    EXPECT_EQ(composite_group.failures[0], "p = 9691: smallest prime factor = 11, expected 881");
 }
 
 double next_up(double x) { return std::nextafter(x, INFINITY); }
@@ -88,7 +117,8 @@ TEST(SelfTest, OneBrokenAnswerFails)
         SCOPED_TRACE(c.what);
         SelfTestAnswers answers = scanner::stored_self_test_answers;
         c.damage(answers);
-        const scanner::SelfTestResult result = scanner::run_self_test(answers);
+        const scanner::SelfTestResult result =
+            scanner::run_self_test(answers, scanner::SelfTestScope::arithmetic);
         EXPECT_FALSE(result.passed());
         std::size_t failed = 0;
         for (std::size_t g = 0; g < result.groups.size(); ++g) {
@@ -97,7 +127,9 @@ TEST(SelfTest, OneBrokenAnswerFails)
         }
 
         scanner_test::CapturedOutput out;
-        EXPECT_EQ(scanner::self_test_run(answers, out.writer(), stderr), 1);
+        EXPECT_EQ(scanner::self_test_run(answers, out.writer(), stderr,
+                                         scanner::SelfTestScope::arithmetic),
+                  1);
         const std::string text = out.text();
         const std::string tail = "self-test FAILED\n" + c.failure;
         EXPECT_NE(text.find(tail), std::string::npos) << text;

@@ -9,7 +9,12 @@
 //     exponent_from_omega at 15 frequencies: a NaN, 0, a negative one, the
 //     two window edges of the default anchor, the anchor itself and points
 //     on every D index;
-//   - each portable_math function at a few arguments.
+//   - each portable_math function at a few arguments;
+//   - the triage (triage_answers.hpp): known smallest factors of 2^p - 1, from
+//     2^11 - 1 = 23 * 89 up to factors near 2^64, found again by the trial
+//     factoring to the depth of the factor; the 52 known Mersenne exponents,
+//     which trial factoring to the default depth must leave without a factor;
+//     and composite exponents, rejected with their smallest prime factor.
 // Every stored answer is a double compared bit for bit, or an integer; a NaN
 // answer accepts any NaN (IEEE 754 fixes neither the sign nor the payload of
 // a NaN result).  It reads no anchor, loads no plug-in and writes no file.
@@ -22,6 +27,7 @@
 #include <vector>
 
 #include "dn_common/checked_writer.hpp"
+#include "scanner/triage_answers.hpp"
 
 namespace scanner {
 
@@ -75,9 +81,21 @@ struct SelfTestResult {
     bool passed() const;
 };
 
-// Runs every check against the answers (stored_self_test_answers in the
-// program).
-SelfTestResult run_self_test(const SelfTestAnswers& answers);
+// The triage's groups, on the given tables (the program's are in
+// triage_answers.hpp).
+SelfTestGroup check_known_factors(const KnownFactor* rows, std::size_t count);
+SelfTestGroup check_known_exponents_unfactored();
+SelfTestGroup check_composite_exponents(const CompositeExponent* rows, std::size_t count);
+
+enum class SelfTestScope {
+    all,         // every group
+    arithmetic,  // without the triage's groups, which take about a second
+};
+
+// Runs the checks against the answers (stored_self_test_answers in the
+// program) and, for the whole scope, the triage's tables.
+SelfTestResult run_self_test(const SelfTestAnswers& answers,
+                             SelfTestScope scope = SelfTestScope::all);
 
 // One line per group with its count ("name: N checks", with ", F failed"
 // when some failed), then "self-test PASSED (N checks)", or
@@ -87,6 +105,7 @@ void print_self_test(const SelfTestResult& result, dn::CheckedWriter& out);
 // The --self-test run: checks, prints, and returns the exit status: 0 when
 // every check passed, 1 when one failed or standard output could not be
 // written (then with one line on err).
-int self_test_run(const SelfTestAnswers& answers, dn::CheckedWriter& out, std::FILE* err);
+int self_test_run(const SelfTestAnswers& answers, dn::CheckedWriter& out, std::FILE* err,
+                  SelfTestScope scope = SelfTestScope::all);
 
 }  // namespace scanner
