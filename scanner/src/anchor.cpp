@@ -4,10 +4,16 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
+#include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "portable_math.hpp"
 #include "scanner/command_line.hpp"
+#include "scanner/factoring.hpp"
+#include "scanner/known_mersenne_primes.hpp"
+#include "scanner/scan.hpp"
 
 namespace scanner {
 
@@ -52,6 +58,12 @@ void AnchorDigits::feed(const char* data, std::size_t size)
         }
     }
     count += count_digits(data + i, size - i);
+    for (std::size_t j = size; j > 0; --j) {
+        if (data[j - 1] >= '0' && data[j - 1] <= '9') {
+            last = data[j - 1];
+            break;
+        }
+    }
 }
 
 bool read_anchor_digits(std::FILE* stream, AnchorDigits& digits, std::size_t block_size)
@@ -148,6 +160,8 @@ AnchorReading read_anchor(const std::string& anchor)
         } else {
             reading.valid = true;
             reading.estimate = estimate_from_digits(digits);
+            reading.leading = digits.prefix;
+            reading.last_digit = digits.last;
             return reading;
         }
     } else {
@@ -160,6 +174,114 @@ AnchorReading read_anchor(const std::string& anchor)
     }
     reading.reason = file_trouble + " and is not a number";
     return reading;
+}
+
+namespace {
+
+// The last digit of 2^p - 1: 2^p ends in 2, 4, 8, 6 for p = 1, 2, 3, 0 (mod 4).
+char last_mersenne_digit(std::uint64_t p)
+{
+    if (p == 0)
+        return '0';
+    constexpr char last[] = {'5', '1', '3', '7'};
+    return last[p % 4];
+}
+
+const KnownMersennePrime* known_row(std::int64_t p)
+{
+    for (const KnownMersennePrime& prime : known_mersenne_primes) {
+        if (prime.p == p)
+            return &prime;
+    }
+    return nullptr;
+}
+
+// The leading digits of 2^p - 1 as far as they are certain: all 31 of the
+// table's for a known exponent, every digit below 2^64, else the first six
+// of 10^frac(p log10 2) (frac known to about 1e-9 for any p a file can hold).
+std::string leading_mersenne_digits(std::int64_t p)
+{
+    if (const KnownMersennePrime* row = known_row(p))
+        return row->leading_digits;
+    if (p < 64)
+        return std::to_string((std::uint64_t{1} << p) - 1);
+    const double exponent = static_cast<double>(p) * 0.30102999566398120;
+    const double mantissa = portable_math::pow_cr(10.0, exponent - std::floor(exponent));
+    char text[32];
+    std::snprintf(text, sizeof text, "%.0f", std::floor(mantissa * 1e5));
+    return text;
+}
+
+// Leading digits agree: exactly, or, for the six computed ones, up to one
+// unit in the sixth.
+bool leading_agree(const std::string& file, const std::string& mersenne, std::int64_t p)
+{
+    const std::size_t n = std::min(file.size(), mersenne.size());
+    if (known_row(p) != nullptr || p < 64 || n < 6)
+        return file.compare(0, n, mersenne, 0, n) == 0;
+    const long long a = std::stoll(file.substr(0, 6));
+    const long long b = std::stoll(mersenne.substr(0, 6));
+    return a - b <= 1 && b - a <= 1;
+}
+
+std::string truncation_note(const std::string& leading, std::uint64_t count)
+{
+    if (leading.size() >= 10) {
+        for (const KnownMersennePrime& prime : known_mersenne_primes) {
+            const std::string digits = prime.leading_digits;
+            if (prime.digit_count > count && digits.compare(0, leading.size(), leading) == 0) {
+                return "it looks truncated: its first " + std::to_string(leading.size()) +
+                       " digits are those of 2^" + std::to_string(prime.p) + " - 1, which has " +
+                       std::to_string(prime.digit_count) + " digits, not " + std::to_string(count);
+            }
+        }
+    }
+    return "it does not look truncated";
+}
+
+}  // namespace
+
+std::string mersenne_mismatch(const AnchorReading& reading)
+{
+    const std::int64_t p = reading.estimate.p;
+    std::string leading = reading.leading;
+    leading.erase(0, std::min(leading.find_first_not_of('0'), leading.size()));
+    std::vector<std::string> reasons;
+    if (!is_prime(static_cast<std::uint64_t>(p)))
+        reasons.push_back("its estimated p = " + std::to_string(p) + " is not prime");
+    const char expected_last = last_mersenne_digit(static_cast<std::uint64_t>(p));
+    if (reading.last_digit != expected_last) {
+        reasons.push_back(std::string("it ends in ") + reading.last_digit + ", where 2^" +
+                          std::to_string(p) + " - 1 ends in " + expected_last);
+    }
+    const std::string mersenne = leading_mersenne_digits(p);
+    if (!leading.empty() && !leading_agree(leading, mersenne, p)) {
+        const std::size_t shown =
+            std::min<std::size_t>(6, std::min(leading.size(), mersenne.size()));
+        reasons.push_back("it begins " + leading.substr(0, shown) + ", where 2^" +
+                          std::to_string(p) + " - 1 begins " + mersenne.substr(0, shown));
+    }
+    if (reasons.empty())
+        return std::string();
+    std::string text = "does not hold the digits of a Mersenne prime: ";
+    for (std::size_t i = 0; i < reasons.size(); ++i)
+        text += (i == 0 ? "" : ", ") + reasons[i];
+    return text + "; " + truncation_note(leading, reading.estimate.digit_count);
+}
+
+bool window_holds_exponent(const AnchorEstimate& anchor, double window)
+{
+    if (anchor.p >= 2)
+        return true;
+    const double w = sweep_half_width(window);
+    const double low = anchor.omega - w;
+    const double high = anchor.omega + w;
+    if (exponent_from_omega(low) >= 2 || exponent_from_omega(high) >= 2)
+        return true;
+    // Both ends give less than 2: the window holds an exponent only when it
+    // reaches from below the first exponent 2 to beyond the 64-bit range
+    // (omega about 2.5 and 89).
+    return low < 10.0 && high > 10.0;
 }
 
 }  // namespace scanner

@@ -1,9 +1,12 @@
 #include "scanner/command_line.hpp"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "scanner/factoring.hpp"
+#include "scanner/scan.hpp"
 
 namespace scanner {
 
@@ -100,6 +103,7 @@ TuneConfig parse_command_line(int argc, const char* const* argv)
     if (given < 2 || std::strcmp(argv[1], tune_switch) != 0)
         return config;
     config.anchor = argv[2];
+    config.anchor_named = true;
     if (given >= 3)
         config.window = number_of(argv[3]);
     if (given >= 4)
@@ -149,6 +153,144 @@ bool is_whole_number(const char* text)
     while (is_space(*end))
         ++end;
     return *end == '\0';
+}
+
+}  // namespace scanner
+
+namespace scanner {
+
+namespace {
+
+bool is_one_of(const char* text, std::initializer_list<const char*> options)
+{
+    for (const char* option : options) {
+        if (std::strcmp(text, option) == 0)
+            return true;
+    }
+    return false;
+}
+
+std::string quoted(const char* text) { return "\"" + std::string(text) + "\""; }
+
+// "%g" of a double, as a text.
+std::string shortest(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+void window_warning(const char* text, std::vector<std::string>& warnings)
+{
+    if (is_whole_number(text))
+        return;
+    const double read = number_of(text);
+    warnings.push_back("WINDOW " + quoted(text) + " is not a plain number: read as " +
+                       shortest(read) + ", so the window is ±" + shortest(sweep_half_width(read)));
+}
+
+void steps_warning(const char* text, std::vector<std::string>& warnings)
+{
+    const std::int32_t read = integer_of(text);
+    const std::string used = std::to_string(sweep_points(read)) + " steps are swept";
+    if (!is_plain_integer(text)) {
+        warnings.push_back("STEPS " + quoted(text) + " is not a plain whole number: read as " +
+                           std::to_string(read) + ", so " + used);
+    } else if (read == 2147483647 || read == -2147483647 - 1) {
+        // Saturated, or exactly at the limit: the text says which.
+        const std::int64_t limit = read;
+        const bool beyond = std::strtod(text, nullptr) != static_cast<double>(limit);
+        if (beyond) {
+            warnings.push_back("STEPS " + quoted(text) +
+                               " lies beyond the 32-bit range: capped at " + std::to_string(read) +
+                               ", so " + used);
+        }
+    }
+}
+
+// Option-looking arguments from argv[first] on that the run does not use.
+void ignored_options(const SplitCommandLine& command, int first, const std::string& instead,
+                     std::vector<std::string>& warnings)
+{
+    for (int i = first; i < command.argc(); ++i) {
+        const char* argument = command.argv()[i];
+        if (!looks_like_option(argument))
+            continue;
+        if (is_one_of(argument, {tune_switch, self_test_switch, backtest_switch, "--help", "-h",
+                                 "--version"})) {
+            warnings.push_back(quoted(argument) + " counts only as the first argument; " + instead);
+        } else {
+            warnings.push_back("unknown option " + quoted(argument) + "; " + instead);
+        }
+    }
+}
+
+}  // namespace
+
+bool is_plain_integer(const char* text)
+{
+    const char* c = text;
+    while (is_space(*c))
+        ++c;
+    if (*c == '+' || *c == '-')
+        ++c;
+    const char* digits = c;
+    while (*c >= '0' && *c <= '9')
+        ++c;
+    if (c == digits)
+        return false;
+    while (is_space(*c))
+        ++c;
+    return *c == '\0';
+}
+
+bool looks_like_option(const char* text)
+{
+    return text[0] == '-' && text[1] != '\0' && !is_whole_number(text);
+}
+
+std::vector<std::string> command_line_warnings(const SplitCommandLine& command)
+{
+    std::vector<std::string> warnings;
+    const int argc = command.argc();
+    const char* const* argv = command.argv();
+    const TriageOptions& triage = command.triage;
+    switch (program_mode(argc, argv)) {
+        case ProgramMode::self_test:
+            ignored_options(command, 2, "ignored by --self-test", warnings);
+            if (triage.triage)
+                warnings.push_back("the triage options are ignored by --self-test");
+            return warnings;
+        case ProgramMode::backtest:
+            if (argc >= 3)
+                window_warning(argv[2], warnings);
+            if (argc >= 4)
+                steps_warning(argv[3], warnings);
+            ignored_options(command, 4, "ignored by --backtest", warnings);
+            if (!triage.worktodo.empty())
+                warnings.push_back("--worktodo is ignored by --backtest, which writes no file");
+            return warnings;
+        case ProgramMode::tune:
+            break;
+    }
+    const TuneConfig defaults;
+    const std::string default_scan = "the default scan runs instead (anchor " + defaults.anchor +
+                                     ", window " + shortest(defaults.window) + ", " +
+                                     std::to_string(defaults.steps) + " steps)";
+    if (argc >= 2 && std::strcmp(argv[1], tune_switch) == 0) {
+        if (argc == 2) {
+            warnings.push_back(std::string(tune_switch) + " needs ANCHOR; " + default_scan);
+            return warnings;
+        }
+        if (argc >= 4)
+            window_warning(argv[3], warnings);
+        if (argc >= 5)
+            steps_warning(argv[4], warnings);
+        ignored_options(command, 6, "ignored", warnings);
+        return warnings;
+    }
+    ignored_options(command, 1, default_scan, warnings);
+    return warnings;
 }
 
 }  // namespace scanner

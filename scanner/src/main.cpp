@@ -15,6 +15,7 @@
 // scan's own (see scanner/command_line.hpp).
 #include <cstdio>
 #include <ctime>
+#include <string>
 
 #include "dn_common/checked_writer.hpp"
 #include "program_info.hpp"
@@ -148,6 +149,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s: %s\n", program_name, command.triage.error.c_str());
         return 1;
     }
+    for (const std::string& warning : scanner::command_line_warnings(command))
+        std::fprintf(stderr, "%s: warning: %s\n", program_name, warning.c_str());
     scanner::platform::use_utf8_console_output();
     dn::CheckedWriter out(stdout);
     switch (scanner::program_mode(command.argc(), command.argv())) {

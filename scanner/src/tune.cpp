@@ -59,6 +59,19 @@ RunOutcome triage_phase(const TuneConfig& config, const CandidateList& list, Wor
     return {};
 }
 
+// A number typed where an anchor file belongs, usually an exponent.
+std::string no_exponent_message(const TuneConfig& config)
+{
+    const std::string& text = config.anchor;
+    const bool digits_only =
+        !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+    const std::string p = digits_only ? text : "P";
+    return "anchor \"" + text +
+           "\" is no file, and as the frequency ω its window holds no exponent of 2 or more; " +
+           "to scan the exponent " + p + ", make its digits with mersenne_digits " + p + " M" + p +
+           ".txt and give that file";
+}
+
 }  // namespace
 
 RunOutcome mersenne_tune(const TuneConfig& config, dn::CheckedWriter& out, Clock clock,
@@ -89,6 +102,15 @@ RunOutcome mersenne_tune(const TuneConfig& config, dn::CheckedWriter& out, Clock
     if (!reading.valid)
         return {RunFailure::anchor, reading.reason};
     const AnchorEstimate& anchor = reading.estimate;
+    if (anchor.from_file) {
+        const std::string mismatch = mersenne_mismatch(reading);
+        if (!mismatch.empty()) {
+            std::fprintf(err, "exponent_scanner: warning: anchor \"%s\" %s\n",
+                         config.anchor.c_str(), mismatch.c_str());
+        }
+    } else if (anchor.omega > 0.0 && !window_holds_exponent(anchor, config.window)) {
+        return {RunFailure::no_exponent, std::string()};
+    }
     if (anchor.from_file) {
         out.print("Anchor: %s (%zu digits)  p=%llu\n", config.anchor.c_str(),
                   static_cast<std::size_t>(anchor.digit_count),
@@ -139,8 +161,15 @@ int finish_run(const RunOutcome& outcome, const TuneConfig& config, dn::CheckedW
             std::fprintf(err, "exponent_scanner: %s\n", outcome.reason.c_str());
             return 1;
         case RunFailure::anchor:
-            std::fprintf(err, "exponent_scanner: anchor \"%s\" %s\n%s\n", config.anchor.c_str(),
-                         outcome.reason.c_str(), usage_line);
+            std::fprintf(err, "exponent_scanner: anchor \"%s\" %s%s\n%s\n", config.anchor.c_str(),
+                         outcome.reason.c_str(),
+                         config.anchor_named ? ""
+                                             : " (the default anchor, used because the command "
+                                               "line was not a scan command)",
+                         usage_line);
+            return 1;
+        case RunFailure::no_exponent:
+            std::fprintf(err, "exponent_scanner: %s\n", no_exponent_message(config).c_str());
             return 1;
         case RunFailure::candidate_file:
             std::fprintf(err, "exponent_scanner: cannot write %s: %s\n", candidate_file_name,

@@ -107,12 +107,22 @@ not_asked)
     run spelled --mersenne-tune M136279841.txt 5 80000
     check_status "$status" 0
     cp mersenne_candidates.txt .runs/spelled.candidates
+    # An option-looking near miss gets one warning line naming it; "help"
+    # looks like no option and gets none.
+    default_scan='the default scan runs instead \(anchor M136279841\.txt, window 5, 80000 steps\)'
     for args in --HELP -help --help=1 help -H --versions "extra --help"; do
       read -r -a argv <<<"$args"
       rm mersenne_candidates.txt
       run default "${argv[@]}"
       check_status "$status" 0
-      check_stderr .runs/default.err
+      case $args in
+      help) check_stderr .runs/default.err ;;
+      "extra --help")
+        check_stderr .runs/default.err \
+          "exponent_scanner: warning: \"--help\" counts only as the first argument; $default_scan"
+        ;;
+      *) check_stderr .runs/default.err "exponent_scanner: warning: unknown option \"$args\"; $default_scan" ;;
+      esac
       compare_stdout .runs/default.out .runs/spelled.out
       cmp -s mersenne_candidates.txt .runs/spelled.candidates ||
         fail "[$args]: the candidate file differs from the defaults' run"

@@ -80,7 +80,7 @@ anchor_empty)
 anchor_zeros)
   printf '0000000000\n' >"$work/zeros.txt"
   run_scanner --mersenne-tune zeros.txt 1 1000 ""
-  expect_success anchor_zeros
+  expect_success anchor_zeros "exponent_scanner: warning: anchor \"zeros\.txt\" does not hold the digits of a Mersenne prime: its estimated p = 0 is not prime; it does not look truncated"
   ;;
 anchor_noise)
   # Every byte value 0..255, sixteen times: NUL, control bytes, bytes that
@@ -89,7 +89,7 @@ anchor_noise)
   for ((b = 0; b < 256; ++b)); do printf -v octal '%03o' "$b"; all_bytes+="\\$octal"; done
   for ((i = 0; i < 16; ++i)); do printf "$all_bytes"; done >"$work/noise.bin"
   run_scanner --mersenne-tune noise.bin 1 1000 ""
-  expect_success anchor_noise
+  expect_success anchor_noise "exponent_scanner: warning: anchor \"noise\.bin\" does not hold the digits of a Mersenne prime: its estimated p = 525 is not prime, it ends in 9, where 2\^525 - 1 ends in 1, it begins 123456, where 2\^525 - 1 begins 109836; it does not look truncated"
   ;;
 anchor_noise_without_digits)
   no_digits=""
@@ -166,12 +166,22 @@ window_minus_inf) m127; run_scanner --mersenne-tune M127.txt -inf 1000 ""; expec
 window_1e308) m127; run_scanner --mersenne-tune M127.txt 1e308 1000 ""; expect_success window_1e308 ;;
 window_minus_zero) m127; run_scanner --mersenne-tune M127.txt -0 1000 ""; expect_success window_minus_zero ;;
 window_hex) m127; run_scanner --mersenne-tune M127.txt 0x1p3 1000 ""; expect_success window_hex ;;
-window_trailing_text) m127; run_scanner --mersenne-tune M127.txt "  2.5xyz" 1000 ""; expect_success window_trailing_text ;;
+window_trailing_text)
+  m127
+  run_scanner --mersenne-tune M127.txt "  2.5xyz" 1000 ""
+  expect_success window_trailing_text \
+    'exponent_scanner: warning: WINDOW "  2\.5xyz" is not a plain number: read as 2\.5, so the window is ±2\.5'
+  ;;
 # --- steps texts: anchor M127.txt, window 1 ----------------------------------
 # ("2147483648" and "99999999999" saturate to a sweep of 2^31 - 1 points:
 # see scanner_interrupt.sh.)
 steps_negative) m127; run_scanner --mersenne-tune M127.txt 1 -5 ""; expect_success steps_negative ;;
-steps_trailing_text) m127; run_scanner --mersenne-tune M127.txt 1 " 12abc" ""; expect_success steps_trailing_text ;;
+steps_trailing_text)
+  m127
+  run_scanner --mersenne-tune M127.txt 1 " 12abc" ""
+  expect_success steps_trailing_text \
+    'exponent_scanner: warning: STEPS " 12abc" is not a plain whole number: read as 12, so 80000 steps are swept'
+  ;;
 # --- plug-ins: anchor M127.txt, window 1, steps 1000 -------------------------
 plugin_text_file)
   m127

@@ -37,7 +37,8 @@ case $signal in
 TERM) check_status "$status" 143 ;;
 INT) check_status "$status" 130 ;;
 esac
-check_stderr "$work/stderr"
+check_stderr "$work/stderr" \
+  "exponent_scanner: warning: STEPS \"$steps\" lies beyond the 32-bit range: capped at 2147483647, so 2147483647 steps are swept"
 check_old_candidates_intact
 check_no_temporary_files
 

@@ -39,6 +39,7 @@ struct AnchorDigits {
     std::uint64_t count = 0;
     std::size_t prefix_length = 0;
     char prefix[prefix_digits + 1] = {};  // NUL-terminated
+    char last = '\0';                     // the last digit seen, or NUL
 
     // Takes the next piece of the text.  Pieces may split the text anywhere.
     void feed(const char* data, std::size_t size);
@@ -85,7 +86,23 @@ struct AnchorReading {
     bool valid = false;       // false: the anchor is neither a file with digits nor a number
     AnchorEstimate estimate;  // meaningful when valid
     std::string reason;       // when not valid: why, for the error line
+    std::string leading;      // from a file: its first (up to 31) digits
+    char last_digit = '\0';   // from a file: its last digit
 };
+
+// For an anchor read from a file: empty when its digits agree with 2^p - 1
+// for a prime p (the estimate's), else why they do not: p not prime, the
+// last digit (1 or 7 for odd p), the leading digits (from the table of known
+// Mersenne primes, exactly below 2^64, else the first six from p log10 2);
+// followed by whether the file looks truncated: its leading digits are
+// those of a known Mersenne prime with more digits.
+std::string mersenne_mismatch(const AnchorReading& reading);
+
+// For an anchor read as a frequency omega > 0: whether the window
+// [omega - w, omega + w] (w as the sweep takes it) holds an exponent of 2
+// or more, the anchor's own included.  exponent_from_omega rises with omega
+// until it leaves the 64-bit range, where it gives 0.
+bool window_holds_exponent(const AnchorEstimate& anchor, double window);
 
 // Reads the anchor: the file named `anchor` when it opens, reads without
 // error and holds at least one digit; otherwise the text as a number when it

@@ -45,6 +45,7 @@ struct TuneConfig {
     std::int32_t steps = 80000;                      // grid points of the sweep
     std::string plugin_path = "tvem_analog_v30.so";  // D_n plug-in library; empty: none
     bool plugin_named = false;  // plugin_path came from the command line (a fifth argument)
+    bool anchor_named = false;  // anchor came from the command line (--mersenne-tune ANCHOR)
     bool triage = false;        // triage the candidates after the report
     int factor_bits = 0;        // trial factoring depth; 0: default_factor_bits(p)
     std::string worktodo;       // work file for the survivors; empty: none
@@ -95,6 +96,25 @@ double number_of(const char* text);
 // the first non-digit; no digits gives 0; values beyond the 32-bit range
 // saturate at 2147483647 or -2147483648.
 std::int32_t integer_of(const char* text);
+
+// True when the text, white space around it aside, is a decimal integer
+// (optional sign, digits) that integer_of reads whole.
+bool is_plain_integer(const char* text);
+
+// An argument that looks like an option: "-" followed by something, and not
+// a number ("-3" and "-0.5" are numbers, "-x" and "--mersene-tune" options).
+bool looks_like_option(const char* text);
+
+// The warnings a command line earns (each the text after "warning: "), for
+// arguments the program does not use as the user may have meant:
+//   - an option-looking argument that is none of the program's options, or
+//     one that counts only in the first position, with what runs instead;
+//   - "--mersenne-tune" without ANCHOR;
+//   - WINDOW or STEPS that are not plain numbers as written, with the value
+//     used, and STEPS beyond the 32-bit range, capped at 2147483647;
+//   - triage options given to --self-test, and --worktodo to --backtest.
+// The command line is the one without the triage options.
+std::vector<std::string> command_line_warnings(const SplitCommandLine& command);
 
 // True when the whole text, white space around it aside, is one number as
 // strtod reads it (so "39.5", " -3 ", "nan" and "0x1p4" are numbers, while

@@ -25,6 +25,7 @@ enum class RunFailure {
     none,
     plugin,           // the plug-in named on the command line cannot be loaded or lacks its export
     anchor,           // the anchor is neither a file with digits nor a number
+    no_exponent,      // a numeric anchor > 0 whose window holds no exponent of 2 or more
     candidate_file,   // the candidate file could not be created, written, closed or renamed
     standard_output,  // standard output could not be written
     worktodo,         // the work file could not be created, written or renamed
