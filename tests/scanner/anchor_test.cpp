@@ -310,3 +310,76 @@ TEST(ExponentFromOmega, RoundingRuleTable)
 }
 
 }  // namespace
+
+namespace {
+
+scanner::AnchorReading reading_of(const std::string& digits)
+{
+    scanner::AnchorDigits fed;
+    fed.feed(digits.data(), digits.size());
+    scanner::AnchorReading reading;
+    reading.valid = true;
+    reading.estimate = scanner::estimate_from_digits(fed);
+    reading.leading = fed.prefix;
+    reading.last_digit = fed.last;
+    return reading;
+}
+
+// Digits of 2^p - 1 for a prime p pass, whether p is a known exponent, below
+// 2^64 or neither; each kind of mismatch is named.
+TEST(AnchorMismatch, TableOfCases)
+{
+    const struct {
+        std::string digits;
+        std::string mismatch;
+    } cases[] = {
+        {"127", ""},
+        {"0007", ""},  // leading zeros count for p but not for the leading digits
+        {"2047", ""},  // 2^11 - 1, composite, but the digits are those of 2^p - 1
+        {std::string("8191\n"), ""},
+        // 2^4423 - 1 (known) and 2^1031 - 1 (no known exponent, beyond 2^64,
+        // checked on its first six digits): first 31 and last digit right,
+        // the digits between only counted.
+        {"2855425422282796139015635661021" + std::string(1300, '5') + "7", ""},
+        {"2301047212623764361893510644209" + std::string(279, '0') + "7", ""},
+        {"1",
+         "does not hold the digits of a Mersenne prime: its estimated p = 0 is not prime, it "
+         "ends in 1, where 2^0 - 1 ends in 0, it begins 1, where 2^0 - 1 begins 0; it does not "
+         "look truncated"},
+        {"128",
+         "does not hold the digits of a Mersenne prime: it ends in 8, where 2^7 - 1 ends "
+         "in 7, it begins 128, where 2^7 - 1 begins 127; it does not look truncated"},
+        {"4782202788054612029528392986600" + std::string(969, '0'),
+         "does not hold the digits of a Mersenne prime: its estimated p = 3321 is not prime, it "
+         "ends in 0, where 2^3321 - 1 ends in 1, it begins 478220, where 2^3321 - 1 begins "
+         "525551; it looks truncated: its first 31 digits are those of 2^9689 - 1, which has "
+         "2917 digits, not 1000"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(scanner::mersenne_mismatch(reading_of(c.digits)), c.mismatch) << c.digits;
+}
+
+TEST(AnchorMismatch, WindowHoldsAnExponent)
+{
+    const struct {
+        double omega;
+        double window;
+        bool holds;
+    } cases[] = {
+        {39.5, 5.0, true},      // the anchor's own p
+        {11213.0, 5.0, false},  // beyond the 64-bit range throughout
+        {11213.0, 0.0, false},  // 0 means 5
+        {0.5, 0.5, false},      // exponents 0 and 1 only
+        {0.5, 5.0, true},       // reaches p = 2
+        {1.0, 200.0, true},     // from below p = 2 to beyond the range
+        {100.0, 10.0, true},    // reaches back into the range
+    };
+    for (const auto& c : cases) {
+        const scanner::AnchorEstimate anchor =
+            scanner::estimate_from_number(std::to_string(c.omega).c_str());
+        EXPECT_EQ(scanner::window_holds_exponent(anchor, c.window), c.holds)
+            << c.omega << " ± " << c.window;
+    }
+}
+
+}  // namespace

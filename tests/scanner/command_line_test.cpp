@@ -227,3 +227,74 @@ TEST(CommandLine, BacktestWindowAndSteps)
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> warnings_of(std::vector<std::string> arguments)
+{
+    arguments.insert(arguments.begin(), "exponent_scanner");
+    std::vector<const char*> argv;
+    for (const std::string& a : arguments)
+        argv.push_back(a.c_str());
+    return scanner::command_line_warnings(
+        scanner::take_triage_options(static_cast<int>(argv.size()), argv.data()));
+}
+
+// What earns a warning and what does not: numbers that start with "-" are no
+// options, plain numbers (the limits included) are taken as written.
+TEST(CommandLineWarnings, TableOfCases)
+{
+    using Lines = std::vector<std::string>;
+    const std::string scan =
+        "the default scan runs instead (anchor M136279841.txt, window 5, "
+        "80000 steps)";
+    const struct {
+        Lines arguments;
+        Lines warnings;
+    } cases[] = {
+        {{}, {}},
+        {{"help"}, {}},
+        {{"--mersenne-tune", "-3", "-1", "-5", ""}, {}},
+        {{"--mersenne-tune", "M127.txt", " 2.5 ", "+2147483647", "", "extra"}, {}},
+        {{"--mersenne-tune", "M127.txt", "0x1p3", "-2147483648"}, {}},
+        {{"--mersene-tune", "M11213.txt"}, {"unknown option \"--mersene-tune\"; " + scan}},
+        {{"-x", "-y"}, {"unknown option \"-x\"; " + scan, "unknown option \"-y\"; " + scan}},
+        {{"x", "--backtest"}, {"\"--backtest\" counts only as the first argument; " + scan}},
+        {{"--mersenne-tune"}, {"--mersenne-tune needs ANCHOR; " + scan}},
+        {{"--mersenne-tune", "M127.txt", "1", "1000", "", "--json", "-5"},
+         {"unknown option \"--json\"; ignored"}},
+        {{"--mersenne-tune", "M127.txt", "5,5", "2147483648"},
+         {"WINDOW \"5,5\" is not a plain number: read as 5, so the window is ±5",
+          "STEPS \"2147483648\" lies beyond the 32-bit range: capped at 2147483647, so "
+          "2147483647 steps are swept"}},
+        {{"--mersenne-tune", "M127.txt", "1", "-99999999999"},
+         {"STEPS \"-99999999999\" lies beyond the 32-bit range: capped at -2147483648, so 80000 "
+          "steps are swept"}},
+        {{"--mersenne-tune", "M127.txt", "", "4000.0"},
+         {"WINDOW \"\" is not a plain number: read as 0, so the window is ±5",
+          "STEPS \"4000.0\" is not a plain whole number: read as 4000, so 4000 steps are swept"}},
+        {{"--backtest", "abc", "1e4", "--triage", "--worktodo", "w.txt", "--x"},
+         {"WINDOW \"abc\" is not a plain number: read as 0, so the window is ±5",
+          "STEPS \"1e4\" is not a plain whole number: read as 1, so 80000 steps are swept",
+          "unknown option \"--x\"; ignored by --backtest",
+          "--worktodo is ignored by --backtest, which writes no file"}},
+        {{"--self-test", "--help"},
+         {"\"--help\" counts only as the first argument; ignored by --self-test"}},
+    };
+    for (const auto& c : cases) {
+        std::string line;
+        for (const std::string& a : c.arguments)
+            line += "[" + a + "] ";
+        EXPECT_EQ(warnings_of(c.arguments), c.warnings) << line;
+    }
+}
+
+TEST(CommandLineWarnings, WhatLooksLikeAnOption)
+{
+    for (const char* option : {"-x", "--json", "-", "--", "-inf0", "--1"})
+        EXPECT_EQ(scanner::looks_like_option(option), std::string(option).size() > 1) << option;
+    for (const char* value : {"-3", "-0.5", "-inf", "-nan", " -2", "x", ""})
+        EXPECT_FALSE(scanner::looks_like_option(value)) << value;
+}
+
+}  // namespace
