@@ -6,7 +6,9 @@
 // parsed TuneConfig must be the one the command-line table gives, with W as
 // strtod reads it and S as a decimal integer saturating at the 32-bit range
 // (here checked against a count of significant digits, not an accumulator).
-// The numeric anchor fallback is checked on every argument as well.
+// The numeric anchor fallback is checked on every argument as well, and the
+// triage options: taking them out leaves the other arguments in order, and
+// the warnings of what remains name only option-looking arguments.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -133,5 +135,44 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     for (std::size_t i = 1; i < arguments.size(); ++i)
         check_numbers(arguments[i].c_str());
+
+    // The triage options out: what is left, by a walk of its own.
+    const scanner::SplitCommandLine split = scanner::take_triage_options(argc, argv.data());
+    std::vector<std::string> left{arguments[0]};
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const std::string& a = arguments[i];
+        if (a == "--triage")
+            continue;
+        if (a == "--factor-bits") {
+            ++i;
+            continue;
+        }
+        if (a == "--worktodo") {
+            if (i + 1 < arguments.size() && !arguments[i + 1].empty() && arguments[i + 1][0] != '-')
+                ++i;
+            continue;
+        }
+        left.push_back(a);
+    }
+    FUZZ_CHECK(split.argc() == static_cast<int>(left.size()), "%d arguments left, expected %zu",
+               split.argc(), left.size());
+    for (int i = 0; i < split.argc() && i < static_cast<int>(left.size()); ++i)
+        FUZZ_CHECK(left[static_cast<std::size_t>(i)] == split.argv()[i], "argument %d", i);
+    FUZZ_CHECK(split.argv()[split.argc()] == nullptr, "no terminating null");
+    if (split.triage.error.empty()) {
+        FUZZ_CHECK(split.triage.factor_bits >= 0 && split.triage.factor_bits <= 64, "bits %d",
+                   split.triage.factor_bits);
+        std::size_t unknown = 0;
+        for (const std::string& warning : scanner::command_line_warnings(split)) {
+            FUZZ_CHECK(!warning.empty() && warning.find('\n') == std::string::npos,
+                       "warning \"%s\"", warning.c_str());
+            unknown += warning.rfind("unknown option \"", 0) == 0 ? 1 : 0;
+        }
+        std::size_t option_looking = 0;
+        for (int i = 1; i < split.argc(); ++i)
+            option_looking += scanner::looks_like_option(split.argv()[i]) ? 1 : 0;
+        FUZZ_CHECK(unknown <= option_looking, "%zu unknown options of %zu", unknown,
+                   option_looking);
+    }
     return 0;
 }
