@@ -170,7 +170,22 @@ bool is_one_of(const char* text, std::initializer_list<const char*> options)
     return false;
 }
 
-std::string quoted(const char* text) { return "\"" + std::string(text) + "\""; }
+// The argument in quotes, control bytes as \xHH so that a warning stays one line.
+std::string quoted(const char* text)
+{
+    std::string result = "\"";
+    for (const char* c = text; *c != '\0'; ++c) {
+        const auto byte = static_cast<unsigned char>(*c);
+        if (byte < 0x20 || byte == 0x7f) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+            result += escaped;
+        } else {
+            result += *c;
+        }
+    }
+    return result + "\"";
+}
 
 // "%g" of a double, as a text.
 std::string shortest(double value)

@@ -278,6 +278,7 @@ TEST(CommandLineWarnings, TableOfCases)
           "STEPS \"1e4\" is not a plain whole number: read as 1, so 80000 steps are swept",
           "unknown option \"--x\"; ignored by --backtest",
           "--worktodo is ignored by --backtest, which writes no file"}},
+        {{"-x\ny\tz"}, {"unknown option \"-x\\x0ay\\x09z\"; " + scan}},  // one line
         {{"--self-test", "--help"},
          {"\"--help\" counts only as the first argument; ignored by --self-test"}},
     };
