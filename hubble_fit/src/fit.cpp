@@ -189,7 +189,7 @@ double chi2_at_M(const Model& model, const std::vector<double>& values, const Da
 }
 
 FitResult fit(const Model& model, const std::vector<std::string>& free, const Dataset& data,
-              std::vector<double> start)
+              std::vector<double> start, int max_evaluations)
 {
     if (start.empty())
         start = model.stored_values();
@@ -198,8 +198,8 @@ FitResult fit(const Model& model, const std::vector<std::string>& free, const Da
     result.n = data.size();
     result.k = free.size() + 1;
     if (result.n <= result.k)
-        throw InputError(data.table().source + ": " + std::to_string(result.n) +
-                         " rows cannot fit " + std::to_string(result.k) + " parameters");
+        throw InputError(data.table().source + ": too few rows (" + std::to_string(result.n) +
+                         ") to fit " + std::to_string(result.k) + " parameters");
     if (free.empty()) {
         const Chi2 c = chi2(model, start, data);
         result.values = start;
@@ -223,7 +223,7 @@ FitResult fit(const Model& model, const std::vector<std::string>& free, const Da
     require_identifiable(jacobian(residuals, x), scale, free, model);
 
     Eigen::LevenbergMarquardt<Differentiated> minimiser(residuals);
-    minimiser.parameters.maxfev = 2000;
+    minimiser.parameters.maxfev = max_evaluations;
     const auto status = minimiser.minimize(x);
     using namespace Eigen::LevenbergMarquardtSpace;
     const bool converged = status == RelativeReductionTooSmall || status == RelativeErrorTooSmall ||

@@ -231,6 +231,22 @@ TEST(Fit, SingularFreeSetsNameTheirParameters)
     }
 }
 
+TEST(Fit, NotConvergingWithinItsEvaluationsIsAnError)
+{
+    const auto model = sn_fit::micro_tuned();
+    try {
+        sn_fit::fit(*model, {"beta", "gamma"}, binned(), {}, 6);
+        ADD_FAILURE() << "converged in 6 evaluations";
+    } catch (const sn_fit::InputError& error) {
+        EXPECT_EQ(std::string(error.what())
+                      .rfind("the fit of the micro-tuned edition with --free "
+                             "beta,gamma did not converge (",
+                             0),
+                  0u)
+            << error.what();
+    }
+}
+
 TEST(Comparison, RowsAndDifferences)
 {
     const std::vector<sn_fit::ComparedModel> rows = sn_fit::compare_models(binned());

@@ -60,9 +60,11 @@ struct FitResult {
 // parameter; empty: the stored values).  With no names the model is only
 // evaluated (k = 1, for M).  Throws InputError for an unknown name, for a
 // free set whose curvature matrix is singular (naming the parameters that
-// the data cannot tell apart), and for a fit that does not converge.
+// the data cannot tell apart), and for a fit that does not converge within
+// max_evaluations evaluations of chi^2 (each Jacobian counts 2 per free
+// parameter).
 FitResult fit(const Model& model, const std::vector<std::string>& free, const Dataset& data,
-              std::vector<double> start = {});
+              std::vector<double> start = {}, int max_evaluations = 2000);
 
 // The plain-words reading of Delta BIC = BIC(model) - BIC(reference) on the
 // Kass-Raftery scale: "no preference" below 2 in size, then "positive",
