@@ -76,9 +76,8 @@ figure::Figure hubble_diagram(const sn_fit::Dataset& data,
     std::vector<double> sigma;
     std::vector<double> residual;
     for (std::size_t i = 0; i < t.z.size(); ++i) {
-        const auto ii = static_cast<Eigen::Index>(i);
         mu.push_back(t.mu[i] - M_ref);
-        sigma.push_back(std::sqrt(data.covariance()(ii, ii)));
+        sigma.push_back(std::sqrt(data.variance(i)));
         residual.push_back(mu.back() - reference_at_data[i]);
     }
 

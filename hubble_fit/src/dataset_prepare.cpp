@@ -17,23 +17,58 @@ Dataset::Dataset(Table table, const Eigen::MatrixXd* systematic, std::string cov
     : table_(std::move(table)), covariance_source_(std::move(covariance_source))
 {
     const auto n = static_cast<Eigen::Index>(table_.z.size());
-    if (systematic != nullptr && systematic->rows() != n)
-        throw InputError(covariance_source_ + ": holds a " + std::to_string(systematic->rows()) +
-                         " x " + std::to_string(systematic->rows()) + " matrix for the " +
-                         std::to_string(n) + " rows of " + table_.source);
-    covariance_ = systematic != nullptr ? *systematic : Eigen::MatrixXd::Zero(n, n);
-    for (Eigen::Index i = 0; i < n; ++i) {
-        const double err = table_.err[static_cast<std::size_t>(i)];
-        covariance_(i, i) = covariance_(i, i) + err * err;
+    if (systematic != nullptr) {
+        if (systematic->rows() != n)
+            throw InputError(covariance_source_ + ": holds a " +
+                             std::to_string(systematic->rows()) + " x " +
+                             std::to_string(systematic->rows()) + " matrix for the " +
+                             std::to_string(n) + " rows of " + table_.source);
+        covariance_ = covariance_with(*systematic);
+        const Eigen::LLT<Eigen::MatrixXd> cholesky(*covariance_);
+        if (cholesky.info() != Eigen::Success)
+            throw InputError(covariance_source_ +
+                             ": the covariance (with the errors squared on its diagonal) is "
+                             "not positive definite");
+        lower_ = cholesky.matrixL();
     }
-    cholesky_.compute(covariance_);
-    if (cholesky_.info() != Eigen::Success)
-        throw InputError((systematic != nullptr ? covariance_source_ : table_.source) +
-                         ": the covariance (with the errors squared on its diagonal) is not "
-                         "positive definite");
-    whitened_ones_ = cholesky_.matrixL().solve(Eigen::VectorXd::Ones(n));
+    whitened_ones_ = whiten(Eigen::VectorXd::Ones(n));
     ones_weight_ = whitened_ones_.dot(whitened_ones_);
     grid_ = detail::quadrature_grid(table_.z);
+}
+
+Eigen::MatrixXd Dataset::covariance_with(const Eigen::MatrixXd& systematic) const
+{
+    Eigen::MatrixXd covariance = systematic;
+    for (Eigen::Index i = 0; i < covariance.rows(); ++i) {
+        const double err = table_.err[static_cast<std::size_t>(i)];
+        covariance(i, i) = covariance(i, i) + err * err;
+    }
+    return covariance;
+}
+
+Eigen::MatrixXd Dataset::covariance() const
+{
+    if (covariance_)
+        return *covariance_;
+    const auto n = static_cast<Eigen::Index>(size());
+    return covariance_with(Eigen::MatrixXd::Zero(n, n));
+}
+
+double Dataset::variance(std::size_t i) const
+{
+    if (covariance_)
+        return (*covariance_)(static_cast<Eigen::Index>(i), static_cast<Eigen::Index>(i));
+    return table_.err[i] * table_.err[i];
+}
+
+Eigen::VectorXd Dataset::whiten(const Eigen::VectorXd& v) const
+{
+    if (lower_)
+        return lower_->triangularView<Eigen::Lower>().solve(v);
+    Eigen::VectorXd w(v.size());
+    for (Eigen::Index i = 0; i < v.size(); ++i)
+        w[i] = v[i] / table_.err[static_cast<std::size_t>(i)];
+    return w;
 }
 
 namespace {

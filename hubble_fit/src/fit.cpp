@@ -25,7 +25,7 @@ Eigen::VectorXd whitened_residuals(const Model& model, const std::vector<double>
     Eigen::VectorXd r(static_cast<Eigen::Index>(mu.size()));
     for (std::size_t i = 0; i < mu.size(); ++i)
         r[static_cast<Eigen::Index>(i)] = table.mu[i] - mu[i];
-    return data.cholesky().matrixL().solve(r);
+    return data.whiten(r);
 }
 
 // The residuals Levenberg-Marquardt sees: w = u - (B/E) e for the free

@@ -113,7 +113,7 @@ void check_pulls(const sn_fit::Model& model, const std::vector<std::string>& fre
 {
     const sn_fit::Dataset shipped = binned();
     const std::vector<double> mu = sn_fit::distance_moduli(model, truth, shipped);
-    const Eigen::MatrixXd L = shipped.cholesky().matrixL();
+    const Eigen::MatrixXd L = shipped.covariance().llt().matrixL();
     const Eigen::MatrixXd systematic =
         shipped.covariance() -
         Eigen::MatrixXd(Eigen::Map<const Eigen::VectorXd>(shipped.table().err.data(),

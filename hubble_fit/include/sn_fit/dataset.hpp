@@ -24,6 +24,7 @@
 #include <Eigen/Core>
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,9 @@ Eigen::MatrixXd read_covariance(const std::string& path);
 
 // A table with its full covariance C = diag(err^2) + systematic, factored
 // once as C = L L^T (Cholesky), and the quadrature grid of its redshifts.
+// Without a systematic matrix C is diagonal and L = diag(err): no dense
+// matrix is formed or factored (for the 1048-row table that would be most
+// of a run's time).
 class Dataset {
 public:
     // Throws InputError when the systematic matrix's size differs from the
@@ -73,8 +77,12 @@ public:
     const Table& table() const { return table_; }
     std::size_t size() const { return table_.z.size(); }
     const std::string& covariance_source() const { return covariance_source_; }
-    const Eigen::MatrixXd& covariance() const { return covariance_; }
-    const Eigen::LLT<Eigen::MatrixXd>& cholesky() const { return cholesky_; }
+    // C itself (formed on each call when it is diagonal), and C_ii.
+    Eigen::MatrixXd covariance() const;
+    double variance(std::size_t i) const;
+    bool diagonal() const { return !lower_.has_value(); }
+    // L^-1 v (a triangular solve, or v / err when C is diagonal).
+    Eigen::VectorXd whiten(const Eigen::VectorXd& v) const;
     // L^{-1} 1 and its squared length E = 1^T C^{-1} 1.
     const Eigen::VectorXd& whitened_ones() const { return whitened_ones_; }
     double ones_weight() const { return ones_weight_; }
@@ -83,10 +91,12 @@ public:
     const detail::QuadratureGrid& grid() const { return grid_; }
 
 private:
+    Eigen::MatrixXd covariance_with(const Eigen::MatrixXd& systematic) const;
+
     Table table_;
     std::string covariance_source_;
-    Eigen::MatrixXd covariance_;
-    Eigen::LLT<Eigen::MatrixXd> cholesky_;
+    std::optional<Eigen::MatrixXd> covariance_;  // C, unless it is diagonal
+    std::optional<Eigen::MatrixXd> lower_;       // L, unless C is diagonal
     Eigen::VectorXd whitened_ones_;
     double ones_weight_ = 0.0;
     detail::QuadratureGrid grid_;
