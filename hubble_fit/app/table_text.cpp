@@ -24,10 +24,13 @@ std::string formatted(const char* format, ...)
 
 // "beta = 0.3609 ± 0.0123, gamma = ..." or, with nothing free, the note
 // that the record's values were used.
-std::string parameters_text(const sn_fit::FitResult& fit)
+std::string parameters_text(const sn_fit::ComparedModel& row)
 {
+    const sn_fit::FitResult& fit = row.fit;
     if (fit.free.empty())
-        return "stored record, nothing refitted";
+        return row.label.find("refitted") != std::string::npos
+                   ? "stored record: none of --free in it"
+                   : "stored record, nothing refitted";
     std::string text;
     for (const sn_fit::Estimate& e : fit.free)
         text += (text.empty() ? "" : ", ") +
@@ -56,7 +59,7 @@ std::string table_text(const DataNames& names, const sn_fit::Dataset& data,
         const sn_fit::FitResult& f = row.fit;
         // The ± sign takes two bytes and one column: widen the field by one
         // for each, so that the columns line up on the screen.
-        const std::string parameters = parameters_text(f);
+        const std::string parameters = parameters_text(row);
         int width = 50;
         for (std::size_t at = parameters.find("±"); at != std::string::npos;
              at = parameters.find("±", at + 1))

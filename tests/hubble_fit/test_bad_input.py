@@ -68,8 +68,9 @@ CASES = [
      "hubble_fit: c.txt: the covariance (with the errors squared on its diagonal) is not "
      "positive definite"),
     ("unknown --free name", {}, ["--free", "beta,delta"],
-     "hubble_fit: --free: the first edition has no parameter 'delta' (it has k, r0, Omega0, s0, "
-     "alpha, beta, gamma, c0, H0, M)"),
+     "hubble_fit: --free: no record has a parameter 'delta' (the first edition has k, r0, "
+     "Omega0, s0, alpha, beta, gamma, c0, H0, M; the micro-tuned edition has k, r0, Omega0, s0, "
+     "alpha, beta, gamma, c0, H0, Om_m, Om_de, n_G, n_c, n_H)"),
     ("empty --free name", {}, ["--free", "beta,,gamma"],
      "hubble_fit: --free: empty parameter name in 'beta,,gamma'"),
     ("singular free set", {}, ["--free", "alpha,beta,gamma"],

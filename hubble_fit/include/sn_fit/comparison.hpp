@@ -24,8 +24,10 @@ struct ComparedModel {
 
 // The five rows, in this order: flat LCDM; first edition stored and
 // refitted; micro-tuned edition stored and refitted.  `free` names the
-// editions' free parameters (empty: each edition's default_free()).
-// Throws InputError as fit() does.
+// editions' free parameters (empty: each edition's default_free()); each
+// edition frees those its record has (Om_m and Om_de only the micro-tuned
+// one; an edition with none of them is "refitted" with nothing free).
+// Throws InputError for a name no record has, and as fit() does.
 std::vector<ComparedModel> compare_models(const Dataset& data,
                                           const std::vector<std::string>& free = {});
 
