@@ -34,11 +34,14 @@ echo "== hubble_fit (5 models) and astropy + SciPy (flat LCDM) on $(basename "$t
 hyperfine -N --warmup 2 --runs "$runs" --style none --export-json "$work/times.json" \
   "$program $table" "/usr/bin/python3 $reference $table"
 "$program" "$table" | sed -n '/^flat LCDM/p'
-/usr/bin/python3 "$reference" "$table"
-python3 - "$work/times.json" <<'PY'
-import json, sys
+/usr/bin/python3 "$reference" "$table" | tee "$work/reference.txt"
+python3 - "$work/times.json" "$work/reference.txt" <<'PY'
+import json, re, sys
 ours, theirs = (r["user"] + r["system"] for r in json.load(open(sys.argv[1]))["results"])
+fit_alone = float(re.search(r"fit alone ([0-9.]+) s", open(sys.argv[2]).read()).group(1))
 print(f"   processor time, whole run: hubble_fit {ours:.3f} s (target: at most 1 s), "
       f"astropy + SciPy {theirs:.3f} s")
 print(f"   ratio astropy + SciPy / hubble_fit: {theirs / ours:.1f} (target: at least 10)")
+print(f"   ratio of the reference's fit alone ({fit_alone:.3f} s) to the whole hubble_fit run: "
+      f"{fit_alone / ours:.1f}")
 PY
