@@ -20,8 +20,7 @@ constexpr const char* program_name = "hubble_fit";
 
 // --help: one entry per printed line.
 constexpr const char* help_text[] = {
-    "Usage: hubble_fit [--free NAMES] [--columns MAP] [--json FILE] [--plot FILE]",
-    "                  [DATA [COVARIANCE]]",
+    "Usage: hubble_fit [OPTION]... [DATA [COVARIANCE]]",
     "       hubble_fit --help | --version",
     "Fit flat LambdaCDM and both editions of the D_n cosmology (each at its",
     "stored record and refitted) to supernova distances, with the absolute",
@@ -40,9 +39,10 @@ constexpr const char* help_text[] = {
     "  -h, --help      print this help and exit",
     "      --version   print the program name and version and exit",
     "      --free NAMES",
-    "                  the record fields to refit in both editions, separated by",
-    "                  commas (default beta,gamma: the distances depend on alpha,",
-    "                  beta and gamma only through alpha + beta and gamma * alpha)",
+    "                  the record fields to refit, separated by commas; each",
+    "                  edition refits those its record has (default beta,gamma:",
+    "                  the distances depend on alpha, beta and gamma only through",
+    "                  alpha + beta and gamma * alpha)",
     "      --columns MAP",
     "                  the header names of the columns read, as",
     "                  z=NAME,zhel=NAME,mu=NAME,err=NAME (any of them; zhel",
