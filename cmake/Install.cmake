@@ -98,7 +98,9 @@ if(HELP2MAN_PROGRAM AND GZIP_PROGRAM AND NOT CMAKE_CROSSCOMPILING)
   set(man_pages)
   foreach(program IN LISTS dn_installed_programs)
     set(page ${PROJECT_BINARY_DIR}/man/${program}.1)
+    # Generators other than Ninja do not create an output's folder.
     add_custom_command(OUTPUT ${page}.gz
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
       COMMAND ${HELP2MAN_PROGRAM} --no-info --section=1
               "--name=${dn_man_summary_${program}}"
               --output=${page} $<TARGET_FILE:${program}>

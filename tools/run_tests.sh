@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the project and runs the whole test suite:
-#   1. a release build (build/),
+#   1. a release build (build/) with the default CMake generator, by the
+#      README's by-hand commands exactly as written there,
 #   2. a build with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/),
 #   3. a Windows x64 cross build run under Wine (build-win/), when the
 #      mingw-w64 compiler and Wine are installed (tools/install_deps.sh --windows);
@@ -37,7 +38,10 @@ run_suite_under_wine() {
   fi
 }
 
-run_suite build -DCMAKE_BUILD_TYPE=Release
+echo "=== build: the README's by-hand commands"
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+cmake --build build -j "$(nproc)"
+ctest --test-dir build --output-on-failure -j "$(nproc)"
 
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
