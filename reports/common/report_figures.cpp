@@ -169,7 +169,7 @@ void add_constant_errors_panel(figure::Figure& figure, const std::string& title,
                                       : "< " + percent_label(band.below_percent);
         figure::Series s;
         s.label = band.name + " (" + limit + ")";
-        s.color = grade_colors[g % std::size(grade_colors)];
+        s.color = band.color;
         s.marker = figure::Marker::circle;
         for (std::size_t i = 0; i < data.names.size() && i < data.error_percent.size(); ++i) {
             if (i < data.grade.size() && data.grade[i] == static_cast<int>(g)) {

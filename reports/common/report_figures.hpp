@@ -4,7 +4,11 @@
 // in one column of a figure_width wide figure.
 #pragma once
 
+#include "grade_table.hpp"
 #include "svg_figure.hpp"
+
+#include <cstddef>
+#include <limits>
 
 #include <string>
 #include <vector>
@@ -16,8 +20,6 @@ inline constexpr double figure_width = 820.0;
 // Colours (Okabe-Ito palette, distinguishable with colour-blindness).
 inline constexpr const char* data_color = "#222222";
 inline constexpr const char* model_color = "#0072B2";
-inline constexpr const char* grade_colors[] = {"#009E73", "#0072B2", "#E69F00", "#CC79A7",
-                                               "#D55E00"};
 
 // A figure_width wide figure with its title and no panels yet.
 figure::Figure start_figure(const std::string& title);
@@ -45,12 +47,27 @@ struct HubbleData {
 // on the same z axis, the residual panel.
 void add_hubble_panels(figure::Figure& figure, const std::string& title, const HubbleData& data);
 
-// A grade of the constants: its name and upper limit of the relative error
-// in percent (the last grade has none and takes infinity).
+// A grade of the constants: its name, upper limit of the relative error in
+// percent (the last grade has none and takes infinity) and colour.
 struct GradeBand {
     std::string name;
     double below_percent;
+    std::string color;
 };
+
+// The figure's bands of a grade table whose limits are in units of
+// `percent_per_unit` percent (100 for fractions, 1 for percent).
+template <std::size_t N>
+std::vector<GradeBand> grade_bands(const Grade (&grades)[N], double percent_per_unit)
+{
+    std::vector<GradeBand> bands;
+    for (std::size_t g = 0; g < N; ++g) {
+        const double below = g + 1 < N ? grades[g].below * percent_per_unit
+                                       : std::numeric_limits<double>::infinity();
+        bands.push_back({grades[g].band, below, grades[g].color});
+    }
+    return bands;
+}
 
 struct ConstantErrors {
     std::vector<std::string> names;

@@ -65,7 +65,7 @@ Json supernova_data(const SupernovaFit& fit)
     j["fits"] = {{"G", exponent_fit(fit.fits.G, fit.G_error)},
                  {"c", exponent_fit(fit.fits.c, fit.c_error)},
                  {"H", exponent_fit(fit.fits.H, fit.H_error)}};
-    j["verdict"] = verdict_words(fit.verdict);
+    j["verdict"] = verdict_words(supernova_verdict_line(fit.verdict));
     return j;
 }
 
@@ -88,7 +88,7 @@ Json constants_data(const ConstantFits& fits)
     j["excellent"] = fits.excellent;
     j["good"] = fits.good;
     j["pass_rate"] = number(fits.pass_rate);
-    j["verdict"] = verdict_words(fits.verdict);
+    j["verdict"] = verdict_words(constants_verdict_line(fits.verdict));
     return j;
 }
 

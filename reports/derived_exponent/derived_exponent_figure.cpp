@@ -3,9 +3,9 @@
 // errors of the 15 stored predictions.
 #include "derived_exponent_forms.hpp"
 
+#include "derived_exponent_sections.hpp"
 #include "report_figures.hpp"
 
-#include <limits>
 #include <vector>
 
 namespace derived_exponent {
@@ -47,11 +47,7 @@ report::ConstantErrors constant_errors(const ConstantFits& constants)
         d.error_percent.push_back(r.error_percent);
         d.grade.push_back(static_cast<int>(r.grade));
     }
-    // In the order of ConstantGrade, with the limits constant_grade() uses.
-    d.grades = {{"PERFECT", 0.1},
-                {"EXCELLENT", 1.0},
-                {"GOOD", 5.0},
-                {"POOR", std::numeric_limits<double>::infinity()}};
+    d.grades = report::grade_bands(constant_grades, 1.0);
     return d;
 }
 

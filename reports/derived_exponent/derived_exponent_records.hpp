@@ -35,6 +35,8 @@ struct ExponentError {
     double percent;  // error / stored * 100.0 (divided by stored with its sign)
 };
 
+enum class SupernovaVerdict { perfect_match, excellent_match, good_match, failed };
+
 struct SupernovaFit {
     dn_model::micro_tuned::KrelParams params;  // as handed in, unchanged
     std::array<SupernovaComparison, supernova_count> rows;
@@ -47,7 +49,7 @@ struct SupernovaFit {
     ExponentError G_error;
     ExponentError c_error;
     ExponentError H_error;
-    const char* verdict;  // the verdict box line, by chi2_dof and mean_residual
+    SupernovaVerdict verdict;  // by chi2_dof and mean_residual
 };
 
 SupernovaFit compute_supernova_fit(dn_model::micro_tuned::KrelParams params);
@@ -58,13 +60,12 @@ SupernovaFit compute_supernova_fit(dn_model::micro_tuned::KrelParams params);
 // The number of constants checked: fixed, and the divisor of the pass rate.
 inline constexpr int checked_constants = 15;
 
-// Grade of one constant by its relative error in percent.
-enum class ConstantGrade {
-    perfect,    // below 0.1 %: counts as perfect and as a pass
-    excellent,  // below 1 %: counts as excellent and as a pass
-    good,       // below 5 %: counts as a pass
-    poor        // otherwise, NaN included: counts nowhere
-};
+// Grade of one constant by its relative error in percent (limits in
+// derived_exponent_sections.hpp).  Perfect and excellent count on their own
+// and as passes, good only as a pass, poor nowhere.
+enum class ConstantGrade { perfect, excellent, good, poor };
+
+enum class ConstantsVerdict { passed, mostly_passed, failed };
 
 // One stored prediction, its error and its grade.
 struct CheckedConstant {
@@ -82,7 +83,7 @@ struct ConstantFits {
     int good;             // passes - perfect - excellent
     int passes;           // rows graded perfect, excellent or good
     double pass_rate;     // passes * 100.0 / 15, percent
-    const char* verdict;  // the verdict box line, by passes
+    ConstantsVerdict verdict;  // by passes
 };
 
 ConstantFits compute_constant_fits();

@@ -12,6 +12,8 @@
 
 #include "derived_exponent_records.hpp"
 
+#include "grade_table.hpp"
+
 namespace derived_exponent {
 
 // ---------------------------------------------------------------------------
@@ -23,35 +25,43 @@ namespace derived_exponent {
 // otherwise "* POOR".
 const char* supernova_grade(double chi2_dof);
 
-// Verdict box line of the supernova section.  chi^2/dof below 0.01 with a
-// signed mean residual below 0.01 is a PERFECT MATCH; chi^2/dof below 1 an
-// EXCELLENT MATCH, below 2 a GOOD MATCH; otherwise FAILED.
-const char* supernova_verdict(double chi2_dof, double mean_residual);
+// Verdict of the supernova section.  chi^2/dof below 0.01 with a signed mean
+// residual below 0.01 is a perfect match; chi^2/dof below 1 an excellent
+// match, below 2 a good match; otherwise failed.
+SupernovaVerdict supernova_verdict(double chi2_dof, double mean_residual);
+
+// The verdict's box line, e.g.
+// "||   *** VALIDATION 1 PASSED - PERFECT MATCH ***   ...   ||".
+const char* supernova_verdict_line(SupernovaVerdict verdict);
 
 // Writes the supernova section from its record, byte for byte.
 void print_supernova_fit(const SupernovaFit& fit);
 
-// Prints the supernova section for the parameter record (taken by value; the
-// caller's record is left as it was):
-// print_supernova_fit(compute_supernova_fit(params)).
-void validate_supernova_fit(dn_model::micro_tuned::KrelParams params);
-
 // ---------------------------------------------------------------------------
 // VALIDATION 2: stored D_n predictions against CODATA 2018 values.
+
+// The constants' grades in the order of ConstantGrade, by the relative error
+// in percent; NaN takes the last.
+inline constexpr report::Grade constant_grades[] = {
+    {0.1, "** PERFECT", "PERFECT", "#009E73"},
+    {1.0, "** EXCELLENT", "EXCELLENT", "#0072B2"},
+    {5.0, "* GOOD", "GOOD", "#E69F00"},
+    {0.0, "POOR", "POOR", "#CC79A7"},
+};
 
 ConstantGrade constant_grade(double error_percent);
 
 // "** PERFECT", "** EXCELLENT", "* GOOD" or "POOR".
 const char* constant_grade_text(ConstantGrade grade);
 
-// Verdict box line of the constants section: 15 passes PASSED, 14 MOSTLY
-// PASSED, 13 or fewer FAILED.
-const char* constants_verdict(int passes);
+// Verdict of the constants section: 15 passes passed, 14 mostly passed, 13
+// or fewer failed.
+ConstantsVerdict constants_verdict(int passes);
+
+// The verdict's box line, e.g. "||   *** VALIDATION 2 PASSED ***   ...   ||".
+const char* constants_verdict_line(ConstantsVerdict verdict);
 
 // Writes the constants section from its record, byte for byte.
 void print_constant_fits(const ConstantFits& fits);
-
-// Prints the constants section: print_constant_fits(compute_constant_fits()).
-void validate_constant_fits();
 
 }  // namespace derived_exponent

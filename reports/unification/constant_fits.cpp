@@ -43,36 +43,12 @@ constexpr std::array<ConstantFit, constant_count> constant_fits = {{
 
 ConstantGrade grade_constant(double rel_error)
 {
-    if (rel_error < 0.001) {
-        return ConstantGrade::perfect;
-    }
-    if (rel_error < 0.01) {
-        return ConstantGrade::excellent;
-    }
-    if (rel_error < 0.05) {
-        return ConstantGrade::good;
-    }
-    if (rel_error < 0.1) {
-        return ConstantGrade::acceptable;
-    }
-    return ConstantGrade::poor;
+    return static_cast<ConstantGrade>(report::grade_index(constant_grades, rel_error));
 }
 
 const char* constant_grade_text(ConstantGrade grade)
 {
-    switch (grade) {
-        case ConstantGrade::perfect:
-            return "***** PERFECT";
-        case ConstantGrade::excellent:
-            return "**** EXCELLENT";
-        case ConstantGrade::good:
-            return "*** GOOD";
-        case ConstantGrade::acceptable:
-            return "** ACCEPTABLE";
-        case ConstantGrade::poor:
-            break;
-    }
-    return "* POOR";
+    return constant_grades[static_cast<std::size_t>(grade)].text;
 }
 
 double percent_of_constants(int count) { return static_cast<double>(count) * 100.0 / 15.0; }
@@ -117,7 +93,5 @@ ConstantFits compute_constant_fits()
     fits.verdict = constants_verdict(fits.pass_rate);
     return fits;
 }
-
-void validate_constant_fits() { print_constant_fits(compute_constant_fits()); }
 
 }  // namespace unification

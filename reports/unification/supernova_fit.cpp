@@ -134,6 +134,4 @@ SupernovaFit compute_supernova_fit()
     return fit;
 }
 
-void validate_supernova_fit() { print_supernova_fit(compute_supernova_fit()); }
-
 }  // namespace unification

@@ -4,9 +4,9 @@
 #include "unification_forms.hpp"
 
 #include "report_figures.hpp"
+#include "unification_sections.hpp"
 
 #include <cstddef>
-#include <limits>
 #include <vector>
 
 namespace unification {
@@ -119,12 +119,7 @@ report::ConstantErrors constant_errors(const ConstantFits& constants)
         d.error_percent.push_back(r.rel_error * 100.0);
         d.grade.push_back(static_cast<int>(r.grade));
     }
-    // In the order of ConstantGrade, with the limits grade_constant() uses.
-    d.grades = {{"PERFECT", 0.1},
-                {"EXCELLENT", 1.0},
-                {"GOOD", 5.0},
-                {"ACCEPTABLE", 10.0},
-                {"POOR", std::numeric_limits<double>::infinity()}};
+    d.grades = report::grade_bands(constant_grades, 100.0);
     return d;
 }
 

@@ -1,13 +1,12 @@
 // The two sections of the first-edition validation report and the rules
 // that grade them.
 //
-//   validate_supernova_fit()  - distance moduli of 14 Type Ia supernovae from
-//                               the varying-G, varying-c cosmology, graded by
-//                               the reduced chi^2 and the mean |residual|,
-//                               with power-law fits of G, c and H in (1+z)
-//   validate_constant_fits()  - a stored table of 15 D_n fits of physical
-//                               constants, graded by their stored relative
-//                               errors
+//   the supernova fit  - distance moduli of 14 Type Ia supernovae from the
+//                        varying-G, varying-c cosmology, graded by the
+//                        reduced chi^2 and the mean |residual|, with
+//                        power-law fits of G, c and H in (1+z)
+//   the constant fits  - a stored table of 15 D_n fits of physical
+//                        constants, graded by their stored relative errors
 //
 // Each section first computes its record (unification_records.hpp), then
 // prints it to standard output through report_output.hpp, ending with its
@@ -17,6 +16,8 @@
 #pragma once
 
 #include "unification_records.hpp"
+
+#include "grade_table.hpp"
 
 namespace unification {
 
@@ -36,9 +37,17 @@ SupernovaVerdict supernova_verdict(double reduced_chi2, double mean_abs_residual
 // Writes the lines of the supernova verdict's box, between its rules.
 void print_supernova_verdict(SupernovaVerdict verdict);
 
-// Grade of one constant by its relative error as a fraction (0.01 = 1 %):
-//   < 0.001 perfect, < 0.01 excellent, < 0.05 good, < 0.1 acceptable,
-//   otherwise (NaN included) poor.
+// The constants' grades in the order of ConstantGrade, by the relative error
+// as a fraction (0.01 = 1 %); NaN takes the last.
+inline constexpr report::Grade constant_grades[] = {
+    {0.001, "***** PERFECT", "PERFECT", "#009E73"},
+    {0.01, "**** EXCELLENT", "EXCELLENT", "#0072B2"},
+    {0.05, "*** GOOD", "GOOD", "#E69F00"},
+    {0.1, "** ACCEPTABLE", "ACCEPTABLE", "#CC79A7"},
+    {0.0, "* POOR", "POOR", "#D55E00"},
+};
+
+// Grade of one constant by its relative error as a fraction.
 ConstantGrade grade_constant(double rel_error);
 
 // The grade as the table prints it, e.g. "**** EXCELLENT".
@@ -58,11 +67,5 @@ void print_constants_verdict(ConstantsVerdict verdict);
 // Write a section from its record, byte for byte as the report prints it.
 void print_supernova_fit(const SupernovaFit& fit);
 void print_constant_fits(const ConstantFits& fits);
-
-// The supernova section: print_supernova_fit(compute_supernova_fit()).
-void validate_supernova_fit();
-
-// The constants section: print_constant_fits(compute_constant_fits()).
-void validate_constant_fits();
 
 }  // namespace unification

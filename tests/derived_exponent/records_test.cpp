@@ -36,8 +36,7 @@ TEST(DerivedExponentSupernovaRecord, RowsFitsAndErrorsOfTheCompiledInRecord)
     EXPECT_EQ(fit.H_error.stored, 1.291222);
     EXPECT_NEAR(fit.H_error.error, 0.070977, 5e-7);
     EXPECT_NEAR(fit.H_error.percent, 5.4969, 5e-5);
-    EXPECT_STREQ(fit.verdict,
-                 "||   *** VALIDATION 1 PASSED - EXCELLENT MATCH ***                      ||");
+    EXPECT_EQ(fit.verdict, derived_exponent::SupernovaVerdict::excellent_match);
 }
 
 // Stored exponents that are not alpha + beta, and a negative one: the errors
@@ -59,8 +58,7 @@ TEST(DerivedExponentSupernovaRecord, ErrorsAgainstTheStoredExponentsOfAnAlteredR
     EXPECT_NEAR(fit.H_error.percent, -194.5031, 5e-5);
     EXPECT_NEAR(fit.chi2_dof, 2.631, 5e-4);
     EXPECT_STREQ(fit.grade, "* POOR");
-    EXPECT_STREQ(fit.verdict,
-                 "||   *** VALIDATION 1 FAILED ***                                        ||");
+    EXPECT_EQ(fit.verdict, derived_exponent::SupernovaVerdict::failed);
 }
 
 TEST(DerivedExponentConstantsRecord, ErrorsGradesCountsAndVerdict)
@@ -81,8 +79,7 @@ TEST(DerivedExponentConstantsRecord, ErrorsGradesCountsAndVerdict)
     EXPECT_EQ(fits.excellent, 0);
     EXPECT_EQ(fits.good, 0);
     EXPECT_EQ(fits.pass_rate, 100.0);
-    EXPECT_STREQ(fits.verdict,
-                 "||   *** VALIDATION 2 PASSED ***                                        ||");
+    EXPECT_EQ(fits.verdict, derived_exponent::ConstantsVerdict::passed);
 }
 
 }  // namespace

@@ -77,7 +77,7 @@ TEST(DerivedExponentSupernovaVerdict, ChiSquareBoundsAndSignedMeanResidual)
         {nan, nan, validation_1_failed},
     };
     for (const Case& c : cases) {
-        EXPECT_STREQ(supernova_verdict(c.chi2_dof, c.mean_residual), c.verdict)
+        EXPECT_STREQ(supernova_verdict_line(supernova_verdict(c.chi2_dof, c.mean_residual)), c.verdict)
             << "chi^2/dof " << c.chi2_dof << ", mean residual " << c.mean_residual;
     }
 }
@@ -121,7 +121,7 @@ TEST(DerivedExponentConstantsVerdict, FifteenPassedFourteenMostlyThirteenFailed)
         {0, "||   *** VALIDATION 2 FAILED ***                                        ||"},
     };
     for (const Case& c : cases) {
-        EXPECT_STREQ(constants_verdict(c.passes), c.verdict) << c.passes << " passes";
+        EXPECT_STREQ(constants_verdict_line(constants_verdict(c.passes)), c.verdict) << c.passes << " passes";
     }
 }
 
@@ -147,7 +147,7 @@ TEST(DerivedExponentSupernovaSection, LeavesTheRecordItIsHandedAsItWas)
 {
     const KrelParams params = dn_model::micro_tuned::generate_krel_params();
     testing::internal::CaptureStdout();
-    validate_supernova_fit(params);
+    print_supernova_fit(compute_supernova_fit(params));
     const std::string out = testing::internal::GetCapturedStdout();
 
     EXPECT_NE(out.find(excellent_match), std::string::npos);
@@ -164,7 +164,7 @@ TEST(DerivedExponentSupernovaSection, PrintsStoredExponentsAndGradesTheComputedF
     params.n_H = -1.291222;
 
     testing::internal::CaptureStdout();
-    validate_supernova_fit(params);
+    print_supernova_fit(compute_supernova_fit(params));
     const std::string out = testing::internal::GetCapturedStdout();
 
     const char* const expected_lines[] = {

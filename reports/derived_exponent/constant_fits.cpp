@@ -42,42 +42,23 @@ constexpr std::array<ConstantCheck, checked_constants> codata_checks{{
 
 ConstantGrade constant_grade(double error_percent)
 {
-    if (error_percent < 0.1) {
-        return ConstantGrade::perfect;
-    }
-    if (error_percent < 1.0) {
-        return ConstantGrade::excellent;
-    }
-    if (error_percent < 5.0) {
-        return ConstantGrade::good;
-    }
-    return ConstantGrade::poor;
+    return static_cast<ConstantGrade>(report::grade_index(constant_grades, error_percent));
 }
 
 const char* constant_grade_text(ConstantGrade grade)
 {
-    switch (grade) {
-        case ConstantGrade::perfect:
-            return "** PERFECT";
-        case ConstantGrade::excellent:
-            return "** EXCELLENT";
-        case ConstantGrade::good:
-            return "* GOOD";
-        case ConstantGrade::poor:
-            break;
-    }
-    return "POOR";
+    return constant_grades[static_cast<std::size_t>(grade)].text;
 }
 
-const char* constants_verdict(int passes)
+ConstantsVerdict constants_verdict(int passes)
 {
     if (passes == checked_constants) {
-        return "||   *** VALIDATION 2 PASSED ***                                        ||";
+        return ConstantsVerdict::passed;
     }
     if (passes > 13) {
-        return "||   *** VALIDATION 2 MOSTLY PASSED ***                                 ||";
+        return ConstantsVerdict::mostly_passed;
     }
-    return "||   *** VALIDATION 2 FAILED ***                                        ||";
+    return ConstantsVerdict::failed;
 }
 
 namespace {
@@ -127,7 +108,5 @@ ConstantFits compute_constant_fits()
     fits.verdict = constants_verdict(fits.passes);
     return fits;
 }
-
-void validate_constant_fits() { print_constant_fits(compute_constant_fits()); }
 
 }  // namespace derived_exponent

@@ -10,6 +10,19 @@ namespace derived_exponent {
 
 using report::line;
 
+const char* constants_verdict_line(ConstantsVerdict verdict)
+{
+    switch (verdict) {
+        case ConstantsVerdict::passed:
+            return "||   *** VALIDATION 2 PASSED ***                                        ||";
+        case ConstantsVerdict::mostly_passed:
+            return "||   *** VALIDATION 2 MOSTLY PASSED ***                                 ||";
+        case ConstantsVerdict::failed:
+            break;
+    }
+    return "||   *** VALIDATION 2 FAILED ***                                        ||";
+}
+
 void print_constant_fits(const ConstantFits& fits)
 {
     report::lines({
@@ -32,7 +45,7 @@ void print_constant_fits(const ConstantFits& fits)
     report::format("  Good (<5%%):        %d\n", fits.good);
     line("");
     line("---------------------------------------------------------------------------");
-    line(fits.verdict);
+    line(constants_verdict_line(fits.verdict));
     line("---------------------------------------------------------------------------");
     line("");
 }

@@ -118,6 +118,21 @@ void print_key_insight()
 
 }  // namespace
 
+const char* supernova_verdict_line(SupernovaVerdict verdict)
+{
+    switch (verdict) {
+        case SupernovaVerdict::perfect_match:
+            return "||   *** VALIDATION 1 PASSED - PERFECT MATCH ***                        ||";
+        case SupernovaVerdict::excellent_match:
+            return "||   *** VALIDATION 1 PASSED - EXCELLENT MATCH ***                      ||";
+        case SupernovaVerdict::good_match:
+            return "||   *** VALIDATION 1 PASSED - GOOD MATCH ***                           ||";
+        case SupernovaVerdict::failed:
+            break;
+    }
+    return "||   *** VALIDATION 1 FAILED ***                                        ||";
+}
+
 void print_supernova_fit(const SupernovaFit& fit)
 {
     print_comparison(fit);
@@ -125,7 +140,7 @@ void print_supernova_fit(const SupernovaFit& fit)
     print_unified_formula(fit.params);
     print_key_insight();
     line("---------------------------------------------------------------------------");
-    line(fit.verdict);
+    line(supernova_verdict_line(fit.verdict));
     line("---------------------------------------------------------------------------");
     line("");
 }

@@ -87,23 +87,20 @@ const char* supernova_grade(double chi2_dof)
     return "* POOR";
 }
 
-const char* supernova_verdict(double chi2_dof, double mean_residual)
+SupernovaVerdict supernova_verdict(double chi2_dof, double mean_residual)
 {
     // The mean residual is compared with its sign: any negative mean counts
     // as below 0.01.
     if (chi2_dof < 0.01 && mean_residual < 0.01) {
-        return "||   *** VALIDATION 1 PASSED - PERFECT MATCH ***                        ||";
-    }
-    if (chi2_dof < 0.01) {
-        return "||   *** VALIDATION 1 PASSED - EXCELLENT MATCH ***                      ||";
+        return SupernovaVerdict::perfect_match;
     }
     if (chi2_dof < 1.0) {
-        return "||   *** VALIDATION 1 PASSED - EXCELLENT MATCH ***                      ||";
+        return SupernovaVerdict::excellent_match;
     }
     if (chi2_dof < 2.0) {
-        return "||   *** VALIDATION 1 PASSED - GOOD MATCH ***                           ||";
+        return SupernovaVerdict::good_match;
     }
-    return "||   *** VALIDATION 1 FAILED ***                                        ||";
+    return SupernovaVerdict::failed;
 }
 
 SupernovaFit compute_supernova_fit(model::KrelParams params)
@@ -118,11 +115,6 @@ SupernovaFit compute_supernova_fit(model::KrelParams params)
     fit.H_error = exponent_error(fit.fits.H.slope, params.n_H);
     fit.verdict = supernova_verdict(fit.chi2_dof, fit.mean_residual);
     return fit;
-}
-
-void validate_supernova_fit(model::KrelParams params)
-{
-    print_supernova_fit(compute_supernova_fit(params));
 }
 
 }  // namespace derived_exponent
