@@ -78,11 +78,11 @@ struct CheckedConstant {
 
 struct ConstantFits {
     std::array<CheckedConstant, checked_constants> rows;
-    int perfect;          // rows graded perfect
-    int excellent;        // rows graded excellent
-    int good;             // passes - perfect - excellent
-    int passes;           // rows graded perfect, excellent or good
-    double pass_rate;     // passes * 100.0 / 15, percent
+    int perfect;               // rows graded perfect
+    int excellent;             // rows graded excellent
+    int good;                  // passes - perfect - excellent
+    int passes;                // rows graded perfect, excellent or good
+    double pass_rate;          // passes * 100.0 / 15, percent
     ConstantsVerdict verdict;  // by passes
 };
 

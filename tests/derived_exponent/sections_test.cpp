@@ -77,7 +77,8 @@ TEST(DerivedExponentSupernovaVerdict, ChiSquareBoundsAndSignedMeanResidual)
         {nan, nan, validation_1_failed},
     };
     for (const Case& c : cases) {
-        EXPECT_STREQ(supernova_verdict_line(supernova_verdict(c.chi2_dof, c.mean_residual)), c.verdict)
+        EXPECT_STREQ(supernova_verdict_line(supernova_verdict(c.chi2_dof, c.mean_residual)),
+                     c.verdict)
             << "chi^2/dof " << c.chi2_dof << ", mean residual " << c.mean_residual;
     }
 }
@@ -121,7 +122,8 @@ TEST(DerivedExponentConstantsVerdict, FifteenPassedFourteenMostlyThirteenFailed)
         {0, "||   *** VALIDATION 2 FAILED ***                                        ||"},
     };
     for (const Case& c : cases) {
-        EXPECT_STREQ(constants_verdict_line(constants_verdict(c.passes)), c.verdict) << c.passes << " passes";
+        EXPECT_STREQ(constants_verdict_line(constants_verdict(c.passes)), c.verdict)
+            << c.passes << " passes";
     }
 }
 
