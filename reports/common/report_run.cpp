@@ -4,9 +4,12 @@
 #include "report_output.hpp"
 
 #include "dn_common/atomic_file.hpp"
+#include "program_info.hpp"
 
 #include <cstdio>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace report {
 
@@ -26,9 +29,36 @@ int write_figure(const char* program, const char* path, const figure::Figure& fi
     return 0;
 }
 
+namespace {
+
+int answer_help(const ReportProgram& program)
+{
+    std::vector<const char*> help(program.help_lines, program.help_lines + program.help_count);
+    help.insert(help.end(), std::begin(options_help), std::end(options_help));
+    return program_info::print_lines(program.name, help.data(), help.size());
+}
+
+}  // namespace
+
+std::optional<int> answer_request(const ReportProgram& program, int argc, const char* const* argv)
+{
+    switch (program_info::request_of(argc, argv)) {
+        case program_info::Request::help:
+            return answer_help(program);
+        case program_info::Request::version:
+            return program_info::print_version(program.name);
+        case program_info::Request::none:
+            break;
+    }
+    return std::nullopt;
+}
+
 int run_report(const char* program, int argc, const char* const* argv, const ReportForms& forms)
 {
     const Options options = read_options(argc, argv);
+    for (const std::string& warning : options.warnings) {
+        std::fprintf(stderr, "%s: warning: %s\n", program, warning.c_str());
+    }
     if (options.json) {
         format("%s", json_text(forms.data()).c_str());
     } else {

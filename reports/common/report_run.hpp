@@ -13,7 +13,9 @@
 #include "report_json.hpp"
 #include "svg_figure.hpp"
 
+#include <cstddef>
 #include <functional>
+#include <optional>
 
 namespace report {
 
@@ -23,6 +25,24 @@ struct ReportForms {
     std::function<Json()> data;              // the JSON document
     std::function<figure::Figure()> figure;  // the figure
 };
+
+// The program's name and the lines its --help prints before options_help
+// (report_options.hpp): usage and description.
+struct ReportProgram {
+    const char* name;
+    const char* const* help_lines;
+    std::size_t help_count;
+};
+
+template <std::size_t N>
+constexpr ReportProgram report_program(const char* name, const char* const (&help_lines)[N])
+{
+    return {name, help_lines, N};
+}
+
+// Answers --help, -h or --version in the first place and returns the exit
+// status; nothing when the command line asks for the report.
+std::optional<int> answer_request(const ReportProgram& program, int argc, const char* const* argv);
 
 // Runs the report for the command line; returns the exit status.
 int run_report(const char* program, int argc, const char* const* argv, const ReportForms& forms);

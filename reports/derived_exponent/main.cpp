@@ -7,17 +7,14 @@
 // run prints the same bytes.  A first argument of --help, -h or --version
 // prints the help text below or the version instead.
 //
-//   --json       the report's values as one JSON document instead of the text
-//   --plot FILE  also draw the report's figure into FILE (SVG)
-//
-// Other arguments are ignored.  The exit status is 0 whatever the verdicts,
-// and 1, with one line on standard error for each, when an output cannot be
-// written (report_run.hpp).
+// The options --json and --plot, and what becomes of other arguments, are
+// in report_options.hpp.  The exit status is 0
+// whatever the verdicts, and 1, with one line on standard error for each,
+// when an output cannot be written (report_run.hpp).
 
 #include "derived_exponent_forms.hpp"
 #include "derived_exponent_sections.hpp"
 
-#include "program_info.hpp"
 #include "report_output.hpp"
 #include "report_run.hpp"
 #include "text_block.hpp"
@@ -26,7 +23,8 @@ namespace {
 
 constexpr const char* program_name = "derived_exponent_report";
 
-// --help: one entry per printed line.
+// --help: usage and description, one entry per printed line; the options
+// follow from report_options.hpp.
 constexpr const char* help_text[] = {
     "Usage: derived_exponent_report [--json] [--plot FILE]",
     "       derived_exponent_report --help | --version",
@@ -34,26 +32,6 @@ constexpr const char* help_text[] = {
     "parameter record, its derived power-law exponents, a supernova fit and",
     "fifteen D_n predictions of physical constants) to standard output; every",
     "run prints the same bytes.",
-    "",
-    "Options:",
-    "  -h, --help     print this help and exit",
-    "      --version  print the program name and version and exit",
-    "      --json     write the report's values, unrounded, as one JSON document",
-    "                 to standard output instead of the text",
-    "      --plot FILE",
-    "                 also draw the report's figure into FILE (SVG): the Hubble",
-    "                 diagram with its residuals and the constants' errors",
-    "--help, -h and --version count only as the first argument; --json and",
-    "--plot anywhere.  Any other argument is ignored.",
-    "",
-    "Files:",
-    "  Reads no file.  Writes standard output and, with --plot, FILE, through a",
-    "  temporary file beside it that replaces FILE only when complete.",
-    "",
-    "Exit status:",
-    "  0  everything was written, whatever the report's verdicts",
-    "  1  standard output or FILE could not be written, or --plot had no FILE",
-    "     (one line on standard error for each)",
 };
 
 using dn_model::micro_tuned::KrelParams;
@@ -140,9 +118,9 @@ void print_final_summary()
 
 int main(int argc, char** argv)
 {
-    if (const auto request = program_info::request_of(argc, argv);
-        request != program_info::Request::none)
-        return program_info::answer(request, program_name, help_text);
+    if (const auto status =
+            report::answer_request(report::report_program(program_name, help_text), argc, argv))
+        return *status;
 
     const KrelParams params = dn_model::micro_tuned::generate_krel_params();
     const derived_exponent::SupernovaFit fit = derived_exponent::compute_supernova_fit(params);

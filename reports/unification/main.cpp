@@ -4,15 +4,13 @@
 // verdicts.  Everything printed is compiled in.  A first argument of
 // --help, -h or --version prints the help text below or the version instead.
 //
-//   --json       the report's values as one JSON document instead of the text
-//   --plot FILE  also draw the report's figure into FILE (SVG)
-//
-// Other arguments are ignored.  Exit status 0, or 1 with one line on
-// standard error for each output that cannot be written (report_run.hpp).
+// The options --json and --plot, and what becomes of other arguments, are
+// in report_options.hpp.  Exit status 0, or 1
+// with one line on standard error for each output that cannot be written
+// (report_run.hpp).
 #include "unification_forms.hpp"
 #include "unification_sections.hpp"
 
-#include "program_info.hpp"
 #include "report_run.hpp"
 #include "text_block.hpp"
 
@@ -20,33 +18,14 @@ namespace {
 
 constexpr const char* program_name = "unification_report";
 
-// --help: one entry per printed line.
+// --help: usage and description, one entry per printed line; the options
+// follow from report_options.hpp.
 constexpr const char* help_text[] = {
     "Usage: unification_report [--json] [--plot FILE]",
     "       unification_report --help | --version",
     "Print the first-edition validation report of the unified D_n framework",
     "(a supernova fit of the varying-G, varying-c cosmology and fifteen stored",
     "constant fits) to standard output; every run prints the same bytes.",
-    "",
-    "Options:",
-    "  -h, --help     print this help and exit",
-    "      --version  print the program name and version and exit",
-    "      --json     write the report's values, unrounded, as one JSON document",
-    "                 to standard output instead of the text",
-    "      --plot FILE",
-    "                 also draw the report's figure into FILE (SVG): the Hubble",
-    "                 diagram with its residuals and the constants' errors",
-    "--help, -h and --version count only as the first argument; --json and",
-    "--plot anywhere.  Any other argument is ignored.",
-    "",
-    "Files:",
-    "  Reads no file.  Writes standard output and, with --plot, FILE, through a",
-    "  temporary file beside it that replaces FILE only when complete.",
-    "",
-    "Exit status:",
-    "  0  everything was written, whatever the report's verdicts",
-    "  1  standard output or FILE could not be written, or --plot had no FILE",
-    "     (one line on standard error for each)",
 };
 
 // The title box, before the sections.
@@ -97,9 +76,9 @@ constexpr const char* closing_box[] = {
 
 int main(int argc, char** argv)
 {
-    if (const auto request = program_info::request_of(argc, argv);
-        request != program_info::Request::none)
-        return program_info::answer(request, program_name, help_text);
+    if (const auto status =
+            report::answer_request(report::report_program(program_name, help_text), argc, argv))
+        return *status;
 
     const unification::SupernovaFit fit = unification::compute_supernova_fit();
     const unification::ConstantFits constants = unification::compute_constant_fits();

@@ -13,7 +13,8 @@
 #   full       both on /dev/full: status 1, one line on standard error
 #   not_asked  near misses (--HELP, -help, --help=1, help, -H, --versions) and
 #              requests after the first argument are no requests: a report
-#              prints its usual bytes, the scanner runs its defaults
+#              prints its usual bytes (with one warning line for a near miss
+#              that starts with '-'), the scanner runs its defaults
 # Besides common.sh's variables: DN_MERSENNE_DIGITS (the tool, when built)
 # and DN_VERSION (the project version).
 source "$(dirname "$0")/../robustness/common.sh"
@@ -96,7 +97,11 @@ not_asked)
       read -r -a argv <<<"$args"
       run report "${argv[@]}"
       check_status "$status" 0
-      check_stderr .runs/report.err
+      if [[ $args == -* ]]; then
+        check_stderr .runs/report.err "$name: warning: unknown option $(regex_quote "$args") ignored"
+      else
+        check_stderr .runs/report.err
+      fi
       compare_stdout .runs/report.out "$golden"
     done
     ;;

@@ -13,18 +13,31 @@ report::Options read(std::vector<const char*> args)
     return report::read_options(static_cast<int>(args.size()), args.data());
 }
 
-TEST(ReportOptions, NoneOrOthersMeanTheTextReport)
+std::string plot_file(const report::Options& o) { return o.plot_file ? o.plot_file : "(none)"; }
+
+TEST(ReportOptions, OptionLookingWordsThatAreNoOptionAreWarnedAboutAndIgnored)
 {
-    for (const std::vector<const char*>& args :
-         std::vector<std::vector<const char*>>{{},
-                                               {"-v", "42", "two words"},
-                                               {"--JSON"},
-                                               {"--json=1"},
-                                               {"--plot=a.svg"},
-                                               {"-plot"}}) {
-        const report::Options o = read(args);
+    struct Case {
+        std::vector<const char*> args;
+        std::vector<std::string> warnings;
+    };
+    const Case cases[] = {
+        {{}, {}},
+        {{"42", "two words", "x-y"}, {}},
+        {{"--jsn"}, {"unknown option --jsn ignored"}},
+        {{"-v", "42", "--JSON"}, {"unknown option -v ignored", "unknown option --JSON ignored"}},
+        {{"--json=1"}, {"unknown option --json=1 ignored"}},
+        {{"--plot=a.svg"}, {"unknown option --plot=a.svg ignored"}},
+        {{"-plot"}, {"unknown option -plot ignored"}},
+        {{"-"}, {"unknown option - ignored"}},
+        // The first-argument requests are options of every program.
+        {{"extra", "--help", "-h", "--version"}, {}},
+    };
+    for (const Case& c : cases) {
+        const report::Options o = read(c.args);
         EXPECT_FALSE(o.json);
         EXPECT_FALSE(o.plot);
+        EXPECT_EQ(o.warnings, c.warnings) << (c.args.empty() ? "(none)" : c.args[0]);
     }
 }
 
@@ -34,28 +47,41 @@ TEST(ReportOptions, JsonAnywhere)
     EXPECT_TRUE(read({"x", "--json", "y"}).json);
 }
 
-TEST(ReportOptions, PlotTakesTheNextArgumentWhateverItIs)
+TEST(ReportOptions, PlotTakesTheNextWordUnlessItLooksLikeAnOption)
 {
-    const report::Options a = read({"--plot", "fig.svg", "--json"});
-    EXPECT_TRUE(a.plot);
-    EXPECT_TRUE(a.json);
-    EXPECT_EQ(std::string(a.plot_file), "fig.svg");
-
-    const report::Options b = read({"--plot", "--json"});
-    EXPECT_TRUE(b.plot);
-    EXPECT_FALSE(b.json);
-    EXPECT_EQ(std::string(b.plot_file), "--json");
-
-    const report::Options c = read({"--plot", "a.svg", "--plot", "b.svg"});
-    EXPECT_EQ(std::string(c.plot_file), "b.svg");
-}
-
-TEST(ReportOptions, PlotAtTheEndHasNoFileName)
-{
-    const report::Options o = read({"--json", "--plot"});
-    EXPECT_TRUE(o.plot);
-    EXPECT_EQ(o.plot_file, nullptr);
-    EXPECT_EQ(read({"--plot", "a.svg", "--plot"}).plot_file, nullptr);
+    struct Case {
+        std::vector<const char*> args;
+        bool json;
+        std::string plot_file;
+        std::vector<std::string> warnings;
+    };
+    const Case cases[] = {
+        {{"--plot", "fig.svg", "--json"}, true, "fig.svg", {}},
+        {{"--plot", "--json"}, true, "(none)", {}},
+        {{"--json", "--plot"}, true, "(none)", {}},
+        {{"--plot", "-o", "fig.svg"}, false, "(none)", {"unknown option -o ignored"}},
+        {{"--plot", "a.svg", "--plot", "b.SVG"}, false, "b.SVG", {}},
+        {{"--plot", "a.svg", "--plot"}, false, "(none)", {}},
+        {{"--plot", "figure.png"},
+         false,
+         "figure.png",
+         {"figure.png will hold an SVG figure whatever its name says"}},
+        {{"--plot", "figure"},
+         false,
+         "figure",
+         {"figure will hold an SVG figure whatever its name says"}},
+        {{"--plot", ".svg/x.svgz"},
+         false,
+         ".svg/x.svgz",
+         {".svg/x.svgz will hold an SVG figure whatever its name says"}},
+    };
+    for (const Case& c : cases) {
+        const report::Options o = read(c.args);
+        EXPECT_TRUE(o.plot);
+        EXPECT_EQ(o.json, c.json);
+        EXPECT_EQ(plot_file(o), c.plot_file);
+        EXPECT_EQ(o.warnings, c.warnings) << c.args[1];
+    }
 }
 
 }  // namespace

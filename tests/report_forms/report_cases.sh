@@ -19,6 +19,10 @@
 #               line on standard error, status 1, the text report in full, an
 #               earlier file at the path untouched, no temporary file left
 #   json_full   --json with standard output on /dev/full: status 1, one line
+#   mistyped    a table of mistyped command lines: an unknown option ignored
+#               with a warning, --plot followed by an option or by nothing an
+#               error, a figure name without .svg a warning; standard output
+#               as without the mistake, and no file made from an option
 # Besides common.sh's variables: DN_UNIFICATION_FIGURE, DN_DERIVED_FIGURE
 # (the golden figures) and DN_FORMS_TESTS (this folder, for the checkers).
 source "$(dirname "$0")/../robustness/common.sh"
@@ -121,6 +125,34 @@ bad_plot)
   earlier_file "$long"
   bad_plot_case long_name "$name: cannot write $long: .+" --plot "$long"
   cmp -s "$long" earlier.bytes || fail "the earlier file at the figure's path changed"
+  ;;
+mistyped)
+  run text
+  run json --json
+  # TAG STATUS STDOUT(text or json) ARGS... -- STDERR_PATTERN...
+  while IFS='|' read -r tag expected_status expected_out args patterns; do
+    read -ra arg_list <<<"$args"
+    read -ra pattern_list <<<"$patterns"
+    for i in "${!pattern_list[@]}"; do pattern_list[i]=${pattern_list[i]//_/ }; done
+    run "$tag" "${arg_list[@]}"
+    check_status "$status" "$expected_status"
+    check_stderr "$tag.err" "${pattern_list[@]/#/$name: }"
+    cmp -s <(sed 's/\r$//' "$tag.out") <(sed 's/\r$//' "$expected_out.out") ||
+      fail "$tag: standard output differs from the run without the mistake"
+  done <<'CASES'
+unknown_option|0|text|--jsn|warning:_unknown_option_--jsn_ignored
+unknown_options|0|json|-v --json --JSON|warning:_unknown_option_-v_ignored warning:_unknown_option_--JSON_ignored
+requests_elsewhere|0|text|extra --help -h --version|
+plot_then_option|1|json|--plot --json|--plot_needs_a_file_name
+plot_then_unknown|1|text|--plot -o figure.svg|warning:_unknown_option_-o_ignored --plot_needs_a_file_name
+plot_last|1|text|extra --plot|--plot_needs_a_file_name
+plot_png|0|text|--plot figure.png|warning:_figure\.png_will_hold_an_SVG_figure_whatever_its_name_says
+plot_upper_case|0|text|--plot upper.SVG|
+CASES
+  [[ ! -e --json && ! -e -o && ! -e figure.svg ]] || fail "a file was named after an option"
+  check_figure figure.png
+  check_figure upper.SVG
+  check_no_temporary_files
   ;;
 json_full)
   "${launcher[@]}" "$program" --json >/dev/full 2>full.err
