@@ -6,6 +6,7 @@
 #include "unification_sections.hpp"
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 
 namespace unification {
@@ -79,7 +80,10 @@ ConstantFits compute_constant_fits()
     for (std::size_t i = 0; i < constant_fits.size(); ++i) {
         const ConstantFit& fit = constant_fits[i];
         const ConstantGrade grade = grade_constant(fit.rel_error);
-        fits.rows[i] = {fit.name, fit.codata_value, fit.dn_fitted_value, fit.rel_error, grade};
+        const double from_values =
+            std::fabs(fit.dn_fitted_value - fit.codata_value) / fit.codata_value;
+        fits.rows[i] = {fit.name,      fit.codata_value, fit.dn_fitted_value,
+                        fit.rel_error, from_values,      grade};
         ++counts[static_cast<std::size_t>(grade)];
     }
     fits.perfect = grade_count(counts[static_cast<std::size_t>(ConstantGrade::perfect)]);

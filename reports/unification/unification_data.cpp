@@ -100,6 +100,7 @@ Json constants_data(const ConstantFits& fits)
         row["codata_value"] = number(r.codata_value);
         row["dn_fitted_value"] = number(r.dn_fitted_value);
         row["rel_error"] = number(r.rel_error);
+        row["rel_error_from_values"] = number(r.rel_error_from_values);
         row["grade"] = constant_grade_text(r.grade);
         rows.push_back(row);
     }

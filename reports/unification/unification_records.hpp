@@ -74,7 +74,10 @@ struct GradedConstant {
     double codata_value;     // CODATA reference value
     double dn_fitted_value;  // value of the D_n fit
     double rel_error;        // relative error as stored, a fraction (not recomputed)
-    ConstantGrade grade;     // by rel_error
+    // |dn_fitted_value - codata_value| / codata_value: not printed nor graded,
+    // but beside rel_error in the JSON, where the two disagree.
+    double rel_error_from_values;
+    ConstantGrade grade;  // by rel_error
 };
 
 // How many constants took one grade, and their share of the table.

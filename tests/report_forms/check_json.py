@@ -102,6 +102,9 @@ def unification_lines(d):
                        "failed": "X VALIDATION 1 FAILED X"}[sn["verdict"]]))
     assert len(cf["rows"]) == 15
     for r in cf["rows"]:
+        # Not printed: the error recomputed from the two values.
+        assert r["rel_error_from_values"] == \
+            abs(r["dn_fitted_value"] - r["codata_value"]) / r["codata_value"]
         out.append(("%-23s %.6e    %.6e    %.2f%% %s", r["name"], r["codata_value"],
                     r["dn_fitted_value"], r["rel_error"] * 100.0, r["grade"]))
     for key, label in (("perfect", "***** Perfect    (< 0.1%)"),
@@ -117,6 +120,7 @@ def unification_lines(d):
                        "failed": "X VALIDATION 2 FAILED X"}[cf["verdict"]]))
     unprinted = {("supernova_fit", "fits", q, "intercept") for q in "GcH"}
     unprinted |= {("supernova_fit", "rows", i, "sigma") for i in range(14)}
+    unprinted |= {("constant_fits", "rows", i, "rel_error_from_values") for i in range(15)}
     return out, unprinted
 
 

@@ -89,10 +89,12 @@ TEST(UnificationConstantsRecord, StoredErrorsGradedAndCounted)
     EXPECT_STREQ(fits.rows[0].name, "alpha particle mass");
     EXPECT_EQ(fits.rows[0].grade, ConstantGrade::perfect);
 
-    // The Rydberg row keeps its stored error; its values lie 8.7 % apart.
+    // The Rydberg row keeps its stored error and is graded by it; its values
+    // lie 8.7 % apart.
     const unification::GradedConstant& rydberg = fits.rows[10];
     EXPECT_STREQ(rydberg.name, "Rydberg constant");
     EXPECT_EQ(rydberg.rel_error, 0.00207);
+    EXPECT_EQ(rydberg.rel_error_from_values, 950000.0 / 10970000.0);
     EXPECT_EQ(rydberg.grade, ConstantGrade::excellent);
 
     struct Count {
