@@ -77,6 +77,7 @@ endif()
 install(FILES ${PROJECT_SOURCE_DIR}/README.md
   DESTINATION ${dn_doc_dir} COMPONENT documentation)
 install(FILES
+  ${PROJECT_SOURCE_DIR}/plugins/include/dn_plugin.h
   ${PROJECT_SOURCE_DIR}/plugins/tvem_analog/tvem_analog.cpp
   ${PROJECT_SOURCE_DIR}/plugins/tvem_analog/README.md
   DESTINATION ${dn_doc_dir}/examples/tvem_analog COMPONENT documentation)

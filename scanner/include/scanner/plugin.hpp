@@ -1,8 +1,5 @@
-// The optional D_n plug-in: a shared library exporting, with C linkage,
-//
-//   double compute_Dn_r(int32_t k, double r, double omega);
-//
-// whose result replaces the built-in D_n value for the anchor and for every
+// The optional D_n plug-in: a shared library exporting compute_Dn_r
+// (dn_plugin.h), whose result replaces the built-in D_n value for the anchor and for every
 // point the sweep keeps.  The binding is made once per run, before the anchor
 // is read, and released once, after the report.
 #pragma once
@@ -10,13 +7,14 @@
 #include <cstdint>
 #include <string>
 
+#include "dn_plugin.h"
 #include "scanner/platform.hpp"
 
 namespace scanner {
 
-inline constexpr const char* dn_export_name = "compute_Dn_r";
+inline constexpr const char* dn_export_name = DN_PLUGIN_ENTRY_NAME;
 
-using DnEntry = double (*)(std::int32_t k, double r, double omega);
+using DnEntry = dn_compute_Dn_r_function*;
 
 // Why a plug-in that was asked for gives no entry.
 enum class PluginProblem {

@@ -5,20 +5,15 @@
 //   3  -infinity
 //   4  -2.5 (negative)
 // The scanner must use each unchanged and never fail because of it.
-#include <cstdint>
-#include <limits>
+#include "dn_plugin.h"
 
-#ifdef _WIN32
-#define DN_TEST_EXPORT extern "C" __declspec(dllexport)
-#else
-#define DN_TEST_EXPORT extern "C" __attribute__((visibility("default")))
-#endif
+#include <limits>
 
 #ifndef DN_TEST_RESULT
 #error "DN_TEST_RESULT selects the value to return"
 #endif
 
-DN_TEST_EXPORT double compute_Dn_r(std::int32_t, double, double)
+DN_PLUGIN_EXPORT double compute_Dn_r(int32_t, double, double)
 {
 #if DN_TEST_RESULT == 1
     return std::numeric_limits<double>::quiet_NaN();
