@@ -31,6 +31,14 @@ expect_write_failure() {
   [[ $(head -n 1 err) == "$prefix"* ]] || fail "$what: standard error '$(cat err)', expected '$prefix...'"
 }
 
+# No temporary file, under the writer's name FILE.<pid>.tmp or any other,
+# is left in the scratch folder.
+no_temporary_files() {
+  local left
+  left=$(find . -name '*.tmp' -print)
+  [[ -z $left ]] || fail "$1: temporary file left behind: $left"
+}
+
 # --- exact values: 2^P - 1 and one newline, to standard output, "-" and a file.
 # Mersenne numbers every reference lists: 2^31 - 1 and 2^61 - 1 are the
 # Mersenne primes of 10 and 19 digits, 2^64 - 1 the largest unsigned 64-bit
@@ -56,7 +64,7 @@ for row in "${known_values[@]}"; do
     [[ $target == M* ]] && written=$target
     cmp -s expected "$written" || fail "P=$p FILE='$target': wrote '$(head -c 80 "$written")', expected $digits"
   done
-  [[ ! -s "M$p.txt.tmp" && ! -e "M$p.txt.tmp" ]] || fail "P=$p: temporary file left behind"
+  no_temporary_files "P=$p"
 done
 
 # --- long expansions, where GMP converts by divide and conquer. Digit count
@@ -103,8 +111,9 @@ done
 # --- an existing file is replaced whole.
 printf 'old anchor\n' >replaced.txt
 run 7 replaced.txt
-[[ $status -eq 0 && $(cat replaced.txt) == 127 && ! -e replaced.txt.tmp ]] ||
+[[ $status -eq 0 && $(cat replaced.txt) == 127 ]] ||
   fail "replacing a file: status $status, content '$(cat replaced.txt)'"
+no_temporary_files "replacing a file"
 
 # --- bad arguments: the usage text on standard error, nothing written,
 # status 2. P must be decimal digits only, from 2 to 4294967295 (2^32 - 1).
@@ -151,7 +160,8 @@ expect_write_failure "missing directory" "mersenne_digits: cannot write missing/
 mkdir -p anchor_dir && touch anchor_dir/keep
 run 61 anchor_dir
 expect_write_failure "directory as FILE" "mersenne_digits: cannot replace anchor_dir: "
-[[ -d anchor_dir && -e anchor_dir/keep && ! -e anchor_dir.tmp ]] || fail "directory as FILE: not left as it was"
+[[ -d anchor_dir && -e anchor_dir/keep ]] || fail "directory as FILE: not left as it was"
+no_temporary_files "directory as FILE"
 
 # The file system refuses the write half way (a file size limit of 8 KiB,
 # 2^100000 - 1 needs 30,104 bytes): the previous file stays whole.
@@ -164,7 +174,7 @@ printf 'previous anchor\n' >limited.txt
 status=$?
 expect_write_failure "write refused half way" "mersenne_digits: cannot write limited.txt: "
 [[ $(cat limited.txt) == "previous anchor" ]] || fail "write refused half way: previous file damaged"
-[[ ! -e limited.txt.tmp ]] || fail "write refused half way: partial file left behind"
+no_temporary_files "write refused half way"
 
 # Standard output that cannot be written: tests/robustness (output_failure.sh).
 

@@ -5,11 +5,13 @@
 // one bit and subtracting 1, and converts it with its subquadratic
 // divide-and-conquer radix conversion, so even that anchor takes seconds.
 //
-// A file is written as FILE.tmp and renamed over FILE only when every byte
-// has been written and the file closed (dn::AtomicFile), so FILE is either
-// the previous file or the complete expansion, never a part of one.  The
-// digits are computed before FILE.tmp is created, so running out of memory
-// inside GMP leaves no file behind either.
+// A file is written as FILE.<process id>.tmp and renamed over FILE only when
+// every byte has been written and the file closed (dn::AtomicFile), so FILE
+// is either the previous file or the complete expansion, never a part of
+// one; the process id keeps two runs on the same FILE apart, and is what the
+// interrupt cleanup relies on.  The digits are computed before the temporary
+// file is created, so running out of memory inside GMP leaves no file behind
+// either.
 //
 // "--leading N P" prints only the digit count and the first N digits, found
 // by comparison with and division by powers of 10 rather than by the radix
@@ -39,7 +41,7 @@ constexpr const char* usage_text =
     "       mersenne_digits --leading N P\n"
     "Writes the decimal digits of 2^P - 1, then one newline, to FILE, or to\n"
     "standard output when FILE is omitted or \"-\". P is a decimal integer from\n"
-    "2 to 4294967295. FILE is written as FILE.tmp and renamed when complete.\n"
+    "2 to 4294967295. FILE is written as FILE.<pid>.tmp and renamed when complete.\n"
     "With --leading, prints one line \"P DIGITS LEADING\": the number of decimal\n"
     "digits of 2^P - 1 and its first N digits (all of them when it has fewer),\n"
     "N from 1 to 1000.\n";
@@ -64,8 +66,8 @@ constexpr const char* help_text[] = {
     "  FILE  the file to write (default: standard output)",
     "",
     "Files:",
-    "  Reads no file.  Writes FILE as FILE.tmp, renamed over FILE when",
-    "  complete, so FILE is never left half written.",
+    "  Reads no file.  Writes FILE as FILE.<pid>.tmp (pid: the process id),",
+    "  renamed over FILE when complete, so FILE is never left half written.",
     "",
     "Exit status:",
     "  0  the digits were written",
@@ -187,7 +189,7 @@ int write_standard_output(const std::string& text)
 int write_file(std::uint64_t p, const std::string& target)
 {
     const std::string digits = mersenne_decimal(p);
-    const std::string temporary = target + ".tmp";
+    const std::string temporary = dn::process_temporary_name(target);
     const dn::RemoveOnInterrupt cleanup(temporary);  // a SIGINT or SIGTERM removes it
     dn::AtomicFile file(target, temporary, dn::AtomicFile::Mode::binary);
     file.out().write(digits.data(), digits.size());

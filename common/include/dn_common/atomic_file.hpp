@@ -41,8 +41,6 @@ public:
     // The checked writer on the temporary file; not to be used after commit().
     CheckedWriter& out() { return writer_; }
 
-    const std::string& target() const { return target_; }
-
     // The temporary file's name as a plain C string, valid as long as this
     // object lives, for a signal handler that removes the file (unlink or
     // remove are async-signal-safe; nothing here allocates).  The file exists

@@ -33,10 +33,6 @@ public:
     RemoveOnInterrupt(const RemoveOnInterrupt&) = delete;
     RemoveOnInterrupt& operator=(const RemoveOnInterrupt&) = delete;
 
-    // False when every slot was taken (more than four at once) and this name
-    // is not covered.
-    bool registered() const { return slot_ >= 0; }
-
 private:
     std::string file_name_;
     int slot_ = -1;
