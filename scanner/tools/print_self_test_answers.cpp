@@ -100,8 +100,10 @@ int main()
         const char* why;
     } frequencies[] = {
         {anchor_omega, "the default anchor, 2^136279841 - 1 (D index 7)"},
-        {scanner::sweep_omega(anchor_omega, 5.0, 80000, 0), "its window's lower edge (index 2)"},
-        {scanner::sweep_omega(anchor_omega, 5.0, 80000, 79999),
+        {scanner::sweep_omega(anchor_omega, scanner::default_window, scanner::default_steps, 0),
+         "its window's lower edge (index 2)"},
+        {scanner::sweep_omega(anchor_omega, scanner::default_window, scanner::default_steps,
+                              scanner::default_steps - 1),
          "its window's upper edge (index 4)"},
         {nan, "NaN"},
         {0.0, "zero"},

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "scanner/scan.hpp"
+
 namespace scanner {
 
 inline constexpr const char* tune_switch = "--mersenne-tune";
@@ -38,11 +40,12 @@ enum class ProgramMode {
 ProgramMode program_mode(int argc, const char* const* argv);
 
 // One run's configuration, handed to mersenne_tune as parsed (no range tests
-// here: the sweep replaces a window <= 0 by 5.0 and steps < 1000 by 80000).
+// here: the sweep replaces a window <= 0 and too few steps by its defaults,
+// scan.hpp).
 struct TuneConfig {
     std::string anchor = "M136279841.txt";           // anchor file, or a frequency omega
-    double window = 5.0;                             // half-width of the swept omega window
-    std::int32_t steps = 80000;                      // grid points of the sweep
+    double window = default_window;                  // half-width of the swept omega window
+    std::int32_t steps = default_steps;              // grid points of the sweep
     std::string plugin_path = "tvem_analog_v30.so";  // D_n plug-in library; empty: none
     bool plugin_named = false;  // plugin_path came from the command line (a fifth argument)
     bool anchor_named = false;  // anchor came from the command line (--mersenne-tune ANCHOR)
@@ -80,8 +83,8 @@ TuneConfig parse_command_line(int argc, const char* const* argv);
 // The backtest's sweep: WINDOW and STEPS read as a scan reads them, and
 // normalised by the sweep as in a scan.
 struct BacktestConfig {
-    double window = 5.0;
-    std::int32_t steps = 80000;
+    double window = default_window;
+    std::int32_t steps = default_steps;
     int factor_bits = 0;  // the triage's depth; 0: default_factor_bits(p)
 };
 

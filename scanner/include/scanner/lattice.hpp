@@ -8,11 +8,13 @@
 
 #include <cstdint>
 
+#include "dn_model/operator.hpp"
+
 namespace scanner {
 
-inline constexpr double phi = 1.618033988749895;          // (1 + sqrt 5) / 2
+inline constexpr double phi = dn_model::phi;
 inline constexpr double phi_squared = 2.618033988749895;  // phi^2 = phi + 1
-inline constexpr double pi = 3.141592653589793;
+inline constexpr double pi = dn_model::pi;
 inline constexpr double two_pi = 6.283185307179586;
 inline constexpr double radius_guard = 1e-20;        // keeps 1 / radius finite
 inline constexpr double dn_exponent_factor = 0.125;  // r^((k + 1) / 8)
