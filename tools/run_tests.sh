@@ -25,9 +25,9 @@ run_suite() {
   ctest --test-dir "$1" --output-on-failure -j "$jobs"
 }
 
-# Under Wine a test process now and then dies at start-up with no output at
-# all (seen once in a CI run: 0.01 s, not a line printed); such a test is run
-# once more on its own and named as such.  A test that fails twice fails.
+# Under Wine a test process can die at start-up with no output at all; such
+# a test is run once more on its own and named as such.  A test that fails
+# twice fails.
 run_suite_under_wine() {
   build_suite "$@"
   echo "=== $1: tests"

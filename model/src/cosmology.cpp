@@ -58,9 +58,8 @@ double light_speed_c(double Omega, const Params& p)
 // c / H at z with Omega computed once for both, s and H by the edition's
 // formulas: the same operations as c_z(z, p) / H_z(z, p).  s(z), which
 // does not need Omega, comes between the power that gives Omega and the one
-// that takes it: the processor works on it while the first one's chain of
-// dependent operations runs (13 % less time a point than after the second
-// one, here; moving (z + 1)^3 there too made it slower).
+// that takes it, so that the processor can work on it while the first
+// power's chain of dependent operations runs.
 template <typename Params, typename Scale, typename Hubble>
 double light_over_hubble(double z, const Params& p, Scale s, Hubble hubble)
 {
