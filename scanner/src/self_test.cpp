@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "dn_common/same_double.hpp"
 #include "portable_math.hpp"
 #include "scanner/anchor.hpp"
 #include "scanner/factoring.hpp"
@@ -25,17 +26,6 @@ std::string hex(double value)
     return text;
 }
 
-bool same_double(double actual, double expected)
-{
-    if (std::isnan(expected))
-        return std::isnan(actual);
-    std::uint64_t a = 0;
-    std::uint64_t e = 0;
-    std::memcpy(&a, &actual, sizeof a);
-    std::memcpy(&e, &expected, sizeof e);
-    return a == e;
-}
-
 // Counts the group's checks and words each failure as
 // "<what> = <actual>, expected <expected>".
 class Checker {
@@ -45,7 +35,7 @@ public:
     void same(double actual, double expected, const std::string& what)
     {
         ++group_.checks;
-        if (!same_double(actual, expected))
+        if (!dn::same_double(actual, expected))
             group_.failures.push_back(what + " = " + hex(actual) + ", expected " + hex(expected));
     }
 

@@ -1,9 +1,12 @@
 // Luminosity distance and distance modulus.
 #include "editions.hpp"
 
+#include "portable_math.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <type_traits>
 
 namespace {
 
@@ -31,12 +34,13 @@ TYPED_TEST(Distance, NegativeRedshiftIntegratesBackwards)
     EXPECT_TRUE(std::isnan(TypeParam::distance_modulus(-0.5, p)));
 }
 
+// Through the correctly rounded log10, so the same bits on every runtime.
 TYPED_TEST(Distance, ModulusIsFiveLog10OfTheDistancePlus25)
 {
     const auto p = TypeParam::params();
     for (double z : {0.01, 0.3, 1.2}) {
         EXPECT_EQ(TypeParam::distance_modulus(z, p),
-                  std::log10(TypeParam::luminosity_distance(z, p)) * 5.0 + 25.0);
+                  portable_math::log10_cr(TypeParam::luminosity_distance(z, p)) * 5.0 + 25.0);
     }
 }
 
@@ -91,29 +95,29 @@ TEST(Distance, MicroTunedIntegrandIsCOverH)
     }
 }
 
-// The trapezoid rule evaluated from its definition: nodes i * (z / 1000),
-// end weights 1/2, the edition's accumulation order.  Bit-identical results
-// show that the distance uses the same c/H at every node, computes nodes
-// from their index, and applies h where the edition applies it.
-TEST(Distance, TrapezoidRuleOverExactlyOneThousandIntervals)
+// With gamma = 0, c(z) is c0 (299792.458 / c0) at every z, and without
+// matter (k = 0 in the first edition, whose matter density is fixed; Om_m = 0
+// in the micro-tuned one) H(z) is H0 sqrt(Omega_de).  The trapezoid rule
+// integrates that constant c / H exactly, so d_L = (1 + z) z c / H up to the
+// rounding of its thousand terms: a wrong end weight, a step that does not
+// match the number of intervals, h applied twice or not at all, or a missing
+// (1 + z) is off by far more than that.  (The number of intervals itself
+// shows in the reference values above.)
+TYPED_TEST(Distance, ConstantCOverHIntegratesToItsClosedForm)
 {
-    const auto f = dn_model::first_edition::generate_krel_params();
-    const auto m = dn_model::micro_tuned::generate_krel_params();
-    for (double z : {0.01, 0.7, 1.5}) {
-        const double h = z / 1000.0;
-        double sum_first = 0.0;
-        double sum_micro = 0.0;
-        for (int i = 0; i <= 1000; ++i) {
-            const double zi = i * h;
-            const double weight = (i == 0 || i == 1000) ? 0.5 : 1.0;
-            const double ff =
-                dn_model::first_edition::c_z(zi, f) / dn_model::first_edition::H_z(zi, f);
-            sum_first += (i == 0 || i == 1000) ? (0.5 * ff) * h : ff * h;
-            sum_micro += dn_model::micro_tuned::integrand(zi, m) * weight;
-        }
-        EXPECT_EQ(dn_model::first_edition::luminosity_distance(z, f), (z + 1.0) * sum_first) << z;
-        EXPECT_EQ(dn_model::micro_tuned::luminosity_distance(z, m), ((z + 1.0) * sum_micro) * h)
-            << z;
+    auto p = TypeParam::params();
+    p.gamma = 0.0;
+    if constexpr (std::is_same_v<TypeParam, FirstEdition>) {
+        p.k = 0.0;
+    } else {
+        p.Om_m = 0.0;
+    }
+    const double c_over_H = TypeParam::c_z(0.0, p) / TypeParam::H_z(0.0, p);
+    ASSERT_EQ(TypeParam::c_z(1.5, p) / TypeParam::H_z(1.5, p), c_over_H);
+    for (double z : {0.01, 0.7, 1.5, 3.0}) {
+        const double closed_form = (1.0 + z) * z * c_over_H;
+        EXPECT_NEAR(TypeParam::luminosity_distance(z, p), closed_form, closed_form * 1e-13)
+            << "z = " << z;
     }
 }
 

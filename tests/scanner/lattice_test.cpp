@@ -1,6 +1,8 @@
 // Lattice coordinates, the built-in D_n value and the resonance score.
 #include "scanner/lattice.hpp"
 
+#include "dn_common/same_double.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -66,17 +68,14 @@ TEST(Lattice, ThetaAndDRealAgreeWithFmodBitForBit)
 {
     // theta and d_real take the remainders without fmod below 2^53; their
     // bits, signed zeros included, must be fmod's.
-    const auto same_bits = [](double a, double b) {
-        return std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b));
-    };
     for (const double base : {0.0, 0x1p-1070, 0.75, 7.5, 39.681393494792, 0x1p40, 0x1p52, 0x1p53,
                               0x1p60, inf, nan_value}) {
         for (const double omega :
              {base, -base, std::nextafter(base, 0.0), base + 8.0, -std::nextafter(base, inf)}) {
             SCOPED_TRACE(omega);
             const LatticePoint point = lattice_point(omega);
-            EXPECT_TRUE(same_bits(point.theta, std::fmod(omega, 1.0) * pi));
-            EXPECT_TRUE(same_bits(point.d_real, std::fmod(omega, 8.0) + 1.0));
+            EXPECT_TRUE(dn::same_double(point.theta, std::fmod(omega, 1.0) * pi));
+            EXPECT_TRUE(dn::same_double(point.d_real, std::fmod(omega, 8.0) + 1.0));
         }
     }
 }
