@@ -3,7 +3,7 @@
 #
 #   install_test.sh CASE WORKDIR
 #
-# CASE: stage, programs, cmake_package or pkg_config.  The environment names
+# CASE: stage, programs, cmake_package, example or pkg_config.  The environment names
 # the build (DN_BUILD_DIR, DN_BUILD_CONFIG, DN_CMAKE, DN_GENERATOR, DN_CXX,
 # DN_CONSUMER_FLAGS), the staging prefix DN_STAGE, the consumer's source and
 # its build-tree twin, the build tree's programs and the reports' expected
@@ -55,6 +55,9 @@ stage)
     share/doc/dn-suite/README.md
     share/doc/dn-suite/examples/tvem_analog/README.md
     share/doc/dn-suite/examples/tvem_analog/tvem_analog.cpp
+    share/doc/dn-suite/examples/tvem_analog/dn_plugin.h
+    share/doc/dn-suite/examples/distance_modulus/CMakeLists.txt
+    share/doc/dn-suite/examples/distance_modulus/main.cpp
     share/dn-suite/data/pantheon/lcparam_DS17f.txt share/dn-suite/data/pantheon/sys_DS17f.txt
     share/dn-suite/data/pantheon/lcparam_full_long.txt
     share/dn-suite/data/pantheon/PROVENANCE.md share/dn-suite/data/pantheon/mit.license)
@@ -134,6 +137,30 @@ cmake_package)
   check_stderr consumer.err
   "$DN_CONSUMER_REFERENCE" >reference.out
   cmp -s consumer.out reference.out || { fail "the consumer's values differ from the build tree's:"; diff consumer.out reference.out; }
+  ;;
+
+example)
+  # Built as a user would, from the installed folder (out of source).
+  "$DN_CMAKE" -S "$DN_STAGE/share/doc/dn-suite/examples/distance_modulus" -B example-build \
+    -G "$DN_GENERATOR" -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$DN_STAGE" \
+    -DCMAKE_CXX_COMPILER="$DN_CXX" -DCMAKE_CXX_FLAGS="$DN_CONSUMER_FLAGS" \
+    -DCMAKE_EXE_LINKER_FLAGS="$DN_CONSUMER_FLAGS" >configure.log 2>&1 ||
+    { fail "configuring the example failed:"; cat configure.log; finish; }
+  "$DN_CMAKE" --build example-build >build.log 2>&1 ||
+    { fail "building the example failed:"; cat build.log; finish; }
+  example-build/distance_modulus 67.4 0.01 1.5 >example.out 2>example.err
+  check_status $? 0
+  check_stderr example.err
+  # The stored H0 gives the derived report's modulus at z = 0.01 (33.178);
+  # d_L goes as 1 / H0, so H0 = 67.4 adds 5 log10(70 / 67.4) = 0.082191 mag.
+  expected=$'       z    mu (H0 70)   mu (H0 new)\n  0.0100     33.177819     33.260010\n  1.5000     45.266149     45.348340'
+  [[ $(cat example.out) == "$expected" ]] || { fail "the example printed:"; cat example.out; }
+  awk 'NR > 1 { d = $3 - $2; if (d < 0.0821905 || d > 0.0821915) exit 1 }' example.out ||
+    fail "the change of H0 does not shift every modulus by 5 log10(70 / 67.4)"
+  example-build/distance_modulus 67.4 0.01 abc >bad.out 2>bad.err
+  check_status $? 1
+  check_stderr bad.err 'distance_modulus: a redshift must be a positive number, not "abc"'
+  [[ ! -s bad.out ]] || fail "the example printed before rejecting its arguments"
   ;;
 
 pkg_config)
