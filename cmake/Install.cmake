@@ -78,6 +78,10 @@ if(WIN32)
 endif()
 install(FILES ${PROJECT_SOURCE_DIR}/README.md
   DESTINATION ${dn_doc_dir} COMPONENT documentation)
+# docs/ beside the README, so that the README's links to docs/ hold.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/
+  DESTINATION ${dn_doc_dir}/docs COMPONENT documentation
+  FILES_MATCHING PATTERN "*.md" PATTERN "*.png")
 install(FILES
   ${PROJECT_SOURCE_DIR}/plugins/include/dn_plugin.h
   ${PROJECT_SOURCE_DIR}/plugins/tvem_analog/tvem_analog.cpp

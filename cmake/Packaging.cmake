@@ -5,9 +5,9 @@
 #   cpack --config build-win/CPackConfig.cmake   -> build-win/packages/dn-suite-<version>-win64.zip
 #
 # The .deb holds every component (programs, the supernova data, library and
-# its packages, README, plug-in example, man pages) under /usr; the zip the
-# programs (bin/*.exe), the supernova data (share/dn-suite/data), the README
-# and the plug-in example's source.
+# its packages, README and docs/, the examples, man pages) under /usr; the zip
+# the programs (bin/*.exe), the supernova data (share/dn-suite/data), the
+# README, docs/ and the examples' sources.
 set(DN_PACKAGE_MAINTAINER "dn-suite maintainers <maintainers@dn-suite.example>"
   CACHE STRING "Maintainer field of the Debian package (name <address>)")
 
@@ -36,8 +36,8 @@ set(CPACK_STRIP_FILES ON)
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-win64)
-  # One archive of the programs and the documentation (the README and the
-  # plug-in example); the library is for the Linux side.
+  # One archive of the programs and the documentation (the README, docs/ and
+  # the examples); the library is for the Linux side.
   set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
   set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
   set(CPACK_COMPONENTS_ALL programs documentation)

@@ -52,6 +52,10 @@ for program in "${programs[@]}"; do
   [[ -f /usr/share/man/man1/$program.1.gz ]] || fail "no man page for $program"
 done
 [[ -z $(dpkg -L dn-suite | grep -e tvem_analog_v30 -e '\.so$') ]] || fail "the package holds a plug-in library"
+# Every page the README links to under docs/, beside it.
+while read -r link; do
+  [[ -f /usr/share/doc/dn-suite/$link ]] || fail "the package lacks $link, which the README links to"
+done < <(grep -o '](docs/[^)#]*' /usr/share/doc/dn-suite/README.md | cut -c3- | sort -u)
 
 unification_report >unification.out
 same_text unification.out "$source/tests/unification/expected_output.txt"
@@ -87,7 +91,9 @@ echo "=== $zip"
 cmake -E tar xf "$source/$zip"
 top=$(basename "$zip" .zip)
 for file in bin/unification_report.exe bin/derived_exponent_report.exe bin/exponent_scanner.exe \
-  README.md examples/tvem_analog/tvem_analog.cpp examples/tvem_analog/README.md; do
+  README.md docs/install.md docs/exponent_scanner.md docs/unification_report_figure.png \
+  examples/tvem_analog/tvem_analog.cpp examples/tvem_analog/README.md examples/tvem_analog/dn_plugin.h \
+  examples/distance_modulus/CMakeLists.txt examples/distance_modulus/main.cpp; do
   [[ -f $top/$file ]] || fail "the zip holds no $file"
 done
 [[ -z $(find "$top" -name '*.dll' -o -name '*.so') ]] || fail "the zip holds a library"

@@ -64,6 +64,13 @@ stage)
   for program in "${programs[@]}"; do
     [[ -x bin/$program ]] || fail "bin/$program is not installed"
   done
+  # Every page and figure the README links to under docs/.
+  while read -r link; do
+    [[ -f share/doc/dn-suite/$link ]] || fail "the README links to $link, which is not installed"
+  done < <(grep -o '](docs/[^)#]*' share/doc/dn-suite/README.md | cut -c3- | sort -u)
+  for page in share/doc/dn-suite/docs/*.md; do
+    grep -q "](docs/${page##*/})" share/doc/dn-suite/README.md || fail "the README does not link to docs/${page##*/}"
+  done
   for file in "${expected_files[@]}"; do
     [[ -f $file ]] || fail "$file is not installed"
   done
