@@ -73,6 +73,13 @@ public:
             "A copy with the named fields changed: p.replace(beta=0.4).");
         cls.def(py::pickle([self](const Record& r) { return self.state(r); },
                            [self](const py::tuple& state) { return self.from_state(state); }));
+        // The same state for every pickle protocol: pybind11's own path for
+        // protocols 0 and 1 does not work for its classes.
+        cls.def("__reduce_ex__", [self](const py::object& obj, int) {
+            return py::make_tuple(py::module_::import("copyreg").attr("__newobj__"),
+                                  py::make_tuple(py::type::of(obj)),
+                                  self.state(obj.cast<const Record&>()));
+        });
         py::tuple names(N);
         for (std::size_t i = 0; i < N; ++i) {
             names[i] = fields_[i].name;

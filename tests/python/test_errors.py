@@ -1,0 +1,66 @@
+"""Bad input raises TypeError or ValueError with a message that names the
+problem; nothing crashes the interpreter."""
+import pickle
+
+import numpy as np
+import pytest
+
+from dn_model import cr
+from conftest import EDITIONS
+
+fe, mt = EDITIONS["first_edition"], EDITIONS["micro_tuned"]
+
+BAD_Z = [
+    ("string", "0.5", TypeError, "got a string"),
+    ("complex", [1 + 2j], TypeError, "got dtype complex128"),
+    ("bool", np.array([True]), TypeError, "got dtype bool"),
+    ("None", None, TypeError, "got dtype object"),
+    ("objects", [0.5, None], TypeError, "got dtype object"),
+    ("strings", np.array(["a", "b"]), TypeError, "got dtype <U1"),
+    ("ragged", [[0.1, 0.2], [0.3]], ValueError, "NumPy cannot read"),
+]
+
+
+@pytest.mark.parametrize("label, value, error, message", BAD_Z, ids=[c[0] for c in BAD_Z])
+def test_bad_z(label, value, error, message):
+    for f in (fe.distance_modulus, mt.H_z, cr.exp):
+        with pytest.raises(error, match=message):
+            f(value)
+
+
+def test_bad_arguments_of_functions_of_several_arguments():
+    with pytest.raises(ValueError, match="broadcast"):
+        cr.pow([1.0, 2.0], [1.0, 2.0, 3.0])
+    with pytest.raises(TypeError, match="base must be a real number"):
+        fe.D_n(1, 0.5, 1, 1, 1, "2")
+    with pytest.raises(ValueError, match=r"1-d arrays of one length, got shapes \(2,\) and \(3,\)"):
+        fe.linear_regression([1, 2], [1, 2, 3])
+    with pytest.raises(ValueError, match=r"got shapes \(2, 2\) and \(2, 2\)"):
+        mt.linear_regression(np.eye(2), np.eye(2))
+    with pytest.raises(TypeError, match="y must be a real number"):
+        mt.linear_regression([1.0], ["a"])
+
+
+def test_records_refuse_what_they_do_not_hold():
+    with pytest.raises(TypeError, match="KrelParams has no field 'bta'; its fields are k, r0,"):
+        fe.KrelParams(bta=0.4)
+    with pytest.raises(TypeError, match="has no field 'M'"):
+        mt.KrelParams(M=-19.3)
+    with pytest.raises(TypeError, match="has no field 'Om_m'"):
+        fe.generate_krel_params().replace(Om_m=0.3)
+    with pytest.raises(TypeError, match=r"KrelParams\.beta takes a real number, got a string"):
+        fe.KrelParams(beta="0.4")
+    p = fe.KrelParams()
+    with pytest.raises(TypeError, match=r"KrelParams\.H0 takes a real number"):
+        p.H0 = None
+    with pytest.raises(TypeError):
+        fe.KrelParams(1.0)  # fields only by name
+    unpickled = fe.KrelParams.__new__(fe.KrelParams)  # as pickle makes it
+    with pytest.raises(ValueError, match="pickle holds 2 values, not 10"):
+        unpickled.__setstate__((1.0, 2.0))
+    with pytest.raises(TypeError, match="incompatible function arguments"):
+        fe.H_z(0.5, mt.generate_krel_params())  # the other edition's record
+    with pytest.raises(TypeError, match="RegressionResult needs every field; missing: r_squared, std_err"):
+        type(fe.linear_regression([0, 1, 2], [0, 1, 3]))(slope=1.0, intercept=0.0)
+    assert p == fe.generate_krel_params()  # nothing above changed it
+
