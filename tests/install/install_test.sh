@@ -86,7 +86,9 @@ stage)
     [[ -f $libdir/$file ]] || fail "<libdir>/$file is not installed (libdir: $libdir)"
   done
   # The example plug-in as a library: nowhere, under no name.
-  plugins=$(find . -name 'tvem_analog_v30*' -o -name '*.so' -o -name '*.so.*' -o -name '*.dll')
+  # (The Python package's extension module is the one shared object.)
+  plugins=$(find . -path '*/dn_model/_core.*' -prune -o \( -name 'tvem_analog_v30*' -o -name '*.so' \
+    -o -name '*.so.*' -o -name '*.dll' \) -print)
   [[ -z $plugins ]] || fail "a loadable library is installed: $plugins"
   ;;
 
@@ -185,6 +187,29 @@ pkg_config)
   check_stderr consumer.err
   "$DN_CONSUMER_REFERENCE" >reference.out
   cmp -s consumer.out reference.out || { fail "the consumer's values differ from the build tree's:"; diff consumer.out reference.out; }
+  ;;
+
+shared_object)
+  libdir=$(dirname "$(find "$DN_STAGE" -name libdn_model.a -print -quit)")
+  read -r -a extra <<<"$DN_CONSUMER_FLAGS"
+  "$DN_CXX" -std=c++17 -shared -fPIC "${extra[@]}" -Wl,--no-undefined \
+    "$DN_SHARED_OBJECT_SOURCE" -I"$DN_STAGE/include" -L"$libdir" -ldn_model -lportable_math \
+    -o libdn_shared.so >build.log 2>&1 ||
+    { fail "linking the installed archives into a shared object failed:"; cat build.log; finish; }
+  # Loaded beside the installed Python package, when there is one: the same
+  # archives, so the same bits.
+  if [[ -n ${DN_PYTHON:-} ]]; then
+    site=$(dirname "$(dirname "$(find "$DN_STAGE" -path '*/dn_model/__init__.py' -print -quit)")")
+    [[ $site == "$DN_STAGE"/lib/python3*/site-packages ]] || fail "the Python package is in $site"
+    (cd / && LD_PRELOAD=${DN_PYTHON_PRELOAD:-} PYTHONPATH=$site "$DN_PYTHON" -c "
+import ctypes, dn_model.first_edition as fe
+shared = ctypes.CDLL('$work/libdn_shared.so').dn_shared_distance_modulus
+shared.restype, shared.argtypes = ctypes.c_double, [ctypes.c_double]
+assert fe.distance_modulus.__module__ == 'dn_model.first_edition'
+for z in (0.01, 0.5, 1.5):
+    assert shared(z) == fe.distance_modulus(z), (z, shared(z), fe.distance_modulus(z))
+") >python.log 2>&1 || { fail "the shared object or the installed Python package:"; cat python.log; }
+  fi
   ;;
 
 *) fail "unknown case $case_name" ;;
