@@ -5,9 +5,9 @@
 #   cpack --config build-win/CPackConfig.cmake   -> build-win/packages/dn-suite-<version>-win64.zip
 #
 # The .deb holds every component (programs, the supernova data, library and
-# its packages, README and docs/, the examples, man pages) under /usr; the zip
-# the programs (bin/*.exe), the supernova data (share/dn-suite/data), the
-# README, docs/ and the examples' sources.
+# its packages, the Python package, README and docs/, the examples, man pages)
+# under /usr; the zip the programs (bin/*.exe), the supernova data
+# (share/dn-suite/data), the README, docs/ and the examples' sources.
 set(DN_PACKAGE_MAINTAINER "dn-suite maintainers <maintainers@dn-suite.example>"
   CACHE STRING "Maintainer field of the Debian package (name <address>)")
 
@@ -27,7 +27,7 @@ hubble_fit fits flat LambdaCDM and both editions of the cosmology to the \
 shipped Pantheon supernova distances. The \
 static C++ library dn_model (D_n operator, varying-G and varying-c cosmology, \
 distance modulus, line fit) comes with its headers, a CMake package and a \
-pkg-config file.")
+pkg-config file, and as the Python package dn_model.")
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
 set(CPACK_PACKAGE_CHECKSUM SHA256)
@@ -51,6 +51,15 @@ else()
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   # Dependencies from the linked shared libraries (dpkg-shlibdeps).
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # The Python package (/usr/lib/python3/dist-packages/dn_model): its
+  # extension module is built for one minor version of the interpreter.
+  if(TARGET dn_model_python)
+    set(dn_python_this "${DN_PYTHON_VERSION_MAJOR}.${DN_PYTHON_VERSION_MINOR}")
+    math(EXPR dn_python_next_minor "${DN_PYTHON_VERSION_MINOR} + 1")
+    set(dn_python_next "${DN_PYTHON_VERSION_MAJOR}.${dn_python_next_minor}")
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS
+      "python3 (>= ${dn_python_this}~), python3 (<< ${dn_python_next}), python3-numpy")
+  endif()
 endif()
 
 include(CPack)

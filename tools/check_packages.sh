@@ -4,7 +4,8 @@
 #     the programs from PATH in a temporary directory: both reports (against
 #     the expected outputs), --version, and a scan on a small anchor made by
 #     mersenne_digits; builds tests/install/consumer against the installed
-#     library, through its CMake package and through pkg-config; then
+#     library, through its CMake package and through pkg-config; imports
+#     the Python package with /usr/bin/python3; then
 #     removes the package again (also when a check fails);
 #   - unpacks build-win/packages/dn-suite-*-win64.zip and runs its .exe files
 #     under Wine: both reports and the same scan, which must print what the
@@ -51,7 +52,8 @@ for program in "${programs[@]}"; do
   [[ $("$program" --version) == "$program $version" ]] || fail "$program --version: $("$program" --version)"
   [[ -f /usr/share/man/man1/$program.1.gz ]] || fail "no man page for $program"
 done
-[[ -z $(dpkg -L dn-suite | grep -e tvem_analog_v30 -e '\.so$') ]] || fail "the package holds a plug-in library"
+[[ -z $(dpkg -L dn-suite | grep -v '/dn_model/_core\.' | grep -e tvem_analog_v30 -e '\.so$') ]] ||
+  fail "the package holds a plug-in library"
 # Every page the README links to under docs/, beside it.
 while read -r link; do
   [[ -f /usr/share/doc/dn-suite/$link ]] || fail "the package lacks $link, which the README links to"
@@ -79,6 +81,17 @@ g++ -std=c++17 "$source/tests/install/consumer/main.cpp" "${flags[@]}" -o consum
 ./consumer-pkg-config >consumer-pkg-config.out
 cmp -s consumer-cmake.out consumer-pkg-config.out || fail "the consumer differs between CMake and pkg-config"
 echo "dn_model through find_package and pkg-config: ok"
+
+# The Python package, by the system's interpreter, from outside the tree.
+dpkg-deb -f "$deb" Depends | grep -q 'python3-numpy' || fail "the package does not depend on python3-numpy"
+[[ $(/usr/bin/python3 -c 'import dn_model; print(dn_model.__file__)') == /usr/lib/python3/dist-packages/dn_model/__init__.py ]] ||
+  fail "import dn_model does not find the installed package"
+# The same bits as the C++ consumer built against the installed library.
+consumer_mu=$(awk '$1 == "first_edition::distance_modulus(0.01)" { print $2 }' consumer-cmake.out)
+/usr/bin/python3 -c 'import sys; from dn_model import first_edition as fe
+sys.exit(fe.distance_modulus(0.01) != float.fromhex(sys.argv[1]))' "$consumer_mu" ||
+  fail "the installed Python package and the C++ library differ"
+echo "import dn_model: ok"
 
 dpkg -r dn-suite
 installed=no

@@ -9,11 +9,14 @@ set -euo pipefail
 # the reports' JSON (header-only, also for the Windows build); librsvg2-bin,
 # python3: the tests of the reports' figures and JSON; libmpfr-dev: the MPFR
 # comparison of portable_math; libeigen3-dev: hubble_fit's linear algebra and
-# least squares (header-only, also for the Windows build); python3-astropy,
-# python3-scipy, python3-numpy, python3-pytest: hubble_fit's tests.
+# least squares (header-only, also for the Windows build); pybind11-dev ...
+# python3-matplotlib: the Python package dn_model (pybind11 and the
+# interpreter's headers), its tests and hubble_fit's (pytest, astropy, SciPy)
+# and its example (emcee, matplotlib).
 packages=(cmake ninja-build g++ libgtest-dev libgmp-dev clang libclang-rt-14-dev clang-format-14
   help2man gzip dpkg-dev file pkgconf nlohmann-json3-dev librsvg2-bin python3 libmpfr-dev
-  libeigen3-dev python3-astropy python3-scipy python3-numpy python3-pytest)
+  libeigen3-dev pybind11-dev python3-pybind11 python3-dev python3-numpy python3-pytest
+  python3-astropy python3-scipy python3-emcee python3-matplotlib)
 if [[ "${1:-}" == "--windows" ]]; then
   packages+=(g++-mingw-w64-x86-64-posix wine wine64)
 fi
