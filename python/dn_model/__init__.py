@@ -4,6 +4,7 @@ Submodules:
     dn_model.first_edition  the edition behind unification_report
     dn_model.micro_tuned    the edition behind derived_exponent_report
     dn_model.cr             correctly rounded exp, log, log10, pow, sin, cos
+    dn_model.sn             the supernova fit: data sets, chi^2 with M marginalised, fits
 
 Shared by both editions, here: PRIMES, prime_at_index, fibonacci_real,
 a_of_z, phi, inv_phi, sqrt5, pi and RegressionResult.
@@ -33,10 +34,11 @@ __version__ = _core.__version__
 first_edition = _core.first_edition
 micro_tuned = _core.micro_tuned
 cr = _core.cr
+sn = _core.sn
 
 # The compiled submodules, importable by their names (import
 # dn_model.first_edition; pickles of their classes).
-for _name in ("first_edition", "micro_tuned", "cr"):
+for _name in ("first_edition", "micro_tuned", "cr", "sn"):
     _sys.modules[__name__ + "." + _name] = getattr(_core, _name)
 del _name
 
@@ -52,5 +54,6 @@ __all__ = [
     "phi",
     "pi",
     "prime_at_index",
+    "sn",
     "sqrt5",
 ]

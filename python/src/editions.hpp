@@ -59,5 +59,6 @@ void bind_first_edition(py::module_& m);
 void bind_micro_tuned(py::module_& m);
 void bind_shared(py::module_& m);
 void bind_cr(py::module_& m);
+void bind_sn(py::module_& m);
 
 }  // namespace dn_python

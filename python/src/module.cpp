@@ -37,4 +37,9 @@ PYBIND11_MODULE(_core, m)
         "Correctly rounded exp, log, log10, pow, sin and cos: the same bits with every C\n"
         "runtime.");
     dn_python::bind_cr(cr);
+    py::module_ sn = submodule(
+        m, "sn",
+        "The supernova fit of hubble_fit: data sets, chi^2 with M marginalised, fits and\n"
+        "flat LambdaCDM.");
+    dn_python::bind_sn(sn);
 }
