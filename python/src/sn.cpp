@@ -36,6 +36,31 @@ std::vector<double> to_vector(const py::handle& value, const char* name)
     return std::vector<double>(a.data(), a.data() + a.size());
 }
 
+// A file name from a str or an os.PathLike (pathlib.Path).
+std::string path_of(const py::handle& value)
+{
+    try {
+        return py::module_::import("os").attr("fspath")(value).cast<std::string>();
+    } catch (const py::error_already_set&) {
+        throw py::type_error("a file name must be a str or a path, got " +
+                             py::repr(value).cast<std::string>());
+    } catch (const py::cast_error&) {
+        throw py::type_error("a file name must be a str or a path, got bytes");
+    }
+}
+
+std::vector<std::string> names_of(const py::handle& value)
+{
+    if (py::isinstance<py::str>(value)) {
+        throw py::type_error("free must be a list of parameter names, such as ['beta', 'gamma']");
+    }
+    try {
+        return value.cast<std::vector<std::string>>();
+    } catch (const py::cast_error&) {
+        throw py::type_error("free must be a list of parameter names, such as ['beta', 'gamma']");
+    }
+}
+
 // A table made from arrays holds what read_table would accept from a file.
 sn_fit::Table table_of(const py::object& z, const py::object& mu, const py::object& err,
                        const py::object& zhel, const std::string& source)
@@ -143,16 +168,19 @@ void bind_data(py::module_& m)
 
     m.def(
         "read_table",
-        [](const std::string& path, const py::object& columns) {
-            return sn_fit::read_table(path, columns_of(columns));
+        [](const py::object& path, const py::object& columns) {
+            return sn_fit::read_table(path_of(path), columns_of(columns));
         },
         py::arg("path"), py::arg("columns") = py::none(),
         "Reads a whitespace- or comma-separated table with a header row.\n\n"
         "columns maps z, zhel, mu and err to header names, as a dict or as 'z=NAME,mu=NAME';\n"
         "the defaults are the lcparam files' zcmb, zhel, mb and dmb.  Raises InputError\n"
         "(a ValueError) for a file that cannot be read, a missing column, a bad row.");
-    m.def("read_covariance", &sn_fit::read_covariance, py::arg("path"),
-          "Reads a covariance file (the count N, then N x N values, mag^2) as an N x N array.");
+    m.def(
+        "read_covariance",
+        [](const py::object& path) { return sn_fit::read_covariance(path_of(path)); },
+        py::arg("path"),
+        "Reads a covariance file (the count N, then N x N values, mag^2) as an N x N array.");
 
     py::class_<Dataset, std::shared_ptr<Dataset>>(
         m, "Dataset",
@@ -186,12 +214,12 @@ void bind_data(py::module_& m)
         });
     m.def(
         "load",
-        [](const std::string& data, const py::object& covariance, const py::object& columns) {
-            sn_fit::Table table = sn_fit::read_table(data, columns_of(columns));
+        [](const py::object& data, const py::object& covariance, const py::object& columns) {
+            sn_fit::Table table = sn_fit::read_table(path_of(data), columns_of(columns));
             if (covariance.is_none()) {
                 return std::make_shared<Dataset>(std::move(table));
             }
-            const std::string path = covariance.cast<std::string>();
+            const std::string path = path_of(covariance);
             const Eigen::MatrixXd systematic = sn_fit::read_covariance(path);
             return std::make_shared<Dataset>(std::move(table), &systematic, path);
         },
@@ -306,7 +334,7 @@ void bind_fits(py::module_& m)
         [](const ModelPtr& model, const Dataset& data, const py::object& free,
            const py::object& start) {
             const std::vector<std::string> names =
-                free.is_none() ? model->default_free() : free.cast<std::vector<std::string>>();
+                free.is_none() ? model->default_free() : names_of(free);
             const std::vector<double> values = values_of(*model, start);
             py::gil_scoped_release unlocked;
             return sn_fit::fit(*model, names, data, values);

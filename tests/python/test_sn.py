@@ -65,7 +65,7 @@ def test_fit_of_a_column_mapped_table_is_the_program_s(hubble_fit, binned, tmp_p
     columns = "z=redshift,zhel=helio,mu=mag,err=sigma"
     done = hubble_fit("--columns", columns, "--json", "-", str(path), covariance)
     assert done.returncode == 0, done.stderr
-    data = sn.load(str(path), covariance, columns={"z": "redshift", "zhel": "helio", "mu": "mag", "err": "sigma"})
+    data = sn.load(path, covariance, columns={"z": "redshift", "zhel": "helio", "mu": "mag", "err": "sigma"})
     check_against_program(json.loads(done.stdout), data)
     # The same rows from arrays give the same data set.
     from_arrays = sn.Dataset(sn.Table(table.z, table.mu, table.err, table.zhel),
@@ -154,3 +154,7 @@ def test_bad_arguments(binned):
         sn.distance_moduli(model, None, [0.0, 1.0])
     with pytest.raises(TypeError):
         sn.fit(model, table)  # a table is not a data set
+    with pytest.raises(TypeError, match="list of parameter names"):
+        sn.fit(model, binned, "beta")
+    with pytest.raises(TypeError, match="must be a str or a path"):
+        sn.load(3)
