@@ -15,7 +15,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source=$PWD
 
-deb=$(ls build/packages/dn-suite_*.deb)
+deb=$(realpath build/packages/dn-suite_*.deb)
 zip=$(ls build-win/packages/dn-suite-*-win64.zip)
 version=$(dpkg-deb -f "$deb" Version)
 programs=(unification_report derived_exponent_report exponent_scanner mersenne_digits)
