@@ -2,9 +2,10 @@
 #
 #   programs       bin/: unification_report, derived_exponent_report,
 #                  exponent_scanner, hubble_fit and, where built,
-#                  mersenne_digits; share/dn-suite/data/pantheon: the
-#                  supernova data hubble_fit reads, with its provenance and
-#                  licence
+#                  mersenne_digits; share/dn-suite/data/: the data
+#                  hubble_fit reads (pantheon, desi_dr2_bao,
+#                  cosmic_chronometers, local_gravity), each folder with its
+#                  provenance and licence
 #   development    dn_model and portable_math (static) with their headers,
 #                  the CMake package dn_model (dn_model::dn_model) with its
 #                  version file, and dn_model.pc for pkg-config
@@ -27,7 +28,8 @@ if(TARGET mersenne_digits)
 endif()
 install(TARGETS ${dn_installed_programs}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT programs)
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/data/pantheon
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/data/pantheon ${PROJECT_SOURCE_DIR}/data/desi_dr2_bao
+  ${PROJECT_SOURCE_DIR}/data/cosmic_chronometers ${PROJECT_SOURCE_DIR}/data/local_gravity
   DESTINATION ${CMAKE_INSTALL_DATADIR}/dn-suite/data COMPONENT programs)
 
 # --- the library and its CMake and pkg-config packages ------------------------

@@ -60,7 +60,12 @@ stage)
     share/doc/dn-suite/examples/distance_modulus/main.cpp
     share/dn-suite/data/pantheon/lcparam_DS17f.txt share/dn-suite/data/pantheon/sys_DS17f.txt
     share/dn-suite/data/pantheon/lcparam_full_long.txt
-    share/dn-suite/data/pantheon/PROVENANCE.md share/dn-suite/data/pantheon/mit.license)
+    share/dn-suite/data/pantheon/PROVENANCE.md share/dn-suite/data/pantheon/mit.license
+    share/dn-suite/data/desi_dr2_bao/desi_dr2_bao_mean.txt
+    share/dn-suite/data/desi_dr2_bao/desi_dr2_bao_cov.txt share/dn-suite/data/desi_dr2_bao/PROVENANCE.md
+    share/dn-suite/data/cosmic_chronometers/cc_hz.txt
+    share/dn-suite/data/cosmic_chronometers/PROVENANCE.md
+    share/dn-suite/data/local_gravity/gdot_over_g.txt share/dn-suite/data/local_gravity/PROVENANCE.md)
   for program in "${programs[@]}"; do
     [[ -x bin/$program ]] || fail "bin/$program is not installed"
   done
