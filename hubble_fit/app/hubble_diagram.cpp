@@ -47,6 +47,41 @@ std::vector<double> model_curve(const sn_fit::ComparedModel& row, const std::vec
     return sn_fit::distance_moduli(*row.model, row.fit.values, z);
 }
 
+// Tables of many rows are drawn in bins of log10 z: each bin's
+// inverse-variance weighted mean with its error, so that the figure stays
+// small and readable.
+constexpr std::size_t most_points = 2000;
+constexpr int bins = 60;
+
+struct Points {
+    std::vector<double> z, y, sigma;
+};
+
+Points binned(const Points& p)
+{
+    const auto [lo, hi] = std::minmax_element(p.z.begin(), p.z.end());
+    const double a = portable_math::log10_cr(*lo);
+    const double width = (portable_math::log10_cr(*hi) - a) / bins;
+    std::vector<double> sw(bins, 0.0), swz(bins, 0.0), swy(bins, 0.0);
+    for (std::size_t i = 0; i < p.z.size(); ++i) {
+        int b = width > 0.0 ? static_cast<int>((portable_math::log10_cr(p.z[i]) - a) / width) : 0;
+        b = std::min(std::max(b, 0), bins - 1);
+        const double w = 1.0 / (p.sigma[i] * p.sigma[i]);
+        sw[b] += w;
+        swz[b] += w * p.z[i];
+        swy[b] += w * p.y[i];
+    }
+    Points out;
+    for (int b = 0; b < bins; ++b) {
+        if (!(sw[b] > 0.0))
+            continue;
+        out.z.push_back(swz[b] / sw[b]);
+        out.y.push_back(swy[b] / sw[b]);
+        out.sigma.push_back(1.0 / std::sqrt(sw[b]));
+    }
+    return out;
+}
+
 std::pair<double, double> range_of(const std::vector<double>& a, const std::vector<double>& b)
 {
     double lo = INFINITY;
@@ -60,7 +95,7 @@ std::pair<double, double> range_of(const std::vector<double>& a, const std::vect
 
 }  // namespace
 
-figure::Figure hubble_diagram(const sn_fit::Dataset& data,
+figure::Figure hubble_diagram(const DataNames& names, const sn_fit::Dataset& data,
                               const std::vector<sn_fit::ComparedModel>& rows)
 {
     const sn_fit::Table& t = data.table();
@@ -72,14 +107,24 @@ figure::Figure hubble_diagram(const sn_fit::Dataset& data,
     const std::vector<double> reference_at_data =
         sn_fit::distance_moduli(*reference.model, reference.fit.values, data);
 
-    std::vector<double> mu;
-    std::vector<double> sigma;
-    std::vector<double> residual;
+    Points modulus;
+    Points residual_points;
     for (std::size_t i = 0; i < t.z.size(); ++i) {
-        mu.push_back(t.mu[i] - M_ref);
-        sigma.push_back(std::sqrt(data.variance(i)));
-        residual.push_back(mu.back() - reference_at_data[i]);
+        modulus.z.push_back(t.z[i]);
+        modulus.y.push_back(t.mu[i] - M_ref);
+        modulus.sigma.push_back(std::sqrt(data.variance(i)));
+        residual_points.y.push_back(modulus.y.back() - reference_at_data[i]);
     }
+    residual_points.z = modulus.z;
+    residual_points.sigma = modulus.sigma;
+    const bool bin = t.z.size() > most_points;
+    if (bin) {
+        modulus = binned(modulus);
+        residual_points = binned(residual_points);
+    }
+    const std::vector<double>& mu = modulus.y;
+    const std::vector<double>& sigma = modulus.sigma;
+    const std::vector<double>& residual = residual_points.y;
 
     figure::Figure f;
     f.width = figure_width;
@@ -92,7 +137,8 @@ figure::Figure hubble_diagram(const sn_fit::Dataset& data,
     hubble.top = hubble_top;
     hubble.width = figure_width - plot_left - plot_right;
     hubble.height = hubble_height;
-    hubble.x = figure::log_axis("redshift z (CMB frame)", grid.front(), grid.back());
+    hubble.x =
+        figure::log_axis("redshift (column " + names.z_column + ")", grid.front(), grid.back());
     const auto [mu_lo, mu_hi] = range_of(mu, sigma);
     hubble.y = figure::linear_axis("μ (mag)", mu_lo, mu_hi);
     hubble.legend = figure::Corner::bottom_right;
@@ -104,18 +150,22 @@ figure::Figure hubble_diagram(const sn_fit::Dataset& data,
     residuals.width = hubble.width;
     residuals.height = residual_height;
     residuals.x = hubble.x;
-    const auto [r_lo, r_hi] = range_of(residual, sigma);
+    const auto [r_lo, r_hi] = range_of(residual, residual_points.sigma);
     residuals.guides.push_back({false, 0.0, "", "#555555"});
 
     figure::Series points;
-    points.label = "data ± σ (diagonal of C)";
+    points.label = bin ? "data in " + std::to_string(bins) +
+                             " bins of log z: weighted mean ± σ (diagonal of C)"
+                       : "data ± σ (diagonal of C)";
     points.color = "#444444";
-    points.x = t.z;
+    points.x = modulus.z;
     points.y = mu;
     points.y_error = sigma;
     points.marker = figure::Marker::circle;
     hubble.series.push_back(points);
+    points.x = residual_points.z;
     points.y = residual;
+    points.y_error = residual_points.sigma;
     points.label.clear();
     points.color = "#AAAAAA";  // light, so that the curves drawn over it show
     residuals.series.push_back(points);

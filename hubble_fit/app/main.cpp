@@ -1,17 +1,23 @@
 // hubble_fit: flat LambdaCDM and both editions of the dn_model cosmology
-// fitted to supernova distances, with the absolute magnitude M
-// marginalised, compared by chi^2, AIC and BIC.  The fitting itself is the
+// confronted with supernova distances, BAO distances, cosmic-chronometer
+// expansion rates and today's rate of change of G, each probe's nuisance
+// profiled out, compared by chi^2, AIC and BIC.  The fitting itself is the
 // sn_fit library; this file reads the command line and writes the outputs.
 #include "options.hpp"
 #include "outputs.hpp"
 
 #include "sn_fit/comparison.hpp"
+#include "sn_fit/row_selection.hpp"
 
 #include "dn_common/atomic_file.hpp"
 #include "dn_common/checked_writer.hpp"
+#include "dn_common/interrupt_cleanup.hpp"
 #include "program_info.hpp"
 
 #include <cstdio>
+#include <exception>
+#include <memory>
+#include <new>
 #include <string>
 
 namespace {
@@ -22,18 +28,43 @@ constexpr const char* program_name = "hubble_fit";
 constexpr const char* help_text[] = {
     "Usage: hubble_fit [OPTION]... [DATA [COVARIANCE]]",
     "       hubble_fit --help | --version",
-    "Fit flat LambdaCDM and both editions of the D_n cosmology (each at its",
-    "stored record and refitted) to supernova distances, with the absolute",
-    "magnitude M marginalised analytically, and compare them by chi^2, AIC and",
-    "BIC.  With no files it reads the shipped Pantheon compilation in 40",
-    "redshift bins with its systematic covariance.",
+    "Confront flat LambdaCDM and both editions of the D_n cosmology (each at its",
+    "stored record and refitted) with supernova distances (M marginalised), BAO",
+    "distances (r_d free), cosmic-chronometer H(z) (the scale of H free) and the",
+    "lunar-laser-ranging bound on Gdot/G: each probe alone and all together,",
+    "compared by chi^2, AIC and BIC.  With no files it runs every shipped probe:",
+    "the Pantheon compilation in 40 bins with its systematic covariance, DESI DR2",
+    "BAO, 30 cosmic-chronometer H(z) and Gdot/G = (7.1 +- 7.6)e-14 per year.",
     "",
-    "Files:",
-    "  DATA        a table with a header row, whitespace- or comma-separated;",
-    "              by default its columns zcmb, zhel, mb and dmb are read (the",
-    "              lcparam format); see --columns",
-    "  COVARIANCE  the count N, then the N x N values row by row; added to",
-    "              diag(err^2).  Without it the errors alone are used.",
+    "Probes:",
+    "      --probes LIST  the probes to run, of sn, bao, cc, gdot, separated by",
+    "                  commas; a probe whose data are not given reads the shipped",
+    "                  data.  Default: the probes whose data are given, else all",
+    "  DATA, --sn FILE a supernova table with a header row, whitespace- or",
+    "                  comma-separated; by default its columns zcmb, zhel, mb and",
+    "                  dmb are read (the lcparam format); see --columns",
+    "  COVARIANCE, --sn-cov FILE",
+    "                  the count N, then the N x N values row by row; added to",
+    "                  diag(err^2).  Without it the errors alone are used",
+    "      --sn-cov-total  the covariance is the total one: used as it is, not",
+    "                  added to diag(err^2)",
+    "      --columns MAP",
+    "                  the header names of the columns read, as",
+    "                  z=NAME,zhel=NAME,mu=NAME,err=NAME (any of them; zhel",
+    "                  defaults to the z column when z is named)",
+    "      --where COND  keep only the table's rows where COND holds: COLUMN OP",
+    "                  VALUE, OP one of == != < <= > >=, numbers compared as",
+    "                  numbers; repeatable, every condition must hold",
+    "      --zmin Z    keep only the rows with z >= Z",
+    "      --bao MEANS COV",
+    "                  BAO measurements, one a line as 'z value quantity'",
+    "                  (DM_over_rs, DH_over_rs, DV_over_rs), and their N x N",
+    "                  covariance without a count",
+    "      --cc FILE   expansion rates, one a line as 'z H sigma [source]', km/s/Mpc",
+    "      --gdot VALUE,SIGMA",
+    "                  the measured Gdot/G and its error, per year",
+    "      --gdot-file FILE",
+    "                  the same from a file: 'Gdot_over_G value sigma per_year'",
     "",
     "Options:",
     "  -h, --help      print this help and exit",
@@ -42,93 +73,160 @@ constexpr const char* help_text[] = {
     "                  the record fields to refit, separated by commas; each",
     "                  edition refits those its record has (default beta,gamma:",
     "                  the distances depend on alpha, beta and gamma only through",
-    "                  alpha + beta and gamma * alpha)",
-    "      --columns MAP",
-    "                  the header names of the columns read, as",
-    "                  z=NAME,zhel=NAME,mu=NAME,err=NAME (any of them; zhel",
-    "                  defaults to the z column when z is named)",
+    "                  alpha + beta and gamma * alpha); a probe alone holds those",
+    "                  it does not constrain, and says so",
     "      --json FILE write the results as one JSON document to FILE; with",
-    "                  FILE '-' to standard output instead of the table",
-    "      --plot FILE draw the Hubble diagram with the best-fit curves and the",
-    "                  residuals against flat LambdaCDM into FILE (SVG)",
-    "--help, -h and --version count only as the first argument.",
+    "                  FILE '-' to standard output instead of the tables",
+    "      --plot FILE draw one panel per probe with every model's curve into",
+    "                  FILE (SVG)",
+    "--help, -h and --version count only as the first argument.  Every option",
+    "but --where may be given once.",
     "",
     "M and H0 cannot be told apart: M is reported for H0 = 70 km/s/Mpc.",
-    "FILEs are written through a temporary file beside them that replaces them",
-    "only when complete.",
+    "FILEs are written through temporary files beside them; they replace the",
+    "old files only after every output was written.",
     "",
     "Exit status:",
     "  0  every output was written",
     "  1  bad input (a file, a row, a field, an option), a free set the data",
     "     cannot determine, a fit that does not converge, or an output that",
     "     could not be written (one line on standard error)",
+    "  2  an internal error (one line on standard error)",
 };
 
-int fail(const std::string& message)
+int fail(const std::string& message, int status = 1)
 {
     std::fprintf(stderr, "%s: %s\n", program_name, message.c_str());
-    return 1;
+    return status;
 }
 
-// Writes the text to the file through a temporary file beside it; returns
-// 0, or 1 after one line on standard error.
-int write_file(const std::string& path, const std::string& text)
-{
-    dn::AtomicFile file(path, dn::process_temporary_name(path), dn::AtomicFile::Mode::binary);
-    file.out().write(text.data(), text.size());
-    if (!file.commit())
-        return fail("cannot write " + path + ": " + file.reason());
-    return 0;
-}
+// The shipped files' names as the outputs give them, so that the output does
+// not depend on where the program is installed.
+constexpr const char* shipped_sn = "the shipped lcparam_DS17f.txt (Pantheon, 40 bins)";
+constexpr const char* shipped_sn_covariance = "the shipped sys_DS17f.txt";
 
-sn_fit::Dataset dataset_of(const hubble_fit::Options& options)
+struct Run {
+    sn_fit::Likelihood likelihood;
+    hubble_fit::DataNames names;
+};
+
+std::shared_ptr<const sn_fit::Probe> supernova_probe(const hubble_fit::Options& options,
+                                                     hubble_fit::DataNames& names)
 {
-    if (options.data.empty())
-        return sn_fit::shipped_binned_dataset();
+    if (options.data.empty()) {
+        names.table = shipped_sn;
+        names.covariance = shipped_sn_covariance;
+        return std::make_shared<sn_fit::SupernovaProbe>(
+            std::make_shared<const sn_fit::Dataset>(sn_fit::shipped_binned_dataset()));
+    }
+    names.table = options.data;
+    names.covariance = options.covariance;
+    names.covariance_total = options.covariance_total;
     sn_fit::ColumnMap columns;
     if (options.columns_given)
         columns = sn_fit::parse_columns(options.columns);
-    sn_fit::Table table = sn_fit::read_table(options.data, columns);
-    if (options.covariance.empty())
-        return sn_fit::Dataset(std::move(table));
-    const Eigen::MatrixXd systematic = sn_fit::read_covariance(options.covariance);
-    return sn_fit::Dataset(std::move(table), &systematic, options.covariance);
+    names.mu_column = columns.mu;
+    names.z_column = columns.z;
+    const sn_fit::RowSelection selection =
+        sn_fit::parse_selection(options.where, options.zmin, columns.z);
+    sn_fit::Table table = sn_fit::read_table(options.data, columns, selection);
+    names.selection = sn_fit::selection_text(selection, table);
+    std::shared_ptr<const sn_fit::Dataset> data;
+    if (options.covariance.empty()) {
+        data = std::make_shared<const sn_fit::Dataset>(std::move(table));
+    } else {
+        const Eigen::MatrixXd matrix = sn_fit::selected_covariance(
+            sn_fit::read_covariance(options.covariance), table, options.covariance);
+        data = std::make_shared<const sn_fit::Dataset>(
+            std::move(table), &matrix, options.covariance,
+            options.covariance_total ? sn_fit::CovarianceKind::total
+                                     : sn_fit::CovarianceKind::added_to_errors);
+    }
+    return std::make_shared<sn_fit::SupernovaProbe>(std::move(data));
+}
+
+std::shared_ptr<const sn_fit::Probe> probe_of(const std::string& key,
+                                              const hubble_fit::Options& options,
+                                              hubble_fit::DataNames& names)
+{
+    if (key == "sn")
+        return supernova_probe(options, names);
+    if (key == "bao") {
+        names.bao_shipped = options.bao_means.empty();
+        return std::make_shared<sn_fit::BaoProbe>(
+            names.bao_shipped ? sn_fit::shipped_bao()
+                              : sn_fit::read_bao(options.bao_means, options.bao_covariance));
+    }
+    if (key == "cc") {
+        names.cc_shipped = options.cc.empty();
+        return std::make_shared<sn_fit::ChronometerProbe>(
+            names.cc_shipped ? sn_fit::shipped_chronometers()
+                             : sn_fit::read_chronometers(options.cc));
+    }
+    names.gdot_shipped = options.gdot.empty() && options.gdot_file.empty();
+    return std::make_shared<sn_fit::GdotProbe>(
+        !options.gdot.empty()        ? sn_fit::parse_gdot(options.gdot)
+        : !options.gdot_file.empty() ? sn_fit::read_gdot(options.gdot_file)
+                                     : sn_fit::shipped_gdot());
+}
+
+// The outputs to files, written to temporary files first; the old files are
+// replaced only when every one was written.  Returns 0, or 1 after one line
+// on standard error.
+struct FileOutput {
+    std::string path;
+    const std::string* text;
+};
+
+int write_files(const std::vector<FileOutput>& outputs)
+{
+    std::vector<std::unique_ptr<dn::RemoveOnInterrupt>> cleanups;
+    std::vector<std::unique_ptr<dn::AtomicFile>> files;
+    for (const FileOutput& output : outputs) {
+        const std::string temporary = dn::process_temporary_name(output.path);
+        cleanups.push_back(std::make_unique<dn::RemoveOnInterrupt>(temporary));
+        files.push_back(
+            std::make_unique<dn::AtomicFile>(output.path, temporary, dn::AtomicFile::Mode::binary));
+        files.back()->out().write(output.text->data(), output.text->size());
+        if (!files.back()->out().flush())
+            return fail("cannot write " + output.path + ": " + files.back()->out().reason() +
+                        (outputs.size() > 1 ? " (no output file was replaced)" : ""));
+    }
+    for (std::size_t i = 0; i < files.size(); ++i)
+        if (!files[i]->commit())
+            return fail("cannot write " + outputs[i].path + ": " + files[i]->reason());
+    return 0;
 }
 
 int run(const hubble_fit::Options& options)
 {
-    const sn_fit::Dataset data = dataset_of(options);
-    const std::vector<sn_fit::ComparedModel> rows = sn_fit::compare_models(
-        data, options.free_given ? sn_fit::parse_free(options.free) : std::vector<std::string>{});
+    Run run;
+    std::vector<std::shared_ptr<const sn_fit::Probe>> probes;
+    for (const std::string& key : options.probes)
+        probes.push_back(probe_of(key, options, run.names));
+    run.likelihood = sn_fit::Likelihood(std::move(probes));
+    const std::vector<std::string> free =
+        options.free_given ? sn_fit::parse_free(options.free) : std::vector<std::string>{};
+    const sn_fit::Confrontation result = sn_fit::confront(run.likelihood, free);
     // Every output is made before the first is written, so that a failure
     // leaves nothing half-done.
-    const hubble_fit::DataNames names =
-        options.data.empty()
-            ? hubble_fit::DataNames{"the shipped lcparam_DS17f.txt (Pantheon, 40 bins)",
-                                    "the shipped sys_DS17f.txt"}
-            : hubble_fit::DataNames{options.data, options.covariance};
     const std::string json =
-        options.json.empty() ? std::string() : hubble_fit::json_text(names, data, rows);
+        options.json.empty() ? std::string() : hubble_fit::json_text(run.names, result);
     const std::string svg = options.plot.empty()
                                 ? std::string()
-                                : figure::to_svg(hubble_fit::hubble_diagram(data, rows));
-    int status = 0;
-    if (options.json != "-") {
-        dn::CheckedWriter out(stdout);
-        const std::string table = hubble_fit::table_text(names, data, rows);
-        out.write(table.data(), table.size());
-        status |= out.finish(program_name);
-    }
-    if (options.json == "-") {
-        dn::CheckedWriter out(stdout);
-        out.write(json.data(), json.size());
-        status |= out.finish(program_name);
-    } else if (!options.json.empty()) {
-        status |= write_file(options.json, json);
-    }
+                                : figure::to_svg(hubble_fit::figure_of(run.names, result));
+    std::vector<FileOutput> files;
+    if (!options.json.empty() && options.json != "-")
+        files.push_back({options.json, &json});
     if (!options.plot.empty())
-        status |= write_file(options.plot, svg);
-    return status;
+        files.push_back({options.plot, &svg});
+    if (write_files(files) != 0)
+        return 1;
+    dn::CheckedWriter out(stdout);
+    const std::string text =
+        options.json == "-" ? json : hubble_fit::report_text(run.names, result);
+    out.write(text.data(), text.size());
+    return out.finish(program_name);
 }
 
 }  // namespace
@@ -142,5 +240,9 @@ int main(int argc, char** argv)
         return run(hubble_fit::read_options(argc, argv));
     } catch (const sn_fit::InputError& error) {
         return fail(error.what());
+    } catch (const std::bad_alloc&) {
+        return fail("out of memory");
+    } catch (const std::exception& error) {
+        return fail(std::string("internal error: ") + error.what(), 2);
     }
 }

@@ -6,16 +6,6 @@ namespace sn_fit {
 
 namespace {
 
-ComparedModel compared(std::string label, std::shared_ptr<const Model> model,
-                       const std::vector<std::string>& free, const Dataset& data)
-{
-    ComparedModel row;
-    row.label = std::move(label);
-    row.fit = fit(*model, free, data);
-    row.model = std::move(model);
-    return row;
-}
-
 // The names of `free` that the model's record has.
 std::vector<std::string> own_names(const Model& model, const std::vector<std::string>& free)
 {
@@ -27,6 +17,30 @@ std::vector<std::string> own_names(const Model& model, const std::vector<std::st
     return own;
 }
 
+// The row of `model` with `free` refitted.  With `hold`, the names the
+// probes do not constrain are held, and with no more data than parameters
+// the row is only evaluated; without it, fit() refuses both.
+ComparedModel compared(std::string label, std::shared_ptr<const Model> model,
+                       const std::vector<std::string>& free, const Likelihood& likelihood,
+                       bool hold)
+{
+    ComparedModel row;
+    row.label = std::move(label);
+    if (!hold) {
+        row.fit = fit(*model, free, likelihood);
+        row.model = std::move(model);
+        return row;
+    }
+    const std::vector<std::string> kept = constrained_names(*model, free, likelihood);
+    for (const std::string& name : free)
+        if (std::find(kept.begin(), kept.end(), name) == kept.end())
+            row.held.push_back(name);
+    row.too_few_data = !kept.empty() && likelihood.size() <= kept.size() + likelihood.nuisances();
+    row.fit = fit(*model, row.too_few_data ? std::vector<std::string>{} : kept, likelihood);
+    row.model = std::move(model);
+    return row;
+}
+
 std::string listed(const Model& model)
 {
     std::string text;
@@ -35,30 +49,32 @@ std::string listed(const Model& model)
     return text;
 }
 
-// Every name must belong to one edition's record at least.
-void check_names(const std::vector<std::string>& free, const Model& first, const Model& second)
-{
-    for (const std::string& name : free)
-        if (own_names(first, {name}).empty() && own_names(second, {name}).empty())
-            throw InputError("--free: no record has a parameter '" + name + "' (the " +
-                             first.name() + " has " + listed(first) + "; the " + second.name() +
-                             " has " + listed(second) + ")");
-}
-
 }  // namespace
 
-std::vector<ComparedModel> compare_models(const Dataset& data, const std::vector<std::string>& free)
+void check_free_names(const std::vector<std::string>& free)
 {
+    const std::unique_ptr<Model> first = first_edition();
+    const std::unique_ptr<Model> second = micro_tuned();
+    for (const std::string& name : free)
+        if (own_names(*first, {name}).empty() && own_names(*second, {name}).empty())
+            throw InputError("--free: no record has a parameter '" + name + "' (the " +
+                             first->name() + " has " + listed(*first) + "; the " + second->name() +
+                             " has " + listed(*second) + ")");
+}
+
+std::vector<ComparedModel> compare_models(const Likelihood& likelihood,
+                                          const std::vector<std::string>& free, bool hold)
+{
+    check_free_names(free);
     std::vector<ComparedModel> rows;
     const std::shared_ptr<const Model> lcdm = flat_lcdm();
-    rows.push_back(compared("flat LCDM", lcdm, lcdm->default_free(), data));
+    rows.push_back(compared("flat LCDM", lcdm, lcdm->default_free(), likelihood, hold));
     const std::shared_ptr<const Model> editions[] = {first_edition(), micro_tuned()};
-    check_names(free, *editions[0], *editions[1]);
     for (const auto& edition : editions) {
-        rows.push_back(compared(edition->name() + ", stored", edition, {}, data));
+        rows.push_back(compared(edition->name() + ", stored", edition, {}, likelihood, hold));
         rows.push_back(compared(edition->name() + ", refitted", edition,
                                 free.empty() ? edition->default_free() : own_names(*edition, free),
-                                data));
+                                likelihood, hold));
     }
     const FitResult& reference = rows.front().fit;
     for (ComparedModel& row : rows) {
@@ -69,6 +85,24 @@ std::vector<ComparedModel> compare_models(const Dataset& data, const std::vector
                           : evidence_reading(row.delta_bic, rows.front().label, row.label);
     }
     return rows;
+}
+
+std::vector<ComparedModel> compare_models(const Dataset& data, const std::vector<std::string>& free)
+{
+    return compare_models(Likelihood::of(data), free);
+}
+
+Confrontation confront(const Likelihood& likelihood, const std::vector<std::string>& free)
+{
+    check_free_names(free);
+    Confrontation result;
+    result.likelihood = likelihood;
+    const bool several = likelihood.probes().size() > 1;
+    for (const auto& probe : likelihood.probes())
+        result.single.push_back(compare_models(Likelihood({probe}), free, several));
+    if (several)
+        result.joint = compare_models(likelihood, free);
+    return result;
 }
 
 }  // namespace sn_fit

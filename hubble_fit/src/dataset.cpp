@@ -1,5 +1,7 @@
 #include "sn_fit/dataset.hpp"
 
+#include "sn_fit/row_selection.hpp"
+
 #include "text_fields.hpp"
 
 #include <algorithm>
@@ -47,8 +49,14 @@ std::size_t column_of(const std::vector<std::string>& names, const std::string& 
                       const std::string& path, std::size_t line)
 {
     const auto it = std::find(names.begin(), names.end(), name);
-    if (it == names.end())
-        throw InputError(where(path, line) + "no column named '" + name + "' in the header");
+    if (it == names.end()) {
+        std::string header;
+        for (const std::string& n : names)
+            header += (header.empty() ? "" : ", ") + n;
+        throw InputError(where(path, line) + "no column named '" + name +
+                         "' in the header; name the columns with --columns (the header has " +
+                         header + ")");
+    }
     return static_cast<std::size_t>(it - names.begin());
 }
 
@@ -99,6 +107,11 @@ ColumnMap parse_columns(const std::string& text)
 
 Table read_table(const std::string& path, const ColumnMap& columns)
 {
+    return read_table(path, columns, RowSelection{});
+}
+
+Table read_table(const std::string& path, const ColumnMap& columns, const RowSelection& selection)
+{
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw InputError(path + ": cannot open: " + detail::system_reason());
@@ -109,6 +122,7 @@ Table read_table(const std::string& path, const ColumnMap& columns)
     bool have_header = false;
     bool comma_separated = false;
     std::array<std::size_t, 4> index{};
+    std::vector<std::size_t> condition_index;
     std::size_t needed = 0;
     while (std::getline(in, line)) {
         ++number;
@@ -122,6 +136,10 @@ Table read_table(const std::string& path, const ColumnMap& columns)
                 index[c] = column_of(names, columns.*(column_keys[c].name), path, number);
                 needed = std::max(needed, index[c] + 1);
             }
+            for (const Condition& condition : selection.conditions) {
+                condition_index.push_back(column_of(names, condition.column, path, number));
+                needed = std::max(needed, condition_index.back() + 1);
+            }
             have_header = true;
             continue;
         }
@@ -132,6 +150,14 @@ Table read_table(const std::string& path, const ColumnMap& columns)
             throw InputError(where(path, number) + "too few columns (" +
                              std::to_string(fields.size()) + ", need " + std::to_string(needed) +
                              ")");
+        const std::size_t row = table.rows_read++;
+        bool kept = true;
+        for (std::size_t c = 0; c < condition_index.size() && kept; ++c)
+            kept = holds(selection.conditions[c], fields[condition_index[c]]);
+        if (!kept)
+            continue;
+        if (!selection.empty())
+            table.kept_rows.push_back(row);
         for (std::size_t c = 0; c < column_keys.size(); ++c) {
             double value = 0.0;
             if (!detail::parse_finite(fields[index[c]], value))
@@ -146,7 +172,8 @@ Table read_table(const std::string& path, const ColumnMap& columns)
     if (!have_header)
         throw InputError(path + ": no header row");
     if (table.z.empty())
-        throw InputError(path + ": no data rows");
+        throw InputError(path + (table.rows_read == 0 ? ": no data rows"
+                                                      : ": no row is left by --where and --zmin"));
     return table;
 }
 

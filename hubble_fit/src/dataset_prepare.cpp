@@ -13,8 +13,9 @@
 
 namespace sn_fit {
 
-Dataset::Dataset(Table table, const Eigen::MatrixXd* systematic, std::string covariance_source)
-    : table_(std::move(table)), covariance_source_(std::move(covariance_source))
+Dataset::Dataset(Table table, const Eigen::MatrixXd* systematic, std::string covariance_source,
+                 CovarianceKind kind)
+    : table_(std::move(table)), covariance_source_(std::move(covariance_source)), kind_(kind)
 {
     const auto n = static_cast<Eigen::Index>(table_.z.size());
     if (systematic != nullptr) {
@@ -27,8 +28,10 @@ Dataset::Dataset(Table table, const Eigen::MatrixXd* systematic, std::string cov
         const Eigen::LLT<Eigen::MatrixXd> cholesky(*covariance_);
         if (cholesky.info() != Eigen::Success)
             throw InputError(covariance_source_ +
-                             ": the covariance (with the errors squared on its diagonal) is "
-                             "not positive definite");
+                             (kind_ == CovarianceKind::total
+                                  ? ": the total covariance is not positive definite"
+                                  : ": the covariance (with the errors squared on its diagonal) is "
+                                    "not positive definite"));
         lower_ = cholesky.matrixL();
     }
     whitened_ones_ = whiten(Eigen::VectorXd::Ones(n));
@@ -39,6 +42,8 @@ Dataset::Dataset(Table table, const Eigen::MatrixXd* systematic, std::string cov
 Eigen::MatrixXd Dataset::covariance_with(const Eigen::MatrixXd& systematic) const
 {
     Eigen::MatrixXd covariance = systematic;
+    if (kind_ == CovarianceKind::total)
+        return covariance;
     for (Eigen::Index i = 0; i < covariance.rows(); ++i) {
         const double err = table_.err[static_cast<std::size_t>(i)];
         covariance(i, i) = covariance(i, i) + err * err;

@@ -28,8 +28,9 @@ Eigen::VectorXd whitened_residuals(const Model& model, const std::vector<double>
     return data.whiten(r);
 }
 
-// The residuals Levenberg-Marquardt sees: w = u - (B/E) e for the free
-// parameters x, the others held at their start values.  Where the model
+// The residuals Levenberg-Marquardt sees: every probe's whitened residuals
+// with its nuisance profiled out (likelihood.hpp), for the free parameters
+// x, the others held at their start values.  Where the model
 // gives no finite distances (H^2 < 0, say), every residual is large, so
 // that the step is refused.
 struct ProfiledResiduals {
@@ -40,13 +41,13 @@ struct ProfiledResiduals {
     enum { InputsAtCompileTime = Eigen::Dynamic, ValuesAtCompileTime = Eigen::Dynamic };
 
     const Model* model;
-    const Dataset* data;
+    const Likelihood* likelihood;
     std::vector<double> start;  // every parameter
     std::vector<std::size_t> free;
     mutable int evaluations = 0;
 
     int inputs() const { return static_cast<int>(free.size()); }
-    int values() const { return static_cast<int>(data->size()); }
+    int values() const { return static_cast<int>(likelihood->size()); }
 
     std::vector<double> all_values(const Eigen::VectorXd& x) const
     {
@@ -59,10 +60,8 @@ struct ProfiledResiduals {
     int operator()(const Eigen::VectorXd& x, Eigen::VectorXd& w) const
     {
         ++evaluations;
-        const Eigen::VectorXd u = whitened_residuals(*model, all_values(x), *data);
-        const Eigen::VectorXd& e = data->whitened_ones();
-        const double M = e.dot(u) / data->ones_weight();
-        w = u - M * e;
+        w.resize(values());
+        likelihood->evaluate(*model, all_values(x), w.data());
         if (!w.allFinite())
             w.setConstant(1e3);
         return 0;
@@ -135,12 +134,12 @@ Eigen::MatrixXd jacobian(Differentiated& residuals, const Eigen::VectorXd& x)
 // the one free parameter, by doubling steps of sigma and bisection; NaN
 // when no crossing lies within 2^20 sigma.
 double crossing(const Model& model, std::vector<double> values, std::size_t index,
-                const Dataset& data, double chi2_min, double sigma, double direction)
+                const Likelihood& likelihood, double chi2_min, double sigma, double direction)
 {
     const double best = values[index];
     auto rise = [&](double at) {
         values[index] = at;
-        return chi2(model, values, data).chi2 - chi2_min - 1.0;
+        return likelihood.chi2(model, values) - chi2_min - 1.0;
     };
     double inside = best;
     double step = sigma;
@@ -157,6 +156,18 @@ double crossing(const Model& model, std::vector<double> values, std::size_t inde
         (rise(middle) > 0.0 ? outside : inside) = middle;
     }
     return (inside + outside) * 0.5;
+}
+
+// The probes' chi^2 and nuisances, their sum, and M where the supernovae
+// are the first probe.
+void set_chi2(FitResult& result, std::vector<ProbeChi2> parts)
+{
+    result.parts = std::move(parts);
+    result.chi2 = 0.0;
+    for (const ProbeChi2& part : result.parts)
+        result.chi2 += part.chi2;
+    result.M = result.probes.compare(0, 2, "sn") == 0 ? result.parts.front().nuisance
+                                                      : std::numeric_limits<double>::quiet_NaN();
 }
 
 void fill_scores(FitResult& result)
@@ -191,20 +202,27 @@ double chi2_at_M(const Model& model, const std::vector<double>& values, const Da
 FitResult fit(const Model& model, const std::vector<std::string>& free, const Dataset& data,
               std::vector<double> start, int max_evaluations)
 {
+    return fit(model, free, Likelihood::of(data), std::move(start), max_evaluations);
+}
+
+FitResult fit(const Model& model, const std::vector<std::string>& free,
+              const Likelihood& likelihood, std::vector<double> start, int max_evaluations)
+{
     if (start.empty())
         start = model.stored_values();
     FitResult result;
     result.model = model.name();
-    result.n = data.size();
-    result.k = free.size() + 1;
+    result.probes = likelihood.keys();
+    result.n = likelihood.size();
+    result.k = free.size() + likelihood.nuisances();
     if (result.n <= result.k)
-        throw InputError(data.table().source + ": too few rows (" + std::to_string(result.n) +
-                         ") to fit " + std::to_string(result.k) + " parameters");
+        throw InputError((likelihood.probes().size() == 1 ? likelihood.probes()[0]->source()
+                                                          : likelihood.keys()) +
+                         ": too few rows (" + std::to_string(result.n) + ") to fit " +
+                         std::to_string(result.k) + " parameters");
     if (free.empty()) {
-        const Chi2 c = chi2(model, start, data);
         result.values = start;
-        result.chi2 = c.chi2;
-        result.M = c.M;
+        set_chi2(result, likelihood.evaluate(model, start));
         result.evaluations = 1;
         fill_scores(result);
         return result;
@@ -212,7 +230,7 @@ FitResult fit(const Model& model, const std::vector<std::string>& free, const Da
 
     Differentiated residuals;
     residuals.model = &model;
-    residuals.data = &data;
+    residuals.likelihood = &likelihood;
     residuals.start = start;
     Eigen::VectorXd x(static_cast<Eigen::Index>(free.size()));
     for (std::size_t j = 0; j < free.size(); ++j) {
@@ -231,8 +249,8 @@ FitResult fit(const Model& model, const std::vector<std::string>& free, const Da
                            status == CosinusTooSmall || status == FtolTooSmall ||
                            status == XtolTooSmall || status == GtolTooSmall;
     result.values = residuals.all_values(x);
-    const Chi2 best = chi2(model, result.values, data);
-    if (!converged || !std::isfinite(best.chi2) || !x.allFinite())
+    set_chi2(result, likelihood.evaluate(model, result.values));
+    if (!converged || !std::isfinite(result.chi2) || !x.allFinite())
         throw InputError("the fit of the " + model.name() + " with --free " + joined(free) +
                          " did not converge (" + std::to_string(residuals.evaluations) +
                          " evaluations)");
@@ -242,8 +260,6 @@ FitResult fit(const Model& model, const std::vector<std::string>& free, const Da
     const Eigen::MatrixXd covariance =
         curvature.ldlt().solve(Eigen::MatrixXd::Identity(curvature.rows(), curvature.cols()));
 
-    result.chi2 = best.chi2;
-    result.M = best.M;
     result.evaluations = residuals.evaluations;
     for (std::size_t j = 0; j < free.size(); ++j) {
         const auto jj = static_cast<Eigen::Index>(j);
@@ -252,15 +268,39 @@ FitResult fit(const Model& model, const std::vector<std::string>& free, const Da
                           std::numeric_limits<double>::quiet_NaN()};
         if (free.size() == 1) {
             const std::size_t index = residuals.free[0];
-            estimate.lower =
-                crossing(model, result.values, index, data, best.chi2, estimate.error, -1.0);
+            estimate.lower = crossing(model, result.values, index, likelihood, result.chi2,
+                                      estimate.error, -1.0);
             estimate.upper =
-                crossing(model, result.values, index, data, best.chi2, estimate.error, 1.0);
+                crossing(model, result.values, index, likelihood, result.chi2, estimate.error, 1.0);
         }
         result.free.push_back(estimate);
     }
     fill_scores(result);
     return result;
+}
+
+std::vector<std::string> constrained_names(const Model& model, const std::vector<std::string>& free,
+                                           const Likelihood& likelihood, std::vector<double> start)
+{
+    if (free.empty())
+        return {};
+    if (start.empty())
+        start = model.stored_values();
+    Differentiated residuals;
+    residuals.model = &model;
+    residuals.likelihood = &likelihood;
+    residuals.start = start;
+    Eigen::VectorXd x(static_cast<Eigen::Index>(free.size()));
+    for (std::size_t j = 0; j < free.size(); ++j) {
+        residuals.free.push_back(parameter_index(model, free[j]));
+        x[static_cast<Eigen::Index>(j)] = start[residuals.free.back()];
+    }
+    const Eigen::MatrixXd J = jacobian(residuals, x);
+    std::vector<std::string> kept;
+    for (std::size_t j = 0; j < free.size(); ++j)
+        if (!J.col(static_cast<Eigen::Index>(j)).isZero(0.0))
+            kept.push_back(free[j]);
+    return kept;
 }
 
 std::string evidence_reading(double delta_bic, const std::string& reference_name,

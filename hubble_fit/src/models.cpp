@@ -36,6 +36,21 @@ public:
         }
     }
 
+    // H = H0 sqrt(Om (1+z)^3 + (1 - Om))
+    void hubble_rate(const std::vector<double>& values, const std::vector<double>& z,
+                     std::vector<double>& out) const override
+    {
+        const double Om = values[0];
+        const double Ode = 1.0 - Om;
+        out.resize(z.size());
+        for (std::size_t i = 0; i < z.size(); ++i) {
+            const double x = z[i] + 1.0;
+            out[i] = values[1] * std::sqrt(Om * ((x * x) * x) + Ode);
+        }
+    }
+
+    double log_G_slope(const std::vector<double>&) const override { return 0.0; }
+
 private:
     std::vector<std::string> names_{"Om", "H0"};
 };
@@ -72,15 +87,38 @@ public:
     void integrand(const std::vector<double>& values, const std::vector<double>& z,
                    std::vector<double>& out) const override
     {
-        Params p = stored_;
-        for (std::size_t i = 0; i < fields_.size(); ++i)
-            p.*fields_[i] = values[i];
+        const Params p = record(values);
         out.resize(z.size());
         for (std::size_t i = 0; i < z.size(); ++i)
             out[i] = c_z_(z[i], p) / H_z_(z[i], p);
     }
 
+    void hubble_rate(const std::vector<double>& values, const std::vector<double>& z,
+                     std::vector<double>& out) const override
+    {
+        const Params p = record(values);
+        out.resize(z.size());
+        for (std::size_t i = 0; i < z.size(); ++i)
+            out[i] = H_z_(z[i], p);
+    }
+
+    // G = ((Omega k^2) r0) / s with Omega = Omega0 (1+z)^alpha and
+    // s = s0 (1+z)^-beta in both editions: ln G = const + (alpha + beta) ln(1+z).
+    double log_G_slope(const std::vector<double>& values) const override
+    {
+        const Params p = record(values);
+        return p.alpha + p.beta;
+    }
+
 private:
+    Params record(const std::vector<double>& values) const
+    {
+        Params p = stored_;
+        for (std::size_t i = 0; i < fields_.size(); ++i)
+            p.*fields_[i] = values[i];
+        return p;
+    }
+
     std::string name_;
     std::vector<std::string> names_;
     std::vector<Field> fields_;

@@ -50,19 +50,34 @@ struct Table {
     std::vector<double> zhel;
     std::vector<double> mu;
     std::vector<double> err;
+    // The data rows the file holds, and the indices among them of the rows
+    // kept (empty when no row selection was applied: all of them).
+    std::size_t rows_read = 0;
+    std::vector<std::size_t> kept_rows;
 };
+
+struct RowSelection;
 
 // Throws InputError ("FILE: reason" or "FILE:LINE: reason") for a file that
 // cannot be read, a missing column, a short row, a field that is not a
 // finite number, err <= 0, z <= 0, zhel <= -1, or no rows at all.
 Table read_table(const std::string& path, const ColumnMap& columns = {});
+// The same with only the rows that satisfy every condition of `selection`
+// (row_selection.hpp), whose columns may be any of the header's; the
+// other rows are not checked.
+Table read_table(const std::string& path, const ColumnMap& columns, const RowSelection& selection);
 
 // Throws InputError for a file that cannot be read, a count or value that is
 // not a finite number, too few or too many values, or a matrix that is not
 // symmetric.
 Eigen::MatrixXd read_covariance(const std::string& path);
 
-// A table with its full covariance C = diag(err^2) + systematic, factored
+// How a covariance file's matrix makes C: added to diag(err^2) (a
+// systematic covariance), or as it is (the total, errors included).
+enum class CovarianceKind { added_to_errors, total };
+
+// A table with its full covariance C = diag(err^2) + systematic (or the
+// total covariance as it is), factored
 // once as C = L L^T (Cholesky), and the quadrature grid of its redshifts.
 // Without a systematic matrix C is diagonal and L = diag(err): no dense
 // matrix is formed or factored (for the 1048-row table that would be most
@@ -72,11 +87,13 @@ public:
     // Throws InputError when the systematic matrix's size differs from the
     // number of rows or C is not positive definite.
     explicit Dataset(Table table, const Eigen::MatrixXd* systematic = nullptr,
-                     std::string covariance_source = {});
+                     std::string covariance_source = {},
+                     CovarianceKind kind = CovarianceKind::added_to_errors);
 
     const Table& table() const { return table_; }
     std::size_t size() const { return table_.z.size(); }
     const std::string& covariance_source() const { return covariance_source_; }
+    CovarianceKind covariance_kind() const { return kind_; }
     // C itself (formed on each call when it is diagonal), and C_ii.
     Eigen::MatrixXd covariance() const;
     double variance(std::size_t i) const;
@@ -95,6 +112,7 @@ private:
 
     Table table_;
     std::string covariance_source_;
+    CovarianceKind kind_ = CovarianceKind::added_to_errors;
     std::optional<Eigen::MatrixXd> covariance_;  // C, unless it is diagonal
     std::optional<Eigen::MatrixXd> lower_;       // L, unless C is diagonal
     Eigen::VectorXd whitened_ones_;

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "sn_fit/dataset.hpp"
+#include "sn_fit/likelihood.hpp"
 #include "sn_fit/models.hpp"
 
 #include <string>
@@ -43,17 +44,19 @@ struct Estimate {
 };
 
 struct FitResult {
-    std::string model;           // the model's name
-    std::vector<Estimate> free;  // empty: evaluated at the given values
-    std::vector<double> values;  // every parameter, at the minimum
-    double M = 0.0;              // best absolute magnitude, B / E
-    double chi2 = 0.0;
-    std::size_t n = 0;          // data points
-    std::size_t k = 0;          // free parameters, M counted
-    double chi2_per_dof = 0.0;  // chi2 / (n - k)
-    double aic = 0.0;           // chi2 + 2 k
-    double bic = 0.0;           // chi2 + k ln n
-    int evaluations = 0;        // chi^2 evaluations of the minimiser
+    std::string model;             // the model's name
+    std::string probes;            // the likelihood's keys, "sn+bao+cc+gdot"
+    std::vector<Estimate> free;    // empty: evaluated at the given values
+    std::vector<double> values;    // every parameter, at the minimum
+    double M = 0.0;                // best absolute magnitude, B / E (NaN without supernovae)
+    std::vector<ProbeChi2> parts;  // each probe's chi^2 and best nuisance
+    double chi2 = 0.0;             // their sum
+    std::size_t n = 0;             // data points
+    std::size_t k = 0;             // free parameters, the nuisances counted
+    double chi2_per_dof = 0.0;     // chi2 / (n - k)
+    double aic = 0.0;              // chi2 + 2 k
+    double bic = 0.0;              // chi2 + k ln n
+    int evaluations = 0;           // chi^2 evaluations of the minimiser
 };
 
 // Minimises chi^2 over the named parameters, starting from `start` (every
@@ -65,6 +68,20 @@ struct FitResult {
 // parameter).
 FitResult fit(const Model& model, const std::vector<std::string>& free, const Dataset& data,
               std::vector<double> start = {}, int max_evaluations = 2000);
+
+// The same over any probes together: chi^2 is the sum of the probes', each
+// nuisance profiled out and counted in k.
+FitResult fit(const Model& model, const std::vector<std::string>& free,
+              const Likelihood& likelihood, std::vector<double> start = {},
+              int max_evaluations = 2000);
+
+// The names of `free` that change chi^2 at `start` (every parameter; empty:
+// the stored values): those whose central-difference column of the
+// whitened residuals is not zero.  A chronometer fit, say, drops gamma,
+// which H(z) does not contain.
+std::vector<std::string> constrained_names(const Model& model, const std::vector<std::string>& free,
+                                           const Likelihood& likelihood,
+                                           std::vector<double> start = {});
 
 // The plain-words reading of Delta BIC = BIC(model) - BIC(reference) on the
 // Kass-Raftery scale: "no preference" below 2 in size, then "positive",

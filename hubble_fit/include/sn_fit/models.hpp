@@ -1,6 +1,8 @@
-// The models a supernova fit compares: flat LambdaCDM and both editions of
-// the dn_model cosmology.  Each gives the integrand c(z)/H(z) in Mpc of the
-// luminosity distance d_L = (1 + zhel) * integral_0^z c/H dz (distance.hpp).
+// The models the fits compare: flat LambdaCDM and both editions of the
+// dn_model cosmology.  Each gives the integrand c(z)/H(z) in Mpc of the
+// luminosity distance d_L = (1 + zhel) * integral_0^z c/H dz (distance.hpp),
+// the expansion rate H(z) and today's logarithmic slope of G, which the
+// probes of likelihood.hpp compare with data.
 //
 // Parameters are named as the model's record names them and held as one
 // vector of doubles in that order; a fit frees some of them.
@@ -28,16 +30,22 @@ public:
     // c(z)/H(z) in Mpc at each z, for the values of every parameter.
     virtual void integrand(const std::vector<double>& values, const std::vector<double>& z,
                            std::vector<double>& out) const = 0;
+    // H(z) in km/s/Mpc at each z.
+    virtual void hubble_rate(const std::vector<double>& values, const std::vector<double>& z,
+                             std::vector<double>& out) const = 0;
+    // (d ln G / dz) at z = 0, analytically: 0 where G does not vary.
+    virtual double log_G_slope(const std::vector<double>& values) const = 0;
 };
 
 // Flat LambdaCDM without radiation: H = H0 sqrt(Om (1+z)^3 + (1 - Om)),
 // c = 299792.458 km/s; parameters Om, H0.
 std::unique_ptr<Model> flat_lcdm();
-// dn_model's first edition (c_z / H_z); parameters k, r0, Omega0, s0, alpha,
+// dn_model's first edition (c_z / H_z); G(z) = G(0) (1+z)^(alpha + beta), so
+// d ln G / dz (0) = alpha + beta; parameters k, r0, Omega0, s0, alpha,
 // beta, gamma, c0, H0, M.
 std::unique_ptr<Model> first_edition();
-// dn_model's micro-tuned edition; parameters k, r0, Omega0, s0, alpha, beta,
-// gamma, c0, H0, Om_m, Om_de, n_G, n_c, n_H.
+// dn_model's micro-tuned edition; G(z) as in the first edition; parameters k, r0, Omega0, s0,
+// alpha, beta, gamma, c0, H0, Om_m, Om_de, n_G, n_c, n_H.
 std::unique_ptr<Model> micro_tuned();
 
 // The index of `name` among the model's parameters; throws InputError

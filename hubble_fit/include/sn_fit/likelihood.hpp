@@ -1,0 +1,167 @@
+// The probes a model is confronted with, each with its own nuisance scale
+// profiled out in closed form, and the joint chi^2 as their sum.
+//
+// Every probe whitens its data through the Cholesky factor of its
+// covariance, C = L L^T.  A probe with a nuisance a that enters linearly,
+// data = a * template (+ the model's part), has with u = L^-1 (data part)
+// and t = L^-1 template
+//
+//   chi^2(a) = |u - a t|^2,  best a = (t.u) / (t.t),
+//   chi^2 at it = u.u - (t.u)^2 / (t.t),  whitened residuals w = u - a t,
+//
+// and |w|^2 equals that chi^2.  The probes:
+//
+//   supernovae  m = mu(z) + M: u = L^-1 (m - mu), t = L^-1 1, a = M
+//   BAO         D/r_d = (1/r_d) D(z): u = L^-1 (D/r_d), t = L^-1 D, a = 1/r_d,
+//               with D_M = integral_0^z c/H dz' (the model's own c(z)),
+//               D_H = c(z)/H(z), D_V = (z D_M^2 D_H)^(1/3)
+//   chronometers  H = a H_model(z): u = H/sigma, t = H_model/sigma; a is the
+//               scale of the model's H, reported as a H_model(0)
+//   Gdot/G      no nuisance: w = (prediction - value) / sigma with the
+//               prediction -H(0) (d ln G/dz)(0), H(0) the model's own
+//
+// A fit (fit.hpp) minimises |w|^2 of the probes together, every nuisance
+// profiled out: the joint chi^2 is the sum of the probes' chi^2, each at its
+// own best nuisance.
+#pragma once
+
+#include "sn_fit/dataset.hpp"
+#include "sn_fit/models.hpp"
+#include "sn_fit/probes.hpp"
+#include "sn_fit/quadrature_grid.hpp"
+
+#include <Eigen/Cholesky>
+#include <Eigen/Core>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace sn_fit {
+
+// km/s/Mpc to 1/year: 1 Mpc = 3.0856775814913673e19 km, 1 year = 365.25 d.
+double per_year(double hubble_rate);
+
+// A probe's chi^2 at its best nuisance, and that nuisance in the units the
+// outputs give it (M in mag, r_d in Mpc, H0 in km/s/Mpc); NaN for none.
+struct ProbeChi2 {
+    double chi2 = 0.0;
+    double nuisance = 0.0;
+};
+
+class Probe {
+public:
+    virtual ~Probe() = default;
+    // "sn", "bao", "cc", "gdot": the names --probes takes.
+    virtual const char* key() const = 0;
+    // "supernovae", "BAO", "cosmic chronometers", "Gdot/G".
+    virtual const char* title() const = 0;
+    // The nuisance's name in the outputs ("M", "r_d", "H0"), or "" for none.
+    virtual const char* nuisance_name() const = 0;
+    virtual std::size_t size() const = 0;
+    // The data's file as given (for the means, with BAO).
+    virtual const std::string& source() const = 0;
+    bool has_nuisance() const { return *nuisance_name() != '\0'; }
+    // chi^2 at the best nuisance; with w, also the whitened residuals
+    // (size() of them, |w|^2 = chi^2) from w[0] on.
+    virtual ProbeChi2 evaluate(const Model& model, const std::vector<double>& values,
+                               double* w = nullptr) const = 0;
+};
+
+class SupernovaProbe final : public Probe {
+public:
+    explicit SupernovaProbe(std::shared_ptr<const Dataset> data) : data_(std::move(data)) {}
+    const char* key() const override { return "sn"; }
+    const char* title() const override { return "supernovae"; }
+    const char* nuisance_name() const override { return "M"; }
+    std::size_t size() const override { return data_->size(); }
+    const std::string& source() const override { return data_->table().source; }
+    ProbeChi2 evaluate(const Model& model, const std::vector<double>& values,
+                       double* w) const override;
+    const Dataset& data() const { return *data_; }
+
+private:
+    std::shared_ptr<const Dataset> data_;
+};
+
+class BaoProbe final : public Probe {
+public:
+    // Throws InputError when the covariance cannot be factored.
+    explicit BaoProbe(BaoData data);
+    const char* key() const override { return "bao"; }
+    const char* title() const override { return "BAO"; }
+    const char* nuisance_name() const override { return "r_d"; }
+    std::size_t size() const override { return data_.z.size(); }
+    const std::string& source() const override { return data_.source; }
+    ProbeChi2 evaluate(const Model& model, const std::vector<double>& values,
+                       double* w) const override;
+    const BaoData& data() const { return data_; }
+    // D_M, D_H or D_V in Mpc at each measurement's z and of its quantity.
+    std::vector<double> distances(const Model& model, const std::vector<double>& values) const;
+
+private:
+    BaoData data_;
+    Eigen::MatrixXd lower_;  // L of C = L L^T
+    Eigen::VectorXd whitened_values_;
+    detail::QuadratureGrid grid_;
+};
+
+class ChronometerProbe final : public Probe {
+public:
+    explicit ChronometerProbe(ChronometerData data) : data_(std::move(data)) {}
+    const char* key() const override { return "cc"; }
+    const char* title() const override { return "cosmic chronometers"; }
+    const char* nuisance_name() const override { return "H0"; }
+    std::size_t size() const override { return data_.z.size(); }
+    const std::string& source() const override { return data_.source; }
+    ProbeChi2 evaluate(const Model& model, const std::vector<double>& values,
+                       double* w) const override;
+    const ChronometerData& data() const { return data_; }
+
+private:
+    ChronometerData data_;
+};
+
+class GdotProbe final : public Probe {
+public:
+    explicit GdotProbe(GdotMeasurement data) : data_(std::move(data)) {}
+    const char* key() const override { return "gdot"; }
+    const char* title() const override { return "Gdot/G"; }
+    const char* nuisance_name() const override { return ""; }
+    std::size_t size() const override { return 1; }
+    const std::string& source() const override { return data_.source; }
+    ProbeChi2 evaluate(const Model& model, const std::vector<double>& values,
+                       double* w) const override;
+    const GdotMeasurement& data() const { return data_; }
+    // -H(0) (d ln G/dz)(0), per year.
+    static double prediction(const Model& model, const std::vector<double>& values);
+
+private:
+    GdotMeasurement data_;
+};
+
+// Probes confronted together.
+class Likelihood {
+public:
+    Likelihood() = default;
+    explicit Likelihood(std::vector<std::shared_ptr<const Probe>> probes);
+    // The supernovae alone, the data set borrowed (it must outlive this).
+    static Likelihood of(const Dataset& data);
+
+    const std::vector<std::shared_ptr<const Probe>>& probes() const { return probes_; }
+    std::size_t size() const { return size_; }
+    std::size_t nuisances() const;
+    // "sn+bao+cc+gdot"
+    std::string keys() const;
+    // Each probe's chi^2 and nuisance, in the probes' order; with w, the
+    // whitened residuals of all of them, one after another (size()).
+    std::vector<ProbeChi2> evaluate(const Model& model, const std::vector<double>& values,
+                                    double* w = nullptr) const;
+    double chi2(const Model& model, const std::vector<double>& values) const;
+
+private:
+    std::vector<std::shared_ptr<const Probe>> probes_;
+    std::size_t size_ = 0;
+};
+
+}  // namespace sn_fit

@@ -1,0 +1,260 @@
+#include "sn_fit/probes.hpp"
+
+#include "sn_fit/dataset.hpp"
+
+#include "text_fields.hpp"
+
+#include <Eigen/Cholesky>
+
+#include <array>
+#include <cmath>
+#include <fstream>
+#include <utility>
+
+namespace sn_fit {
+
+namespace {
+
+// Distances are computed for 0 < z <= 1100: beyond the last scattering
+// surface no late-time model means anything.
+constexpr double largest_redshift = 1100.0;
+
+std::string where(const std::string& path, std::size_t line)
+{
+    return path + ":" + std::to_string(line) + ": ";
+}
+
+// The non-blank, non-comment lines of a text file, split at blanks, with
+// their line numbers.
+struct Row {
+    std::size_t line;
+    std::vector<std::string> fields;
+};
+
+std::vector<Row> data_rows(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw InputError(path + ": cannot open: " + detail::system_reason());
+    std::vector<Row> rows;
+    std::string line;
+    std::size_t number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        if (number == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0)
+            line.erase(0, 3);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const std::size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos || line[start] == '#')
+            continue;
+        rows.push_back({number, detail::split_fields(line, false)});
+    }
+    if (in.bad())
+        throw InputError(path + ": cannot read: " + detail::system_reason());
+    if (rows.empty())
+        throw InputError(path + ": no data rows");
+    return rows;
+}
+
+double number_at(const Row& row, std::size_t column, const char* name, const std::string& path)
+{
+    if (column >= row.fields.size())
+        throw InputError(where(path, row.line) + "too few columns (" +
+                         std::to_string(row.fields.size()) + "), no " + name);
+    double value = 0.0;
+    if (!detail::parse_finite(row.fields[column], value))
+        throw InputError(where(path, row.line) + name + " is not a finite number: '" +
+                         row.fields[column] + "'");
+    return value;
+}
+
+double redshift_at(const Row& row, const std::string& path)
+{
+    const double z = number_at(row, 0, "z", path);
+    if (!(z > 0.0 && z <= largest_redshift))
+        throw InputError(where(path, row.line) + "z must lie in (0, 1100], not " +
+                         detail::shortest(z));
+    return z;
+}
+
+double positive_at(const Row& row, std::size_t column, const char* name, const std::string& path)
+{
+    const double value = number_at(row, column, name, path);
+    if (!(value > 0.0) || !std::isnormal(value))
+        throw InputError(where(path, row.line) + name + " must be a normal number > 0, not " +
+                         detail::shortest(value));
+    return value;
+}
+
+void require_columns(const Row& row, std::size_t most, const std::string& path)
+{
+    if (row.fields.size() > most)
+        throw InputError(where(path, row.line) + "too many columns (" +
+                         std::to_string(row.fields.size()) + ", at most " + std::to_string(most) +
+                         ")");
+}
+
+constexpr std::array<std::pair<const char*, BaoQuantity>, 3> bao_quantities = {{
+    {"DM_over_rs", BaoQuantity::DM},
+    {"DH_over_rs", BaoQuantity::DH},
+    {"DV_over_rs", BaoQuantity::DV},
+}};
+
+BaoQuantity quantity_at(const Row& row, const std::string& path)
+{
+    if (row.fields.size() < 3)
+        throw InputError(where(path, row.line) + "too few columns (" +
+                         std::to_string(row.fields.size()) + "), expected z value quantity");
+    for (const auto& [name, quantity] : bao_quantities)
+        if (row.fields[2] == name)
+            return quantity;
+    throw InputError(where(path, row.line) + "unknown quantity '" + row.fields[2] +
+                     "' (expected DM_over_rs, DH_over_rs or DV_over_rs)");
+}
+
+// The n x n values of a covariance with no count before them; the file's
+// size is checked before the matrix is allocated.
+Eigen::MatrixXd read_square(const std::string& path, std::size_t n)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw InputError(path + ": cannot open: " + detail::system_reason());
+    detail::TokenReader tokens(in);
+    std::vector<double> values;
+    std::string token;
+    std::size_t line = 0;
+    while (tokens.next(token, line)) {
+        if (values.size() == n * n)
+            throw InputError(where(path, line) + "more than the " + std::to_string(n * n) +
+                             " values of a " + std::to_string(n) + " x " + std::to_string(n) +
+                             " covariance (one row and column per measurement)");
+        double value = 0.0;
+        if (!detail::parse_finite(token, value))
+            throw InputError(where(path, line) + "not a finite number: '" + token + "'");
+        values.push_back(value);
+    }
+    if (in.bad())
+        throw InputError(path + ": cannot read: " + detail::system_reason());
+    if (values.size() != n * n)
+        throw InputError(path + ": holds " + std::to_string(values.size()) + " values, where " +
+                         std::to_string(n) + " measurements need " + std::to_string(n * n));
+    const auto size = static_cast<Eigen::Index>(n);
+    Eigen::MatrixXd matrix(size, size);
+    for (Eigen::Index i = 0; i < size; ++i)
+        for (Eigen::Index j = 0; j < size; ++j)
+            matrix(i, j) = values[static_cast<std::size_t>(i * size + j)];
+    for (Eigen::Index i = 0; i < size; ++i)
+        for (Eigen::Index j = 0; j < i; ++j)
+            if (matrix(i, j) != matrix(j, i))
+                throw InputError(path + ": not symmetric: row " + std::to_string(i + 1) +
+                                 ", column " + std::to_string(j + 1) + " holds " +
+                                 detail::shortest(matrix(i, j)) + ", its mirror " +
+                                 detail::shortest(matrix(j, i)));
+    if (Eigen::LLT<Eigen::MatrixXd>(matrix).info() != Eigen::Success)
+        throw InputError(path + ": not positive definite");
+    return matrix;
+}
+
+// The folder `name` beside the shipped supernovae's folder.
+std::string shipped_folder(const std::string& name)
+{
+    const std::string pantheon = shipped_data_directory();
+    if (pantheon.empty())
+        throw InputError("the shipped data folder (share/dn-suite/data) cannot be found");
+    const std::size_t slash = pantheon.find_last_of("/\\");
+    return (slash == std::string::npos ? std::string(".") : pantheon.substr(0, slash)) + "/" +
+           name;
+}
+
+}  // namespace
+
+const char* bao_quantity_name(BaoQuantity quantity)
+{
+    for (const auto& [name, q] : bao_quantities)
+        if (q == quantity)
+            return name;
+    return "?";
+}
+
+BaoData read_bao(const std::string& means_path, const std::string& covariance_path)
+{
+    BaoData data;
+    data.source = means_path;
+    data.cov_source = covariance_path;
+    for (const Row& row : data_rows(means_path)) {
+        const BaoQuantity quantity = quantity_at(row, means_path);
+        require_columns(row, 3, means_path);
+        data.z.push_back(redshift_at(row, means_path));
+        data.value.push_back(positive_at(row, 1, "value", means_path));
+        data.quantity.push_back(quantity);
+    }
+    data.covariance = read_square(covariance_path, data.z.size());
+    return data;
+}
+
+ChronometerData read_chronometers(const std::string& path)
+{
+    ChronometerData data;
+    data.source = path;
+    for (const Row& row : data_rows(path)) {
+        require_columns(row, 4, path);
+        data.z.push_back(redshift_at(row, path));
+        data.H.push_back(positive_at(row, 1, "H", path));
+        data.sigma.push_back(positive_at(row, 2, "sigma", path));
+    }
+    return data;
+}
+
+GdotMeasurement read_gdot(const std::string& path)
+{
+    const std::vector<Row> rows = data_rows(path);
+    if (rows.size() != 1)
+        throw InputError(where(path, rows[1].line) + "one measurement only, not " +
+                         std::to_string(rows.size()));
+    const Row& row = rows.front();
+    if (row.fields.front() != "Gdot_over_G")
+        throw InputError(where(path, row.line) + "unknown quantity '" + row.fields.front() +
+                         "' (expected Gdot_over_G)");
+    if (row.fields.size() < 4 || row.fields[3] != "per_year")
+        throw InputError(where(path, row.line) + "the unit must be per_year");
+    require_columns(row, 5, path);
+    GdotMeasurement m;
+    m.source = path;
+    m.value = number_at(row, 1, "value", path);
+    m.sigma = positive_at(row, 2, "sigma", path);
+    return m;
+}
+
+GdotMeasurement parse_gdot(const std::string& text)
+{
+    const std::vector<std::string> fields = detail::split_fields(text, true);
+    GdotMeasurement m;
+    m.source = "--gdot";
+    if (fields.size() != 2 || !detail::parse_finite(fields[0], m.value) ||
+        !detail::parse_finite(fields[1], m.sigma))
+        throw InputError("--gdot: expected VALUE,SIGMA (per year), not '" + text + "'");
+    if (!(m.sigma > 0.0) || !std::isnormal(m.sigma))
+        throw InputError("--gdot: SIGMA must be a normal number > 0, not '" + fields[1] + "'");
+    return m;
+}
+
+BaoData shipped_bao()
+{
+    const std::string folder = shipped_folder("desi_dr2_bao");
+    return read_bao(folder + "/" + ShippedNames::bao_means,
+                    folder + "/" + ShippedNames::bao_covariance);
+}
+
+ChronometerData shipped_chronometers()
+{
+    return read_chronometers(shipped_folder("cosmic_chronometers") + "/" +
+                             ShippedNames::chronometers);
+}
+
+GdotMeasurement shipped_gdot()
+{
+    return read_gdot(shipped_folder("local_gravity") + "/" + ShippedNames::gdot);
+}
+
+}  // namespace sn_fit
