@@ -36,7 +36,7 @@ constexpr const char* help_text[] = {
     "the Pantheon compilation in 40 bins with its systematic covariance, DESI DR2",
     "BAO, 30 cosmic-chronometer H(z) and Gdot/G = (7.1 +- 7.6)e-14 per year.",
     "",
-    "Probes:",
+    "Files:",
     "      --probes LIST  the probes to run, of sn, bao, cc, gdot, separated by",
     "                  commas; a probe whose data are not given reads the shipped",
     "                  data.  Default: the probes whose data are given, else all",

@@ -214,8 +214,8 @@ figure::Panel gdot_panel(double top, const sn_fit::GdotProbe& probe,
             values.push_back(v);
         }
     }
-    figure::Panel panel = panel_at(top, "Gdot/G today: |prediction| against the measured bound "
-                                        "(flat LCDM: 0, off the log axis)");
+    figure::Panel panel =
+        panel_at(top, "Gdot/G today against the measurement (flat LCDM: 0, off a log axis)");
     const double bound = std::fabs(m.value) + m.sigma;
     double lo = bound;
     double hi = bound;

@@ -30,7 +30,8 @@ CASES = [
     ("no header", {"d.txt": "\n\n"}, ["d.txt"], "hubble_fit: d.txt: no header row"),
     ("no rows", {"d.txt": HEADER + "# nothing\n"}, ["d.txt"], "hubble_fit: d.txt: no data rows"),
     ("column missing from the header", {"d.txt": "#name zcmb zhel dz mb\n"}, ["d.txt"],
-     "hubble_fit: d.txt:1: no column named 'dmb' in the header"),
+     "hubble_fit: d.txt:1: no column named 'dmb' in the header; name the columns with --columns"
+     " (the header has name, zcmb, zhel, dz, mb)"),
     ("too few columns", {"d.txt": HEADER + GOOD_ROWS + "late 0.2 0.2 0 15\n"}, ["d.txt"],
      "hubble_fit: d.txt:8: too few columns (5, need 6)"),
     ("not a number", {"d.txt": HEADER + "a 0.1 0.1 0 1x5 0.1\n"}, ["d.txt"],
@@ -80,8 +81,9 @@ CASES = [
      "hubble_fit: --columns: unknown name 'sigma' (expected z, zhel, mu, err)"),
     ("--columns name not in the header", {"d.txt": HEADER + GOOD_ROWS},
      ["--columns", "mu=MU_SH0ES", "d.txt"],
-     "hubble_fit: d.txt:1: no column named 'MU_SH0ES' in the header"),
-    ("--columns without data", {}, ["--columns", "z=zHD"], "hubble_fit: --columns needs a data file"),
+     "hubble_fit: d.txt:1: no column named 'MU_SH0ES' in the header; name the columns with"
+     " --columns (the header has name, zcmb, zhel, dz, mb, dmb, x1)"),
+    ("--columns without data", {}, ["--columns", "z=zHD"], "hubble_fit: --columns needs a supernova table (DATA or --sn)"),
     ("unknown option", {}, ["--fre", "beta"], "hubble_fit: unknown option '--fre' (see --help)"),
     ("option without value", {}, ["--plot"], "hubble_fit: --plot needs a value"),
     ("three files", {}, ["a", "b", "c"],
@@ -129,5 +131,13 @@ def test_columns_read_a_csv_table(tmp_path):
     mapped = fit("--columns", "z=zHD,zhel=zHEL,mu=MU_SH0ES,err=MU_SH0ES_ERR_DIAG", "table.csv",
                  covariance)
     direct = fit(source, covariance)
-    assert mapped.replace("table.csv", source) == direct
+    # The same rows; a column named as a distance modulus is fitted with an
+    # offset, which the table and its notes call so rather than M.
     assert "Om = " in direct
+
+    def rows(text):
+        return [line for line in text.splitlines() if "edition" in line or "flat LCDM " in line]
+    assert rows(mapped.replace("table.csv", source)) == rows(direct)
+    assert "           offset     chi^2" in mapped and "           M     chi^2" not in mapped
+    assert "'MU_SH0ES' holds distance moduli" in mapped
+    assert "M is marginalised" in direct

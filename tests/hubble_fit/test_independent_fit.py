@@ -88,7 +88,7 @@ def run_json(*args):
 
 
 CASES = {
-    "binned": ((), Data("lcparam_DS17f.txt", "sys_DS17f.txt")),
+    "binned": (("--probes", "sn"), Data("lcparam_DS17f.txt", "sys_DS17f.txt")),
     "full": ((os.path.join(PANTHEON, "lcparam_full_long.txt"),),
              Data("lcparam_full_long.txt")),
 }

@@ -8,7 +8,8 @@ import xml.etree.ElementTree as ElementTree
 
 
 def run(cwd, *args):
-    return subprocess.run([os.environ["DN_HUBBLE"], *args], cwd=cwd, capture_output=True,
+    """The supernovae alone, as hubble_fit DATA runs them."""
+    return subprocess.run([os.environ["DN_HUBBLE"], "--probes", "sn", *args], cwd=cwd, capture_output=True,
                           text=True, check=True)
 
 

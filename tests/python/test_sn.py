@@ -49,7 +49,7 @@ def check_against_program(report, data):
 
 
 def test_fit_of_the_shipped_bins_is_the_program_s(hubble_fit, binned):
-    done = hubble_fit("--json", "-")
+    done = hubble_fit("--probes", "sn", "--json", "-")
     assert done.returncode == 0, done.stderr
     check_against_program(json.loads(done.stdout), binned)
 

@@ -53,7 +53,7 @@ struct Table {
     // The data rows the file holds, and the indices among them of the rows
     // kept (empty when no row selection was applied: all of them).
     std::size_t rows_read = 0;
-    std::vector<std::size_t> kept_rows;
+    std::vector<std::size_t> kept_rows{};
 };
 
 struct RowSelection;
