@@ -136,7 +136,7 @@ def test_columns_read_a_csv_table(tmp_path):
     assert "Om = " in direct
 
     def rows(text):
-        return [line for line in text.splitlines() if "edition" in line or "flat LCDM " in line]
+        return [line for line in text.splitlines() if line.startswith(("flat LCDM ", "first", "micro"))]
     assert rows(mapped.replace("table.csv", source)) == rows(direct)
     assert "           offset     chi^2" in mapped and "           M     chi^2" not in mapped
     assert "'MU_SH0ES' holds distance moduli" in mapped
