@@ -115,16 +115,19 @@ figure::Panel supernova_panel(double top, const sn_fit::SupernovaProbe& probe, s
     panel.guides.push_back({false, 0.0, "", "#555555"});
     panel.series.push_back(points("data ± σ", t.z, residual, sigma));
     const std::vector<double> grid = linear_grid(*lo, *hi);
-    const std::vector<double> ref = sn_fit::distance_moduli(*reference.model, reference.fit.values, grid);
+    const std::vector<double> ref =
+        sn_fit::distance_moduli(*reference.model, reference.fit.values, grid);
     for (std::size_t r = 0; r < rows.size(); ++r) {
-        const std::vector<double> mu = sn_fit::distance_moduli(*rows[r].model, rows[r].fit.values, grid);
+        const std::vector<double> mu =
+            sn_fit::distance_moduli(*rows[r].model, rows[r].fit.values, grid);
         std::vector<double> y;
         for (std::size_t i = 0; i < grid.size(); ++i)
             y.push_back(mu[i] + (rows[r].fit.parts[p].nuisance - M_ref) - ref[i]);
         panel.series.push_back(curve(rows[r], r, grid, y, true));
     }
     fit_y(panel, "Δμ (mag)");
-    panel.y = figure::linear_axis("Δμ (mag)", std::max(panel.y.from, -1.0), std::min(panel.y.to, 1.0));
+    panel.y =
+        figure::linear_axis("Δμ (mag)", std::max(panel.y.from, -1.0), std::min(panel.y.to, 1.0));
     return panel;
 }
 
@@ -133,9 +136,9 @@ figure::Panel bao_panel(double top, const sn_fit::BaoProbe& probe, std::size_t p
                         const std::vector<sn_fit::ComparedModel>& rows, bool transverse)
 {
     const sn_fit::BaoData& data = probe.data();
-    figure::Panel panel = panel_at(
-        top, transverse ? "BAO: D_M/r_d (circles) and D_V/r_d (squares) against z"
-                        : "BAO: D_H/r_d = c/(H r_d) against z");
+    figure::Panel panel =
+        panel_at(top, transverse ? "BAO: D_M/r_d (circles) and D_V/r_d (squares) against z"
+                                 : "BAO: D_H/r_d = c/(H r_d) against z");
     double z_hi = 0.0;
     figure::Series measured[2] = {points("DESI data ± σ", {}, {}, {}),
                                   points("", {}, {}, {}, figure::Marker::square)};
@@ -147,8 +150,8 @@ figure::Panel bao_panel(double top, const sn_fit::BaoProbe& probe, std::size_t p
         figure::Series& s = measured[dv ? 1 : 0];
         s.x.push_back(data.z[i]);
         s.y.push_back(data.value[i]);
-        s.y_error.push_back(std::sqrt(data.covariance(static_cast<Eigen::Index>(i),
-                                                      static_cast<Eigen::Index>(i))));
+        s.y_error.push_back(
+            std::sqrt(data.covariance(static_cast<Eigen::Index>(i), static_cast<Eigen::Index>(i))));
     }
     panel.x = figure::linear_axis("redshift z", 0.0, z_hi);
     const std::vector<double> grid = linear_grid(0.02, z_hi * 1.05);
@@ -158,7 +161,8 @@ figure::Panel bao_panel(double top, const sn_fit::BaoProbe& probe, std::size_t p
         rows[r].model->integrand(rows[r].fit.values, grid, f);
         std::vector<double> y;
         if (transverse) {
-            const std::vector<double> D_M = sn_fit::distance_moduli(*rows[r].model, rows[r].fit.values, grid);
+            const std::vector<double> D_M =
+                sn_fit::distance_moduli(*rows[r].model, rows[r].fit.values, grid);
             for (std::size_t i = 0; i < grid.size(); ++i)
                 // mu = 5 log10((1+z) D_M) + 25, so D_M = 10^((mu - 25)/5) / (1+z).
                 y.push_back(portable_math::pow_cr(10.0, (D_M[i] - 25.0) / 5.0) / (grid[i] + 1.0) *
@@ -180,7 +184,8 @@ figure::Panel chronometer_panel(double top, const sn_fit::ChronometerProbe& prob
                                 const std::vector<sn_fit::ComparedModel>& rows)
 {
     const sn_fit::ChronometerData& data = probe.data();
-    figure::Panel panel = panel_at(top, "cosmic chronometers: H(z), each model's H scaled to its best fit");
+    figure::Panel panel =
+        panel_at(top, "cosmic chronometers: H(z), each model's H scaled to its best fit");
     const double z_hi = *std::max_element(data.z.begin(), data.z.end());
     panel.x = figure::linear_axis("redshift z", 0.0, z_hi);
     const std::vector<double> grid = linear_grid(0.0, z_hi * 1.05);

@@ -75,22 +75,21 @@ std::vector<double> BaoProbe::distances(const Model& model, const std::vector<do
     std::vector<double> D(data_.z.size());
     for (std::size_t i = 0; i < D.size(); ++i) {
         switch (data_.quantity[i]) {
-        case BaoQuantity::DM:
-            D[i] = D_M[i];
-            break;
-        case BaoQuantity::DH:
-            D[i] = D_H[i];
-            break;
-        case BaoQuantity::DV:
-            D[i] = portable_math::pow_cr((data_.z[i] * (D_M[i] * D_M[i])) * D_H[i], 1.0 / 3.0);
-            break;
+            case BaoQuantity::DM:
+                D[i] = D_M[i];
+                break;
+            case BaoQuantity::DH:
+                D[i] = D_H[i];
+                break;
+            case BaoQuantity::DV:
+                D[i] = portable_math::pow_cr((data_.z[i] * (D_M[i] * D_M[i])) * D_H[i], 1.0 / 3.0);
+                break;
         }
     }
     return D;
 }
 
-ProbeChi2 BaoProbe::evaluate(const Model& model, const std::vector<double>& values,
-                             double* w) const
+ProbeChi2 BaoProbe::evaluate(const Model& model, const std::vector<double>& values, double* w) const
 {
     const Eigen::VectorXd t =
         lower_.triangularView<Eigen::Lower>().solve(vector_of(distances(model, values)));

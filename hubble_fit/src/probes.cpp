@@ -163,8 +163,7 @@ std::string shipped_folder(const std::string& name)
     if (pantheon.empty())
         throw InputError("the shipped data folder (share/dn-suite/data) cannot be found");
     const std::size_t slash = pantheon.find_last_of("/\\");
-    return (slash == std::string::npos ? std::string(".") : pantheon.substr(0, slash)) + "/" +
-           name;
+    return (slash == std::string::npos ? std::string(".") : pantheon.substr(0, slash)) + "/" + name;
 }
 
 }  // namespace

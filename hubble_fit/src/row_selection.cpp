@@ -36,7 +36,8 @@ Condition parse_condition(const std::string& text)
         Condition condition{text, trimmed(text.substr(0, at)), op,
                             trimmed(text.substr(at + std::char_traits<char>::length(symbol)))};
         if (condition.column.empty() || condition.value.empty())
-            throw InputError("--where '" + text + "': expected COLUMN OP VALUE, as IS_CALIBRATOR==0");
+            throw InputError("--where '" + text +
+                             "': expected COLUMN OP VALUE, as IS_CALIBRATOR==0");
         return condition;
     }
     throw InputError("--where '" + text + "': no operator (==, !=, <, <=, >, >=)");
@@ -46,18 +47,18 @@ template <typename T>
 bool compare(Condition::Op op, const T& a, const T& b)
 {
     switch (op) {
-    case Condition::Op::eq:
-        return a == b;
-    case Condition::Op::ne:
-        return !(a == b);
-    case Condition::Op::lt:
-        return a < b;
-    case Condition::Op::le:
-        return a <= b;
-    case Condition::Op::gt:
-        return a > b;
-    case Condition::Op::ge:
-        return a >= b;
+        case Condition::Op::eq:
+            return a == b;
+        case Condition::Op::ne:
+            return !(a == b);
+        case Condition::Op::lt:
+            return a < b;
+        case Condition::Op::le:
+            return a <= b;
+        case Condition::Op::gt:
+            return a > b;
+        case Condition::Op::ge:
+            return a >= b;
     }
     return false;
 }
@@ -119,8 +120,9 @@ Eigen::MatrixXd selected_covariance(const Eigen::MatrixXd& full, const Table& ta
     Eigen::MatrixXd kept(n, n);
     for (Eigen::Index i = 0; i < n; ++i)
         for (Eigen::Index j = 0; j < n; ++j)
-            kept(i, j) = full(static_cast<Eigen::Index>(table.kept_rows[static_cast<std::size_t>(i)]),
-                              static_cast<Eigen::Index>(table.kept_rows[static_cast<std::size_t>(j)]));
+            kept(i, j) =
+                full(static_cast<Eigen::Index>(table.kept_rows[static_cast<std::size_t>(i)]),
+                     static_cast<Eigen::Index>(table.kept_rows[static_cast<std::size_t>(j)]));
     return kept;
 }
 

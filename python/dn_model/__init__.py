@@ -5,6 +5,7 @@ Submodules:
     dn_model.micro_tuned    the edition behind derived_exponent_report
     dn_model.cr             correctly rounded exp, log, log10, pow, sin, cos
     dn_model.sn             the supernova fit: data sets, chi^2 with M marginalised, fits
+    dn_model.probes         BAO, cosmic chronometers, Gdot/G and the joint chi^2 over any probes
 
 Shared by both editions, here: PRIMES, prime_at_index, fibonacci_real,
 a_of_z, phi, inv_phi, sqrt5, pi and RegressionResult.
@@ -35,10 +36,11 @@ first_edition = _core.first_edition
 micro_tuned = _core.micro_tuned
 cr = _core.cr
 sn = _core.sn
+probes = _core.probes
 
 # The compiled submodules, importable by their names (import
 # dn_model.first_edition; pickles of their classes).
-for _name in ("first_edition", "micro_tuned", "cr", "sn"):
+for _name in ("first_edition", "micro_tuned", "cr", "sn", "probes"):
     _sys.modules[__name__ + "." + _name] = getattr(_core, _name)
 del _name
 
@@ -54,6 +56,7 @@ __all__ = [
     "phi",
     "pi",
     "prime_at_index",
+    "probes",
     "sn",
     "sqrt5",
 ]

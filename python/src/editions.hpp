@@ -60,5 +60,6 @@ void bind_micro_tuned(py::module_& m);
 void bind_shared(py::module_& m);
 void bind_cr(py::module_& m);
 void bind_sn(py::module_& m);
+void bind_probes(py::module_& m);
 
 }  // namespace dn_python

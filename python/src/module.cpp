@@ -42,4 +42,9 @@ PYBIND11_MODULE(_core, m)
         "The supernova fit of hubble_fit: data sets, chi^2 with M marginalised, fits and\n"
         "flat LambdaCDM.");
     dn_python::bind_sn(sn);
+    py::module_ probes = submodule(
+        m, "probes",
+        "hubble_fit's probes beside the supernovae (BAO, cosmic chronometers, Gdot/G) and\n"
+        "the joint chi^2 over any of them, each nuisance profiled out in closed form.");
+    dn_python::bind_probes(probes);
 }

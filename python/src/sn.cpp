@@ -2,6 +2,7 @@
 // Python.  Its InputError arrives as dn_model.sn.InputError, a ValueError
 // with the same message hubble_fit prints after "hubble_fit: ".
 #include "editions.hpp"
+#include "parameter_values.hpp"
 
 #include "sn_fit/dataset.hpp"
 #include "sn_fit/distance.hpp"
@@ -385,6 +386,11 @@ void bind_sn(py::module_& m)
     bind_data(m);
     bind_models(m);
     bind_fits(m);
+}
+
+std::vector<double> parameter_values(const sn_fit::Model& model, const py::object& params)
+{
+    return values_of(model, params);
 }
 
 }  // namespace dn_python

@@ -29,9 +29,9 @@ enum class BaoQuantity { DM, DH, DV };
 const char* bao_quantity_name(BaoQuantity quantity);
 
 struct BaoData {
-    std::string source;       // the means' file as given
-    std::string cov_source;   // the covariance's file as given
-    std::vector<double> z;    // > 0
+    std::string source;      // the means' file as given
+    std::string cov_source;  // the covariance's file as given
+    std::vector<double> z;   // > 0
     std::vector<double> value;
     std::vector<BaoQuantity> quantity;
     Eigen::MatrixXd covariance;  // symmetric, positive definite
@@ -39,8 +39,8 @@ struct BaoData {
 
 struct ChronometerData {
     std::string source;
-    std::vector<double> z;  // > 0
-    std::vector<double> H;  // km/s/Mpc
+    std::vector<double> z;      // > 0
+    std::vector<double> H;      // km/s/Mpc
     std::vector<double> sigma;  // > 0
 };
 

@@ -1,0 +1,16 @@
+// A model's parameter values from Python: None (the stored values), a dict or
+// a KrelParams (the named values over the stored ones) or a sequence of
+// every parameter's value.
+#pragma once
+
+#include "sn_fit/models.hpp"
+
+#include <pybind11/pybind11.h>
+
+#include <vector>
+
+namespace dn_python {
+
+std::vector<double> parameter_values(const sn_fit::Model& model, const pybind11::object& params);
+
+}  // namespace dn_python

@@ -1,0 +1,204 @@
+// dn_model.probes: the probes of hubble_fit beside the supernovae (BAO,
+// cosmic chronometers, Gdot/G) and the joint chi^2 over any of them, each
+// probe's nuisance profiled out in closed form.
+#include "editions.hpp"
+#include "parameter_values.hpp"
+
+#include "sn_fit/fit.hpp"
+#include "sn_fit/likelihood.hpp"
+#include "sn_fit/probes.hpp"
+
+#include <pybind11/stl.h>
+
+#include <cmath>
+#include <memory>
+
+namespace dn_python {
+
+namespace {
+
+using sn_fit::Likelihood;
+using sn_fit::Model;
+using sn_fit::Probe;
+using ModelPtr = std::shared_ptr<Model>;
+using ProbePtr = std::shared_ptr<Probe>;
+
+std::string path_text(const py::handle& value)
+{
+    try {
+        const std::string path = py::module_::import("os").attr("fspath")(value).cast<std::string>();
+        if (path.find('\0') != std::string::npos)
+            throw py::value_error("embedded null character in a file name");
+        return path;
+    } catch (const py::error_already_set&) {
+        throw py::type_error("a file name must be a str or a path, got " +
+                             py::repr(value).cast<std::string>());
+    } catch (const py::cast_error&) {
+        throw py::type_error("a file name must be a str or a path, got bytes");
+    }
+}
+
+py::array_t<double> array_of(const std::vector<double>& values)
+{
+    return py::array_t<double>(static_cast<py::ssize_t>(values.size()), values.data());
+}
+
+ProbePtr shipped_probe(const std::string& key)
+{
+    if (key == "sn")
+        return std::make_shared<sn_fit::SupernovaProbe>(
+            std::make_shared<const sn_fit::Dataset>(sn_fit::shipped_binned_dataset()));
+    if (key == "bao")
+        return std::make_shared<sn_fit::BaoProbe>(sn_fit::shipped_bao());
+    if (key == "cc")
+        return std::make_shared<sn_fit::ChronometerProbe>(sn_fit::shipped_chronometers());
+    if (key == "gdot")
+        return std::make_shared<sn_fit::GdotProbe>(sn_fit::shipped_gdot());
+    throw py::value_error("unknown probe '" + key + "' (expected sn, bao, cc, gdot)");
+}
+
+}  // namespace
+
+void bind_probes(py::module_& m)
+{
+    py::class_<Probe, ProbePtr>(m, "Probe",
+                                "One probe: its data and the chi^2 of a model against them, the "
+                                "nuisance profiled out.")
+        .def_property_readonly("key", [](const Probe& p) { return std::string(p.key()); })
+        .def_property_readonly("title", [](const Probe& p) { return std::string(p.title()); })
+        .def_property_readonly("nuisance_name",
+                               [](const Probe& p) { return std::string(p.nuisance_name()); })
+        .def_property_readonly("source", &Probe::source)
+        .def("__len__", &Probe::size)
+        .def("__repr__", [](const Probe& p) {
+            return "<Probe " + std::string(p.key()) + ": " + std::to_string(p.size()) +
+                   " values from " + p.source() + ">";
+        });
+    py::class_<sn_fit::BaoProbe, Probe, std::shared_ptr<sn_fit::BaoProbe>>(m, "BaoProbe")
+        .def(
+            "distances",
+            [](const sn_fit::BaoProbe& p, const ModelPtr& model, const py::object& params) {
+                return array_of(p.distances(*model, parameter_values(*model, params)));
+            },
+            py::arg("model"), py::arg("params") = py::none(),
+            "D_M, D_H or D_V in Mpc at each measurement's z, as its quantity names it.")
+        .def_property_readonly("z", [](const sn_fit::BaoProbe& p) { return array_of(p.data().z); })
+        .def_property_readonly("values",
+                               [](const sn_fit::BaoProbe& p) { return array_of(p.data().value); })
+        .def_property_readonly("quantities", [](const sn_fit::BaoProbe& p) {
+            std::vector<std::string> names;
+            for (const sn_fit::BaoQuantity q : p.data().quantity)
+                names.emplace_back(sn_fit::bao_quantity_name(q));
+            return names;
+        });
+    py::class_<sn_fit::ChronometerProbe, Probe, std::shared_ptr<sn_fit::ChronometerProbe>>(
+        m, "ChronometerProbe");
+    py::class_<sn_fit::GdotProbe, Probe, std::shared_ptr<sn_fit::GdotProbe>>(m, "GdotProbe");
+    py::class_<sn_fit::SupernovaProbe, Probe, std::shared_ptr<sn_fit::SupernovaProbe>>(
+        m, "SupernovaProbe");
+
+    m.def(
+        "bao",
+        [](const py::object& means, const py::object& covariance) {
+            return std::make_shared<sn_fit::BaoProbe>(
+                sn_fit::read_bao(path_text(means), path_text(covariance)));
+        },
+        py::arg("means"), py::arg("covariance"),
+        "BAO distances ('z value quantity' a line) and their N x N covariance; r_d free.");
+    m.def(
+        "chronometers",
+        [](const py::object& path) {
+            return std::make_shared<sn_fit::ChronometerProbe>(
+                sn_fit::read_chronometers(path_text(path)));
+        },
+        py::arg("path"), "H(z) in km/s/Mpc ('z H sigma [source]' a line); the scale of H free.");
+    m.def(
+        "gdot",
+        [](double value, double sigma) {
+            if (!std::isfinite(value) || !(sigma > 0.0) || !std::isnormal(sigma))
+                throw py::value_error("gdot: value must be finite and sigma a normal number > 0");
+            sn_fit::GdotMeasurement measurement;
+            measurement.source = "gdot()";
+            measurement.value = value;
+            measurement.sigma = sigma;
+            return std::make_shared<sn_fit::GdotProbe>(measurement);
+        },
+        py::arg("value"), py::arg("sigma"), "A measured Gdot/G and its error, per year.");
+    m.def(
+        "supernovae",
+        [](const std::shared_ptr<sn_fit::Dataset>& data) {
+            return std::make_shared<sn_fit::SupernovaProbe>(data);
+        },
+        py::arg("dataset"), "A dn_model.sn.Dataset as a probe; M marginalised.");
+    m.def("shipped", &shipped_probe, py::arg("key"),
+          "The shipped data of one probe: 'sn' (the 40 Pantheon bins), 'bao' (DESI DR2), 'cc'\n"
+          "(30 cosmic-chronometer H(z)) or 'gdot' (lunar laser ranging).");
+    m.def(
+        "gdot_prediction",
+        [](const ModelPtr& model, const py::object& params) {
+            return sn_fit::GdotProbe::prediction(*model, parameter_values(*model, params));
+        },
+        py::arg("model"), py::arg("params") = py::none(),
+        "-H(0) (d ln G/dz)(0), per year, from the model's own H(0) and G(z).");
+
+    py::class_<Likelihood, std::shared_ptr<Likelihood>>(
+        m, "Likelihood", "Probes confronted together: chi^2 is the sum of theirs.")
+        .def(py::init([](const std::vector<ProbePtr>& probes) {
+                 if (probes.empty())
+                     throw py::value_error("a Likelihood needs one probe at least");
+                 std::vector<std::shared_ptr<const Probe>> held;
+                 for (const ProbePtr& p : probes) {
+                     if (!p)
+                         throw py::type_error("probes must be Probe objects, not None");
+                     held.push_back(p);
+                 }
+                 return std::make_shared<Likelihood>(std::move(held));
+             }),
+             py::arg("probes"))
+        .def_property_readonly("probes",
+                               [](const Likelihood& l) {
+                                   std::vector<ProbePtr> probes;
+                                   for (const auto& p : l.probes())
+                                       probes.push_back(std::const_pointer_cast<Probe>(p));
+                                   return probes;
+                               })
+        .def_property_readonly("keys", &Likelihood::keys)
+        .def("__len__", &Likelihood::size)
+        .def(
+            "chi2",
+            [](const Likelihood& l, const ModelPtr& model, const py::object& params) {
+                const std::vector<double> values = parameter_values(*model, params);
+                py::gil_scoped_release unlocked;
+                return l.chi2(*model, values);
+            },
+            py::arg("model"), py::arg("params") = py::none(),
+            "The joint chi^2: the sum of every probe's, each at its best nuisance.")
+        .def(
+            "parts",
+            [](const Likelihood& l, const ModelPtr& model, const py::object& params) {
+                const std::vector<sn_fit::ProbeChi2> parts =
+                    l.evaluate(*model, parameter_values(*model, params));
+                py::dict d;
+                for (std::size_t i = 0; i < parts.size(); ++i)
+                    d[py::str(l.probes()[i]->key())] = py::make_tuple(parts[i].chi2, parts[i].nuisance);
+                return d;
+            },
+            py::arg("model"), py::arg("params") = py::none(),
+            "{key: (chi2, best nuisance)}: M in mag, r_d in Mpc, H0 in km/s/Mpc, NaN for none.");
+    m.def(
+        "fit",
+        [](const ModelPtr& model, const std::shared_ptr<Likelihood>& likelihood,
+           const py::object& free, const py::object& start) {
+            const std::vector<std::string> names =
+                free.is_none() ? model->default_free() : free.cast<std::vector<std::string>>();
+            const std::vector<double> values = parameter_values(*model, start);
+            py::gil_scoped_release unlocked;
+            return sn_fit::fit(*model, names, *likelihood, values);
+        },
+        py::arg("model"), py::arg("likelihood"), py::arg("free") = py::none(),
+        py::arg("start") = py::none(),
+        "Minimises the joint chi^2 over the named parameters (None: the model's default_free),\n"
+        "every probe's nuisance profiled out and counted in k.");
+}
+
+}  // namespace dn_python
