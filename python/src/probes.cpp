@@ -26,7 +26,8 @@ using ProbePtr = std::shared_ptr<Probe>;
 std::string path_text(const py::handle& value)
 {
     try {
-        const std::string path = py::module_::import("os").attr("fspath")(value).cast<std::string>();
+        const std::string path =
+            py::module_::import("os").attr("fspath")(value).cast<std::string>();
         if (path.find('\0') != std::string::npos)
             throw py::value_error("embedded null character in a file name");
         return path;
@@ -180,7 +181,8 @@ void bind_probes(py::module_& m)
                     l.evaluate(*model, parameter_values(*model, params));
                 py::dict d;
                 for (std::size_t i = 0; i < parts.size(); ++i)
-                    d[py::str(l.probes()[i]->key())] = py::make_tuple(parts[i].chi2, parts[i].nuisance);
+                    d[py::str(l.probes()[i]->key())] =
+                        py::make_tuple(parts[i].chi2, parts[i].nuisance);
                 return d;
             },
             py::arg("model"), py::arg("params") = py::none(),
