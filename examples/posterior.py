@@ -1,14 +1,18 @@
 #!/usr/bin/python3
-"""Posterior of the first edition's beta and gamma on the shipped Pantheon
-bins (40 redshift bins with their systematic covariance), M marginalised,
-sampled with emcee; saves a corner-style figure.
+"""Posterior of the first edition's beta and gamma on the shipped probes
+(by default every one: the 40 Pantheon bins with their systematic
+covariance, DESI DR2 BAO, 30 cosmic-chronometer H(z) and the
+lunar-laser-ranging Gdot/G), sampled with emcee; saves a corner-style
+figure.
 
-    /usr/bin/python3 examples/posterior.py [--walkers W] [--steps S] [--output FILE]
+    /usr/bin/python3 examples/posterior.py [--probes sn,bao,cc,gdot] [--walkers W]
+                                           [--steps S] [--output FILE]
 
-The likelihood is exp(-chi^2 / 2) with chi^2 = A - B^2/E, M marginalised
-(dn_model.sn.chi2); the priors are flat on -3 < beta, gamma < 3.  The other
-parameters keep the stored record's values, so the exponents of G and c
-follow as n_G = alpha + beta and n_c = gamma * alpha.
+The likelihood is exp(-chi^2 / 2) with chi^2 the sum of the probes' chi^2,
+each probe's nuisance (M, 1/r_d, the scale of H) profiled out in closed form
+(dn_model.probes.Likelihood); the priors are flat on -3 < beta, gamma < 3.
+The other parameters keep the stored record's values, so the exponents of G
+and c follow as n_G = alpha + beta and n_c = gamma * alpha.
 """
 import argparse
 import sys
@@ -20,16 +24,16 @@ matplotlib.use("Agg")
 import matplotlib.pyplot as plt  # noqa: E402
 import numpy as np  # noqa: E402
 
-from dn_model import first_edition, sn  # noqa: E402
+from dn_model import first_edition, probes, sn  # noqa: E402
 
 PRIOR = (-3.0, 3.0)
 
 
-def log_posterior(theta, model, data):
+def log_posterior(theta, model, likelihood):
     beta, gamma = theta
     if not (PRIOR[0] < beta < PRIOR[1] and PRIOR[0] < gamma < PRIOR[1]):
         return -np.inf
-    return -0.5 * sn.chi2(model, {"beta": beta, "gamma": gamma}, data)
+    return -0.5 * likelihood.chi2(model, {"beta": beta, "gamma": gamma})
 
 
 def summary(name, values):
@@ -59,6 +63,8 @@ def corner(samples, labels, best, text, path):
 
 def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--probes", default="sn,bao,cc,gdot",
+                        help="the shipped probes to use, of sn, bao, cc, gdot (default: all)")
     parser.add_argument("--walkers", type=int, default=32)
     parser.add_argument("--steps", type=int, default=4000)
     parser.add_argument("--burn", type=int, default=None, help="steps dropped (default: a quarter)")
@@ -66,14 +72,16 @@ def main(argv):
     parser.add_argument("--output", default="posterior.png")
     args = parser.parse_args(argv)
 
-    data = sn.shipped_binned_dataset()
+    likelihood = probes.Likelihood([probes.shipped(key) for key in args.probes.split(",")])
     model = sn.first_edition()
-    best = sn.fit(model, data, ["beta", "gamma"])
+    best = probes.fit(model, likelihood, ["beta", "gamma"])
     start = np.array([e.value for e in best.free])
+    # The walkers start in a ball as wide as the fit's errors.
+    width = np.array([e.error for e in best.free])
 
     rng = np.random.default_rng(args.seed)
-    walkers = start + 1e-3 * rng.standard_normal((args.walkers, 2))
-    sampler = emcee.EnsembleSampler(args.walkers, 2, log_posterior, args=(model, data))
+    walkers = start + 0.1 * width * rng.standard_normal((args.walkers, 2))
+    sampler = emcee.EnsembleSampler(args.walkers, 2, log_posterior, args=(model, likelihood))
     sampler.random_state = np.random.RandomState(args.seed).get_state()
     sampler.run_mcmc(walkers, args.steps)
     burn = args.steps // 4 if args.burn is None else args.burn
@@ -83,7 +91,7 @@ def main(argv):
     n_G = alpha + samples[:, 0]
     n_c = samples[:, 1] * alpha
     lines = [
-        f"{len(data)} Pantheon bins, M marginalised",
+        f"probes {likelihood.keys}: {len(likelihood)} values",
         f"{args.walkers} walkers x {args.steps} steps, {burn} burn-in",
         f"acceptance {np.mean(sampler.acceptance_fraction):.2f}",
         summary("beta ", samples[:, 0]),
