@@ -30,3 +30,6 @@ done
 
 echo "=== exponent_scanner (defaults: anchor $anchor)"
 build/bin/exponent_scanner
+
+echo "=== hubble_fit (every shipped probe: supernovae, BAO, cosmic chronometers, Gdot/G)"
+build/bin/hubble_fit
