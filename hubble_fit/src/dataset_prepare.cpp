@@ -120,7 +120,11 @@ std::string shipped_data_directory()
 
 Dataset shipped_binned_dataset()
 {
-    const std::string directory = shipped_data_directory();
+    return shipped_binned_dataset(shipped_data_directory());
+}
+
+Dataset shipped_binned_dataset(const std::string& directory)
+{
     if (directory.empty())
         throw InputError(std::string("cannot find the shipped data (") + binned_table +
                          "): name a data file");

@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-#include "../../portable_math/bench/argument_sets.hpp"
+#include "argument_sets.hpp"
 #include "portable_math.hpp"
 #include "detail.hpp"
 #include "same_double.hpp"
