@@ -118,10 +118,7 @@ std::string shipped_data_directory()
     return {};
 }
 
-Dataset shipped_binned_dataset()
-{
-    return shipped_binned_dataset(shipped_data_directory());
-}
+Dataset shipped_binned_dataset() { return shipped_binned_dataset(shipped_data_directory()); }
 
 Dataset shipped_binned_dataset(const std::string& directory)
 {
