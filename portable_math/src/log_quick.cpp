@@ -50,29 +50,37 @@ PM_ALWAYS_INLINE QuickValue log10_quick_short_with(double x)
 // 2^-41.9 + 2^-52 |hi| gives 2^-69.3 |z| + 2^-86.9 |hi| (|hi| >= 2^-8 where
 // lo has the 2^-41.9) against 2^-66.6 |z| + 2^-83.6 |hi| of room.
 //
-// ln x rounded: the short form, then the full one.
-template <typename Exact>
-PM_ALWAYS_INLINE double log_quick_rounded_with(double x)
+// ln x (base10 false) or log10 x rounded: from the short form of ln, then
+// from the full one.
+template <typename Exact, bool base10>
+PM_ALWAYS_INLINE double logarithm_rounded_with(double x)
 {
+    const auto in_base = [](const QuickValue& ln_x) {
+        if constexpr (base10) {
+            return log10_from_ln<Exact>(ln_x);
+        } else {
+            return ln_x;
+        }
+    };
     double rounded = 0.0;
-    const QuickValue s = log_quick_short_with<Exact>(x);
+    const QuickValue s = in_base(log_quick_short_with<Exact>(x));
     if (round_quick(s.hi, s.lo, s.error, rounded)) {
         return rounded;
     }
-    const QuickValue v = log_quick_with<Exact>(x);
+    const QuickValue v = in_base(log_quick_with<Exact>(x));
     return round_quick(v.hi, v.lo, v.error, rounded) ? rounded : undecided;
+}
+
+template <typename Exact>
+PM_ALWAYS_INLINE double log_quick_rounded_with(double x)
+{
+    return logarithm_rounded_with<Exact, false>(x);
 }
 
 template <typename Exact>
 PM_ALWAYS_INLINE double log10_quick_rounded_with(double x)
 {
-    double rounded = 0.0;
-    const QuickValue s = log10_quick_short_with<Exact>(x);
-    if (round_quick(s.hi, s.lo, s.error, rounded)) {
-        return rounded;
-    }
-    const QuickValue v = log10_quick_with<Exact>(x);
-    return round_quick(v.hi, v.lo, v.error, rounded) ? rounded : undecided;
+    return logarithm_rounded_with<Exact, true>(x);
 }
 
 }  // namespace
