@@ -1,15 +1,14 @@
 # What `cmake --install` puts under the prefix (GNUInstallDirs), by component:
 #
-#   programs       bin/: unification_report, derived_exponent_report,
-#                  exponent_scanner, hubble_fit and, where built,
-#                  mersenne_digits; share/dn-suite/data/: the data
-#                  hubble_fit reads (pantheon, desi_dr2_bao,
-#                  cosmic_chronometers, local_gravity), each folder with its
-#                  provenance and licence
+#   programs       bin/: the programs of cmake/Programs.cmake that this build
+#                  makes (DN_BUILT_PROGRAMS); share/dn-suite/data: the data
+#                  sets of data/ (the Pantheon supernovae hubble_fit reads by
+#                  default, ...), each with its provenance
 #   development    dn_model and portable_math (static) with their headers,
 #                  the CMake package dn_model (dn_model::dn_model) with its
 #                  version file, and dn_model.pc for pkg-config
-#   documentation  the README and docs/, the example plug-in's source, README
+#   documentation  the README, LICENSE (and on Linux the Debian-format
+#                  copyright file) and docs/, the example plug-in's source, README
 #                  and interface header under <docdir>/examples/tvem_analog,
 #                  the library example (a CMake project) under
 #                  <docdir>/examples/distance_modulus (on Windows all at the
@@ -21,15 +20,14 @@
 # of every default scan.
 include(CMakePackageConfigHelpers)
 
+# The Debian package's Maintainer field and the copyright file's contact.
+set(DN_PACKAGE_MAINTAINER "dn-suite maintainers <maintainers@dn-suite.example>"
+  CACHE STRING "Maintainer field of the Debian package (name <address>)")
+
 # --- programs ---------------------------------------------------------------
-set(dn_installed_programs unification_report derived_exponent_report exponent_scanner hubble_fit)
-if(TARGET mersenne_digits)
-  list(APPEND dn_installed_programs mersenne_digits)
-endif()
-install(TARGETS ${dn_installed_programs}
+install(TARGETS ${DN_BUILT_PROGRAMS}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT programs)
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/data/pantheon ${PROJECT_SOURCE_DIR}/data/desi_dr2_bao
-  ${PROJECT_SOURCE_DIR}/data/cosmic_chronometers ${PROJECT_SOURCE_DIR}/data/local_gravity
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/data/
   DESTINATION ${CMAKE_INSTALL_DATADIR}/dn-suite/data COMPONENT programs)
 
 # --- the library and its CMake and pkg-config packages ------------------------
@@ -78,8 +76,14 @@ set(dn_doc_dir ${CMAKE_INSTALL_DOCDIR})
 if(WIN32)
   set(dn_doc_dir .)
 endif()
-install(FILES ${PROJECT_SOURCE_DIR}/README.md
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
   DESTINATION ${dn_doc_dir} COMPONENT documentation)
+# The licences in Debian's machine-readable form: ours and the data sets'.
+if(NOT WIN32)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/copyright.in ${PROJECT_BINARY_DIR}/package/copyright @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/package/copyright
+    DESTINATION ${dn_doc_dir} COMPONENT documentation)
+endif()
 # docs/ beside the README, so that the README's links to docs/ hold.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/
   DESTINATION ${dn_doc_dir}/docs COMPONENT documentation
@@ -99,23 +103,14 @@ install(FILES
 find_program(HELP2MAN_PROGRAM help2man)
 find_program(GZIP_PROGRAM gzip)
 if(HELP2MAN_PROGRAM AND GZIP_PROGRAM AND NOT CMAKE_CROSSCOMPILING)
-  set(dn_man_summary_unification_report
-    "print the first-edition validation report of the unified D_n framework")
-  set(dn_man_summary_derived_exponent_report
-    "print the micro-tuned validation report of the unified D_n framework")
-  set(dn_man_summary_exponent_scanner
-    "rank Mersenne exponent candidates on a golden-ratio lattice around a known prime")
-  set(dn_man_summary_hubble_fit
-    "fit flat LambdaCDM and the D_n cosmology to supernova distances")
-  set(dn_man_summary_mersenne_digits "write the decimal digits of the Mersenne number 2^P - 1")
   set(man_pages)
-  foreach(program IN LISTS dn_installed_programs)
+  foreach(program IN LISTS DN_BUILT_PROGRAMS)
     set(page ${PROJECT_BINARY_DIR}/man/${program}.1)
     # Generators other than Ninja do not create an output's folder.
     add_custom_command(OUTPUT ${page}.gz
       COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
       COMMAND ${HELP2MAN_PROGRAM} --no-info --section=1
-              "--name=${dn_man_summary_${program}}"
+              "--name=${DN_PROGRAM_SUMMARY_${program}}"
               --output=${page} $<TARGET_FILE:${program}>
       COMMAND ${GZIP_PROGRAM} -9nf ${page}
       DEPENDS ${program}

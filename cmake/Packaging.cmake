@@ -4,30 +4,28 @@
 #   cpack --config build/CPackConfig.cmake       -> build/packages/dn-suite_<version>_<arch>.deb
 #   cpack --config build-win/CPackConfig.cmake   -> build-win/packages/dn-suite-<version>-win64.zip
 #
-# The .deb holds every component (programs, the supernova data, library and
-# its packages, the Python package, README and docs/, the examples, man pages)
-# under /usr; the zip the programs (bin/*.exe), the supernova data
-# (share/dn-suite/data), the README, docs/ and the examples' sources.
-set(DN_PACKAGE_MAINTAINER "dn-suite maintainers <maintainers@dn-suite.example>"
-  CACHE STRING "Maintainer field of the Debian package (name <address>)")
+# The .deb holds every component (programs, the data sets, library and its
+# packages, the Python package, README, LICENSE, the copyright file and
+# docs/, the examples, man pages) under /usr; the zip the programs
+# (bin/*.exe), the data sets (share/dn-suite/data), the README, LICENSE,
+# docs/ and the examples' sources.  The programs are those of
+# cmake/Programs.cmake that the build makes.
 
 set(CPACK_PACKAGE_NAME dn-suite)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "dn-suite")
 set(CPACK_PACKAGE_CONTACT "${DN_PACKAGE_MAINTAINER}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-  "D_n model library, its two validation reports and a Mersenne exponent scanner")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "D_n model library, its Python package and its programs")
+# One line per program, from its summary.
+set(dn_program_description "")
+foreach(program IN LISTS DN_BUILT_PROGRAMS)
+  string(APPEND dn_program_description "\n - ${program}: ${DN_PROGRAM_SUMMARY_${program}}")
+endforeach()
 set(CPACK_PACKAGE_DESCRIPTION
-  "Three console programs and one numerical library: unification_report and \
-derived_exponent_report print the first-edition and micro-tuned validation \
-reports of the unified D_n framework; exponent_scanner estimates the exponent \
-of a known Mersenne prime from its decimal digits and ranks exponent \
-candidates around it; mersenne_digits writes the digits of 2^P - 1; \
-hubble_fit fits flat LambdaCDM and both editions of the cosmology to the \
-shipped Pantheon supernova distances. The \
-static C++ library dn_model (D_n operator, varying-G and varying-c cosmology, \
-distance modulus, line fit) comes with its headers, a CMake package and a \
-pkg-config file, and as the Python package dn_model.")
+  "The static C++ library dn_model (D_n operator, varying-G and varying-c \
+cosmology, distance modulus, line fit) with its headers, a CMake package and \
+a pkg-config file, the same as the Python package dn_model, the shipped data \
+sets, and the programs:${dn_program_description}")
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
 set(CPACK_PACKAGE_CHECKSUM SHA256)

@@ -123,9 +123,10 @@ std::string shipped_data_directory()
     return {};
 }
 
-Dataset shipped_binned_dataset()
+Dataset shipped_binned_dataset() { return shipped_binned_dataset(shipped_data_directory()); }
+
+Dataset shipped_binned_dataset(const std::string& directory)
 {
-    const std::string directory = shipped_data_directory();
     if (directory.empty())
         throw InputError(std::string("cannot find the shipped data (") + binned_table +
                          "): name a data file");

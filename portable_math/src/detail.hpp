@@ -2,7 +2,7 @@
 // and the benchmark (not installed; programs call the functions of
 // portable_math.hpp only):
 //   quick            double arithmetic around exact products
-//                    (exp_log_quick.cpp, trig_quick.cpp);
+//                    (log_quick.cpp, exp_pow_quick.cpp, trig_quick.cpp);
 //   double-double    (exp_log_double_double.cpp, trig_double_double.cpp);
 //   multi-precision  fixed point, its precision raised until the rounding
 //                    is decided (exp_log_multiprecision.cpp,
@@ -45,12 +45,20 @@ struct ScaledDoubleDouble {
 // register.
 inline constexpr double undecided = std::numeric_limits<double>::quiet_NaN();
 
+// The arithmetic of the quick phase: the products are Dekker's or, on
+// processors that have it, fused multiply-adds; both give the same exact
+// products, so the paths differ only in speed.  Every entry point of the
+// quick phase below takes the processor's choice (fused where
+// fma_supported(), fixed before main), and has a twin with an Arithmetic
+// first for the tests and the benchmark, which may name either one
+// (with_fma only where fma_supported()).
+enum class Arithmetic { automatic, without_fma, with_fma };
+bool fma_supported();
+
 // Quick phase of ln, log10, exp and pow: double arithmetic around exact
 // products, hi + lo within `error` of the exact value (an absolute bound;
 // for exp and pow the value is scaled by 2^exponent, and hi lies in
-// [0.99, 2)).  The products are Dekker's or, on processors that have it,
-// fused multiply-adds; both give the same exact products, so the paths
-// differ only in speed.
+// [0.99, 2)).
 struct QuickValue {
     double hi;
     double lo;
@@ -60,38 +68,53 @@ struct QuickValue {
 // ln x for finite x > 0 (subnormal x included); error below
 // 2^-65 |z| + 2^-83 |ln x|, z the reduced argument (|z| < 2^-7.5).
 QuickValue log_quick(double x);
+QuickValue log_quick(Arithmetic arithmetic, double x);
 // log10 x for finite x > 0.
 QuickValue log10_quick(double x);
+QuickValue log10_quick(Arithmetic arithmetic, double x);
 // The short form of the quick phase of ln and log10, for rounding them
 // alone: error below 2^-50 z^2 + 2^-80 |ln x| for ln x, and 0.435 times
 // that plus 2^-84 |log10 x| for log10 x.  The full form above follows when
 // it does not decide.
 QuickValue log_quick_short(double x);
+QuickValue log_quick_short(Arithmetic arithmetic, double x);
 QuickValue log10_quick_short(double x);
+QuickValue log10_quick_short(Arithmetic arithmetic, double x);
 // exp x for |x| <= 746.
 QuickValue exp_quick(double x);
+QuickValue exp_quick(Arithmetic arithmetic, double x);
 // x^y = exp(y ln x) for finite x > 0, x != 1, 0 < |y| < 2^64; `t` receives
 // y ln x; the value is meaningful for t in [-746, 746].
 QuickValue pow_quick(double x, double y, double& t);
+QuickValue pow_quick(Arithmetic arithmetic, double x, double y, double& t);
 // The same from the short form of ln, which pow takes first for |y| <= 4.
 QuickValue pow_quick_short(double x, double y, double& t);
+QuickValue pow_quick_short(Arithmetic arithmetic, double x, double y, double& t);
 
 // The same, rounded: the correctly rounded value when the quick phase
 // decides it (for pow also overflow, t > 710, and underflow, t < -746; for
 // exp and pow never a subnormal result), `undecided` when it does not.
 double log_quick_rounded(double x);
+double log_quick_rounded(Arithmetic arithmetic, double x);
 double log10_quick_rounded(double x);
+double log10_quick_rounded(Arithmetic arithmetic, double x);
 double exp_quick_rounded(double x);
+double exp_quick_rounded(Arithmetic arithmetic, double x);
 double pow_quick_rounded(double x, double y);
+double pow_quick_rounded(Arithmetic arithmetic, double x, double y);
 // x^3 for x > 0, by exact products (pow_cr's path for y = 3).
 double cube_quick_rounded(double x);
+double cube_quick_rounded(Arithmetic arithmetic, double x);
 
-// Which arithmetic the quick phase uses: chosen by the processor
-// (automatic), or forced either way for tests and benchmarks.  Forcing the
-// fused path on a processor without it is refused (false).
-enum class Arithmetic { automatic, without_fma, with_fma };
-bool fma_supported();
-bool use_arithmetic(Arithmetic arithmetic);
+// pow_cr, exp_cr, log_cr, log10_cr, sin_cr and cos_cr (portable_math.hpp)
+// with the quick phase in the given arithmetic; `automatic` is the public
+// functions' own path.
+double pow_cr(Arithmetic arithmetic, double x, double y);
+double exp_cr(Arithmetic arithmetic, double x);
+double log_cr(Arithmetic arithmetic, double x);
+double log10_cr(Arithmetic arithmetic, double x);
+double sin_cr(Arithmetic arithmetic, double x);
+double cos_cr(Arithmetic arithmetic, double x);
 
 // Double-double phase: ln x for finite x > 0 (subnormal x included),
 // relative error below log_dd_error_bound.
@@ -211,10 +234,12 @@ ReducedArgument reduce_half_pi_quick(double x, bool& as_reduce_half_pi);
 // multiply-adds where the processor has them, as for ln and exp), with an
 // error below `error` (2^-63, or 2^-63 |r| for sin r with |r| < 1/128).
 DoubleDouble sin_or_cos_quick(DoubleDouble r, bool cosine, double& error);
+DoubleDouble sin_or_cos_quick(Arithmetic arithmetic, DoubleDouble r, bool cosine, double& error);
 // The whole quick phase of sin x (cosine false) or cos x for finite
 // x >= 0: the quick reduction, sin_or_cos_quick and the rounding test; the
 // correctly rounded value, or `undecided` where the phase does not decide.
 double sin_or_cos_quick_rounded(double x, bool cosine);
+double sin_or_cos_quick_rounded(Arithmetic arithmetic, double x, bool cosine);
 
 // Double-double phase: sin r and cos r for |r.hi| <= 0.8 in
 // double-double, each with a relative error below sin_cos_dd_error_bound.

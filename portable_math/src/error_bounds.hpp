@@ -9,7 +9,7 @@
 
 namespace portable_math::detail::error_bounds {
 
-// Quick phase of ln, log10, exp and pow (exp_log_quick.cpp), absolute:
+// Quick phase of ln, log10, exp and pow (log_quick.hpp, exp_pow_quick.cpp), absolute:
 //   ln x: log_per_z |z| + log_relative |ln x|, z the reduced argument;
 inline constexpr double log_per_z = 0x1p-65;
 inline constexpr double log_relative = 0x1p-83;

@@ -39,21 +39,38 @@ struct FusedProduct {
     }
 };
 
-// Whether the quick phase uses FusedProduct: set before main from the
-// processor's flag (until then the plain arithmetic runs, with the same
-// results), and by use_arithmetic.
-extern bool fused_chosen;
+// Whether the entry points take FusedProduct: fma_supported(), fixed
+// before main (until then the plain arithmetic runs, with the same
+// results) and never changed after.
+extern const bool fused_by_processor;
+
+// Whether an entry point called with `arithmetic` takes FusedProduct.
+inline bool takes_fused(Arithmetic arithmetic)
+{
+    return arithmetic == Arithmetic::automatic ? fused_by_processor
+                                               : arithmetic == Arithmetic::with_fma;
+}
 
 }  // namespace portable_math::detail
 
 // The entry point `name` of the quick phase (declared in detail.hpp), made
 // from its template name##_with<Exact>: instanced with Dekker's products,
-// and with fused multiply-adds compiled for processors with FMA, and the
-// one that fused_chosen names called.  Everything the instances call is
-// inlined into them, so no other code is built for that processor.
-#define PM_QUICK_ENTRY_POINT(type, name, parameters, arguments)                         \
-    namespace {                                                                         \
-    type name##_plain parameters { return name##_with<DekkerProduct> arguments; }       \
-    PM_FMA type name##_fused parameters { return name##_with<FusedProduct> arguments; } \
-    }                                                                                   \
-    type name parameters { return fused_chosen ? name##_fused arguments : name##_plain arguments; }
+// and with fused multiply-adds compiled for processors with FMA.  `name`
+// with the function's parameters (the library's path) takes the one the
+// processor chose; `name` with an Arithmetic first (the tests' and the
+// benchmark's) the one it names.  Everything the instances call is inlined
+// into them, so no other code is built for that processor.
+//   PM_QUICK_ENTRY_POINT(type, name, (arguments), parameters...)
+#define PM_QUICK_ENTRY_POINT(type, name, arguments, ...)                                  \
+    namespace {                                                                           \
+    type name##_plain(__VA_ARGS__) { return name##_with<DekkerProduct> arguments; }       \
+    PM_FMA type name##_fused(__VA_ARGS__) { return name##_with<FusedProduct> arguments; } \
+    }                                                                                     \
+    type name(__VA_ARGS__)                                                                \
+    {                                                                                     \
+        return fused_by_processor ? name##_fused arguments : name##_plain arguments;      \
+    }                                                                                     \
+    type name(Arithmetic arithmetic, __VA_ARGS__)                                         \
+    {                                                                                     \
+        return takes_fused(arithmetic) ? name##_fused arguments : name##_plain arguments; \
+    }

@@ -1,6 +1,8 @@
 // pow_cr, exp_cr, log_cr, log10_cr, sin_cr and cos_cr: the special cases,
 // then the three phases (detail.hpp), each taken where the one before
-// cannot decide the rounding.
+// cannot decide the rounding.  Each is written once over the quick phase's
+// arithmetic: the processor's for the public functions, a named one for
+// their twins in detail (the tests and the benchmark).
 
 #include "portable_math.hpp"
 
@@ -21,15 +23,41 @@ using detail::DoubleDouble;
 
 constexpr double infinity = std::numeric_limits<double>::infinity();
 
+// The quick phase's rounded functions in the processor's arithmetic.
+struct QuickByProcessor {
+    double pow(double x, double y) const { return detail::pow_quick_rounded(x, y); }
+    double cube(double x) const { return detail::cube_quick_rounded(x); }
+    double exp(double x) const { return detail::exp_quick_rounded(x); }
+    double log(double x) const { return detail::log_quick_rounded(x); }
+    double log10(double x) const { return detail::log10_quick_rounded(x); }
+    double sin_or_cos(double x, bool cosine) const
+    {
+        return detail::sin_or_cos_quick_rounded(x, cosine);
+    }
+};
+
+// The same in a named arithmetic.
+struct QuickIn {
+    detail::Arithmetic arithmetic;
+    double pow(double x, double y) const { return detail::pow_quick_rounded(arithmetic, x, y); }
+    double cube(double x) const { return detail::cube_quick_rounded(arithmetic, x); }
+    double exp(double x) const { return detail::exp_quick_rounded(arithmetic, x); }
+    double log(double x) const { return detail::log_quick_rounded(arithmetic, x); }
+    double log10(double x) const { return detail::log10_quick_rounded(arithmetic, x); }
+    double sin_or_cos(double x, bool cosine) const
+    {
+        return detail::sin_or_cos_quick_rounded(arithmetic, x, cosine);
+    }
+};
+
 // The correctly rounded value of a function at `arguments` from its three
-// phases: the quick one, where it leaves the rounding undecided the
-// double-double one, and where that does too the multi-precision one, which
-// always decides.  Inlined, so that the quick phase's call and test stay
-// where the function's own code is.
-template <auto quick, auto double_double, auto multiprecision, typename... Arguments>
-PM_ALWAYS_INLINE double round_in_phases(Arguments... arguments)
+// phases: the quick one (its answer, `rounded`), where it leaves the
+// rounding undecided the double-double one, and where that does too the
+// multi-precision one, which always decides.  Inlined, so that the quick
+// phase's call and test stay where the function's own code is.
+template <auto double_double, auto multiprecision, typename... Arguments>
+PM_ALWAYS_INLINE double round_in_phases(double rounded, Arguments... arguments)
 {
-    const double rounded = quick(arguments...);
     if (!std::isnan(rounded)) {
         return rounded;
     }
@@ -41,14 +69,16 @@ PM_ALWAYS_INLINE double round_in_phases(Arguments... arguments)
 }
 
 // x^y for finite x > 0, x != 1 and 0 < |y| < 2^64.
-PM_ALWAYS_INLINE double round_power(double x, double y)
+template <typename Quick>
+PM_ALWAYS_INLINE double power_in_phases(Quick quick, double x, double y)
 {
-    return round_in_phases<detail::pow_quick_rounded, detail::pow_dd_rounded,
-                           detail::pow_multiprecision>(x, y);
+    return round_in_phases<detail::pow_dd_rounded, detail::pow_multiprecision>(quick.pow(x, y), x,
+                                                                               y);
 }
 
 // x^y for finite x > 0 and finite y != 0.
-double pow_positive(double x, double y)
+template <typename Quick>
+double pow_positive(Quick quick, double x, double y)
 {
     if (x == 1.0) {
         return 1.0;
@@ -73,12 +103,12 @@ double pow_positive(double x, double y)
     }
 
     if (y == 3.0) {
-        const double cube = detail::cube_quick_rounded(x);
+        const double cube = quick.cube(x);
         if (!std::isnan(cube)) {
             return cube;
         }
     }
-    return round_power(x, y);
+    return power_in_phases(quick, x, y);
 }
 
 // Whether x^y needs none of the special cases of pow_positive: x > 0
@@ -101,23 +131,23 @@ bool ordinary_power(double x, double y)
 // reduces x on its own, in double arithmetic below 2^20 and with 192 bits
 // of 2/pi above; the double-double phase anew, accurately, and takes the
 // quadrant of its own reduction.
-PM_ALWAYS_INLINE double round_sin_or_cos(double x, bool cosine)
+template <typename Quick>
+PM_ALWAYS_INLINE double round_sin_or_cos(Quick quick, double x, bool cosine)
 {
-    return round_in_phases<detail::sin_or_cos_quick_rounded, detail::sin_or_cos_dd_rounded,
-                           detail::sin_or_cos_multiprecision>(x, cosine);
+    return round_in_phases<detail::sin_or_cos_dd_rounded, detail::sin_or_cos_multiprecision>(
+        quick.sin_or_cos(x, cosine), x, cosine);
 }
 
-}  // namespace
-
-double pow_cr(double x, double y)
+template <typename Quick>
+PM_ALWAYS_INLINE double pow_cr_with(Quick quick, double x, double y)
 {
     if (ordinary_power(x, y)) {
-        return round_power(x, y);
+        return power_in_phases(quick, x, y);
     }
     if (y == 3.0) {
         // NaN outside [2^-300, 2^300] (negative, zero, infinite and NaN x
         // included) and where undecided: then the general path below.
-        const double cube = detail::cube_quick_rounded(x);
+        const double cube = quick.cube(x);
         if (!std::isnan(cube)) {
             return cube;
         }
@@ -129,14 +159,15 @@ double pow_cr(double x, double y)
         if (y != std::floor(y)) {
             return std::pow(x, y);  // NaN
         }
-        const double magnitude = pow_positive(-x, y);
+        const double magnitude = pow_positive(quick, -x, y);
         const bool odd = std::fabs(y) < 0x1p53 && std::fmod(y, 2.0) != 0.0;
         return odd ? -magnitude : magnitude;
     }
-    return pow_positive(x, y);
+    return pow_positive(quick, x, y);
 }
 
-double exp_cr(double x)
+template <typename Quick>
+PM_ALWAYS_INLINE double exp_cr_with(Quick quick, double x)
 {
     if (std::isnan(x)) {
         return x + x;
@@ -150,11 +181,8 @@ double exp_cr(double x)
     if (std::fabs(x) < 0x1p-54) {
         return 1.0 + x;  // exp(x) lies within 2^-54 of 1 and rounds to 1, as 1 + x does
     }
-    return round_in_phases<detail::exp_quick_rounded, detail::exp_dd_rounded,
-                           detail::exp_multiprecision>(x);
+    return round_in_phases<detail::exp_dd_rounded, detail::exp_multiprecision>(quick.exp(x), x);
 }
-
-namespace {
 
 // Whether x is finite and > 0, the arguments of the phases of ln and log10
 // (1 included: its quick phase gives +0 exactly): positive doubles have the
@@ -183,27 +211,27 @@ double logarithm_special_case(double x)
     return x;  // +inf
 }
 
-}  // namespace
-
-double log_cr(double x)
+template <typename Quick>
+PM_ALWAYS_INLINE double log_cr_with(Quick quick, double x)
 {
     if (!ordinary_logarithm(x)) {
         return logarithm_special_case(x);
     }
-    return round_in_phases<detail::log_quick_rounded, detail::log_dd_rounded,
-                           detail::log_multiprecision>(x);
+    return round_in_phases<detail::log_dd_rounded, detail::log_multiprecision>(quick.log(x), x);
 }
 
-double log10_cr(double x)
+template <typename Quick>
+PM_ALWAYS_INLINE double log10_cr_with(Quick quick, double x)
 {
     if (!ordinary_logarithm(x)) {
         return logarithm_special_case(x);
     }
-    return round_in_phases<detail::log10_quick_rounded, detail::log10_dd_rounded,
-                           detail::log10_multiprecision>(x);
+    return round_in_phases<detail::log10_dd_rounded, detail::log10_multiprecision>(quick.log10(x),
+                                                                                   x);
 }
 
-double sin_cr(double x)
+template <typename Quick>
+PM_ALWAYS_INLINE double sin_cr_with(Quick quick, double x)
 {
     if (!std::isfinite(x)) {
         return x - x;  // NaN, raising the invalid exception for +-inf
@@ -216,11 +244,12 @@ double sin_cr(double x)
         // zeros with their sign and subnormals included.
         return x;
     }
-    const double rounded = round_sin_or_cos(magnitude, false);
+    const double rounded = round_sin_or_cos(quick, magnitude, false);
     return x < 0.0 ? -rounded : rounded;
 }
 
-double cos_cr(double x)
+template <typename Quick>
+PM_ALWAYS_INLINE double cos_cr_with(Quick quick, double x)
 {
     if (!std::isfinite(x)) {
         return x - x;  // NaN, raising the invalid exception for +-inf
@@ -231,7 +260,30 @@ double cos_cr(double x)
         // midpoint between 1 and the double below it: 1.
         return 1.0;
     }
-    return round_sin_or_cos(magnitude, true);
+    return round_sin_or_cos(quick, magnitude, true);
 }
+
+}  // namespace
+
+double pow_cr(double x, double y) { return pow_cr_with(QuickByProcessor{}, x, y); }
+double exp_cr(double x) { return exp_cr_with(QuickByProcessor{}, x); }
+double log_cr(double x) { return log_cr_with(QuickByProcessor{}, x); }
+double log10_cr(double x) { return log10_cr_with(QuickByProcessor{}, x); }
+double sin_cr(double x) { return sin_cr_with(QuickByProcessor{}, x); }
+double cos_cr(double x) { return cos_cr_with(QuickByProcessor{}, x); }
+
+namespace detail {
+
+double pow_cr(Arithmetic arithmetic, double x, double y)
+{
+    return pow_cr_with(QuickIn{arithmetic}, x, y);
+}
+double exp_cr(Arithmetic arithmetic, double x) { return exp_cr_with(QuickIn{arithmetic}, x); }
+double log_cr(Arithmetic arithmetic, double x) { return log_cr_with(QuickIn{arithmetic}, x); }
+double log10_cr(Arithmetic arithmetic, double x) { return log10_cr_with(QuickIn{arithmetic}, x); }
+double sin_cr(Arithmetic arithmetic, double x) { return sin_cr_with(QuickIn{arithmetic}, x); }
+double cos_cr(Arithmetic arithmetic, double x) { return cos_cr_with(QuickIn{arithmetic}, x); }
+
+}  // namespace detail
 
 }  // namespace portable_math

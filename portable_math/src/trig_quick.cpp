@@ -240,8 +240,8 @@ PM_ALWAYS_INLINE double sin_or_cos_quick_rounded_with(double x, bool cosine)
 
 // The entry points, each with Dekker's products and with fused
 // multiply-adds (exact_products.hpp).
-PM_QUICK_ENTRY_POINT(DoubleDouble, sin_or_cos_quick, (DoubleDouble r, bool cosine, double& error),
-                     (r, cosine, error))
-PM_QUICK_ENTRY_POINT(double, sin_or_cos_quick_rounded, (double x, bool cosine), (x, cosine))
+PM_QUICK_ENTRY_POINT(DoubleDouble, sin_or_cos_quick, (r, cosine, error), DoubleDouble r,
+                     bool cosine, double& error)
+PM_QUICK_ENTRY_POINT(double, sin_or_cos_quick_rounded, (x, cosine), double x, bool cosine)
 
 }  // namespace portable_math::detail

@@ -14,7 +14,11 @@ The functions of z take a number or any array-like z and return a float or
 a NumPy array of the same shape; the values are those of the C++ library,
 bit for bit.  Units: z dimensionless, c in km/s, H in km/s/Mpc, distances
 in Mpc, distance moduli in mag.
+
+The shipped data sets (sn.shipped_data_directory()) are found from the
+package's own folder, wherever it was installed: see _shipped_data_directory.
 """
+import os as _os
 import sys as _sys
 
 from . import _core
@@ -31,6 +35,29 @@ from ._core import (
 )
 
 __version__ = _core.__version__
+
+
+def _shipped_data_directory(name):
+    """The folder of the shipped data set `name` (such as "pantheon") that
+    goes with this package, or None.  Looked for relative to the package's
+    own folder, so that it holds after the package is moved with its
+    prefix and without the source tree:
+      dn_model/data/NAME                           in the wheel, which carries the data;
+      ../../../../share/dn-suite/data/NAME         under the prefix of `cmake --install`
+                                                   (PREFIX/lib/python3.X/site-packages/dn_model,
+                                                   /usr/lib/python3/dist-packages/dn_model);
+      ../../share/dn-suite/data/NAME               in a build tree (BUILD/python/dn_model).
+    dn_model.sn falls back on the places the programs search (beside the
+    running program, the configured prefix, the source tree)."""
+    package = _os.path.dirname(_os.path.abspath(__file__))
+    for parts in (("data",),
+                  (_os.pardir,) * 4 + ("share", "dn-suite", "data"),
+                  (_os.pardir,) * 2 + ("share", "dn-suite", "data")):
+        directory = _os.path.normpath(_os.path.join(package, *parts, name))
+        if _os.path.isdir(directory):
+            return directory
+    return None
+
 
 first_edition = _core.first_edition
 micro_tuned = _core.micro_tuned

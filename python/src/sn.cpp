@@ -149,6 +149,16 @@ std::string estimate_repr(const sn_fit::Estimate& e)
            ", error=" + py::repr(py::float_(e.error)).cast<std::string>() + ")";
 }
 
+// The folder of the shipped Pantheon files: where the package finds it
+// (dn_model._shipped_data_directory, relative to the package's own folder),
+// else where the programs do.  Empty when neither has it.
+std::string shipped_data_directory()
+{
+    const py::object found =
+        py::module_::import("dn_model").attr("_shipped_data_directory")("pantheon");
+    return found.is_none() ? sn_fit::shipped_data_directory() : found.cast<std::string>();
+}
+
 void bind_data(py::module_& m)
 {
     py::class_<sn_fit::Table>(m, "Table",
@@ -229,12 +239,15 @@ void bind_data(py::module_& m)
         "hubble_fit reads them.");
     m.def(
         "shipped_binned_dataset",
-        []() { return std::make_shared<Dataset>(sn_fit::shipped_binned_dataset()); },
+        []() {
+            return std::make_shared<Dataset>(
+                sn_fit::shipped_binned_dataset(shipped_data_directory()));
+        },
         "The shipped Pantheon data: 40 redshift bins with their systematic covariance.");
     m.def(
         "shipped_data_directory",
         []() -> py::object {
-            const std::string dir = sn_fit::shipped_data_directory();
+            const std::string dir = shipped_data_directory();
             return dir.empty() ? py::object(py::none()) : py::object(py::str(dir));
         },
         "The folder of the shipped Pantheon files (lcparam_DS17f.txt, sys_DS17f.txt,\n"

@@ -3,7 +3,7 @@
 // reads).
 //
 //   report_data()    the JSON document of --json: every value the text
-//                    report prints, unrounded (README: "JSON documents")
+//                    report prints, unrounded (docs/data-and-figures.md)
 //   report_figure()  the figure of --plot: the Hubble diagram with its
 //                    residual panel and the constants' relative errors
 #pragma once

@@ -2,7 +2,7 @@
 // records (the same doubles the text printer reads).
 //
 //   report_data()    the JSON document of --json: every value the text
-//                    report prints, unrounded (README: "JSON documents")
+//                    report prints, unrounded (docs/data-and-figures.md)
 //   report_figure()  the figure of --plot: the Hubble diagram with its
 //                    residual panel, the evolution of G, c and H, and the
 //                    constants' relative errors

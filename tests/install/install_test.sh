@@ -3,15 +3,37 @@
 #
 #   install_test.sh CASE WORKDIR
 #
-# CASE: stage, programs, cmake_package, example or pkg_config.  The environment names
-# the build (DN_BUILD_DIR, DN_BUILD_CONFIG, DN_CMAKE, DN_GENERATOR, DN_CXX,
-# DN_CONSUMER_FLAGS), the staging prefix DN_STAGE, the consumer's source and
-# its build-tree twin, the build tree's programs and the reports' expected
-# outputs.
+# CASE: stage, programs, cmake_package, example, pkg_config, shared_object,
+# python_data or wheel.  The environment names the build (DN_BUILD_DIR,
+# DN_BUILD_CONFIG, DN_CMAKE, DN_GENERATOR, DN_CXX, DN_CONSUMER_FLAGS), the
+# staging prefix DN_STAGE, the consumer's source and its build-tree twin, the
+# build tree's programs and the reports' expected outputs, the list of
+# programs (DN_PROGRAM_LIST, <build>/programs.txt) and the pages that name
+# them all (DN_PROGRAM_PAGES).
 source "$(dirname "$0")/../robustness/common.sh"
 
-programs=(unification_report derived_exponent_report exponent_scanner hubble_fit)
-[[ -n ${DN_MERSENNE_DIGITS:-} ]] && programs+=(mersenne_digits)
+mapfile -t programs < <(cut -f1 "$DN_PROGRAM_LIST")
+((${#programs[@]} >= 4)) || { fail "the program list $DN_PROGRAM_LIST names ${#programs[@]} programs"; finish; }
+
+# python_with_package SITE CODE...: the system's interpreter, from outside
+# any tree, with SITE first on its path.
+python_with_package() {
+  local site=$1
+  shift
+  (cd / && LD_PRELOAD=${DN_PYTHON_PRELOAD:-} PYTHONPATH=$site "$DN_PYTHON" -c "$@")
+}
+
+# check_finds_data SITE DATA: dn_model from SITE names DATA/pantheon as its
+# shipped data and reads the 40 bins from it.
+check_finds_data() {
+  local site=$1 data=$2 found
+  found=$(python_with_package "$site" "
+from dn_model import sn
+print(sn.shipped_data_directory())
+print(len(sn.shipped_binned_dataset()))" 2>&1)
+  [[ $found == "$data/pantheon"$'\n'"40" ]] ||
+    fail "dn_model from $site should find $data/pantheon and its 40 bins, found: $found"
+}
 
 fresh_workdir
 cd "$work" || exit 1
@@ -65,10 +87,34 @@ stage)
     share/dn-suite/data/desi_dr2_bao/desi_dr2_bao_cov.txt share/dn-suite/data/desi_dr2_bao/PROVENANCE.md
     share/dn-suite/data/cosmic_chronometers/cc_hz.txt
     share/dn-suite/data/cosmic_chronometers/PROVENANCE.md
-    share/dn-suite/data/local_gravity/gdot_over_g.txt share/dn-suite/data/local_gravity/PROVENANCE.md)
+    share/dn-suite/data/local_gravity/gdot_over_g.txt share/dn-suite/data/local_gravity/PROVENANCE.md
+    share/doc/dn-suite/LICENSE share/doc/dn-suite/copyright)
   for program in "${programs[@]}"; do
     [[ -x bin/$program ]] || fail "bin/$program is not installed"
+    # Man pages (when help2man was found): one for each program.
+    [[ ! -d share/man/man1 || -f share/man/man1/$program.1.gz ]] || fail "$program has no man page"
   done
+  # Every data set of the source tree, with its provenance.
+  for set in "$DN_SOURCE_DIR"/data/*/; do
+    set=$(basename "$set")
+    [[ -f share/dn-suite/data/$set/PROVENANCE.md ]] || fail "the data set $set is not installed"
+  done
+  # Every page that lists the programs names each of them.
+  for page in $DN_PROGRAM_PAGES; do
+    for program in "${programs[@]}"; do
+      grep -qw -- "$program" "share/doc/dn-suite/$page" || fail "$page does not name $program"
+    done
+  done
+  # The copyright file in Debian's machine-readable format: our licence and
+  # every data set's.
+  head -n 1 share/doc/dn-suite/copyright | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' ||
+    fail "the copyright file is not in the machine-readable format"
+  for set in "$DN_SOURCE_DIR"/data/*/; do
+    grep -q "^Files: data/$(basename "$set")/\*$" share/doc/dn-suite/copyright ||
+      fail "the copyright file does not cover data/$(basename "$set")"
+  done
+  grep -q '^Copyright (c) 2026 The D_n model suite developers$' share/doc/dn-suite/LICENSE ||
+    fail "LICENSE names no copyright holder"
   # Every page and figure the README links to under docs/.
   while read -r link; do
     [[ -f share/doc/dn-suite/$link ]] || fail "the README links to $link, which is not installed"
@@ -215,6 +261,38 @@ for z in (0.01, 0.5, 1.5):
     assert shared(z) == fe.distance_modulus(z), (z, shared(z), fe.distance_modulus(z))
 ") >python.log 2>&1 || { fail "the shared object or the installed Python package:"; cat python.log; }
   fi
+  ;;
+
+python_data)
+  # The staged prefix moved elsewhere, as a user's ~/.local is neither the
+  # configured prefix nor beside the source tree: the package finds the data
+  # under the prefix it now lies in.
+  cp -a "$DN_STAGE" moved
+  site=$(dirname "$(dirname "$(find "$PWD/moved" -path '*/dn_model/__init__.py' -print -quit)")")
+  check_finds_data "$site" "$PWD/moved/share/dn-suite/data"
+  ;;
+
+wheel)
+  # The files pip builds from (a copy: pip builds in the tree it is given),
+  # with this build's module (DN_CMAKE_BUILD_DIR) instead of a build of its own.
+  mkdir source
+  for file in setup.py pyproject.toml CMakeLists.txt LICENSE docs/python.md python/dn_model data; do
+    mkdir -p "source/$(dirname "$file")"
+    cp -a "$DN_SOURCE_DIR/$file" "source/$file"
+  done
+  DN_CMAKE_BUILD_DIR=$DN_BUILD_DIR "$DN_PYTHON" -m pip wheel --no-build-isolation --no-deps \
+    --no-index -w dist ./source >pip.log 2>&1 || { fail "pip wheel failed:"; cat pip.log; finish; }
+  wheel=$(find dist -name 'dn_model-*.whl' -print -quit)
+  [[ -n $wheel ]] || { fail "pip made no wheel:"; ls dist; finish; }
+  "$DN_PYTHON" -m zipfile -l "$wheel" >contents.txt
+  for file in dn_model/__init__.py dn_model/data/pantheon/lcparam_DS17f.txt \
+    dn_model/data/pantheon/sys_DS17f.txt dn_model/data/pantheon/mit.license '.dist-info/LICENSE'; do
+    grep -qF "$file" contents.txt || fail "the wheel holds no $file"
+  done
+  grep -q 'dn_model/_core\.' contents.txt || fail "the wheel holds no extension module"
+  # Installed as pip installs it: unpacked into a folder on the path.
+  "$DN_PYTHON" -m zipfile -e "$wheel" site
+  check_finds_data "$PWD/site" "$PWD/site/dn_model/data"
   ;;
 
 *) fail "unknown case $case_name" ;;

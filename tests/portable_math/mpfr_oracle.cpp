@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-#include "../../portable_math/bench/argument_sets.hpp"
+#include "argument_sets.hpp"
 #include "portable_math.hpp"
 #include "detail.hpp"
 #include "same_double.hpp"
@@ -100,21 +100,21 @@ private:
     mpfr_t r_;
 };
 
-double ours(Function f, double x, double y)
+double ours(Function f, detail::Arithmetic a, double x, double y)
 {
     switch (f) {
         case Function::pow:
-            return portable_math::pow_cr(x, y);
+            return detail::pow_cr(a, x, y);
         case Function::exp:
-            return portable_math::exp_cr(x);
+            return detail::exp_cr(a, x);
         case Function::log:
-            return portable_math::log_cr(x);
+            return detail::log_cr(a, x);
         case Function::log10:
-            return portable_math::log10_cr(x);
+            return detail::log10_cr(a, x);
         case Function::sin:
-            return portable_math::sin_cr(x);
+            return detail::sin_cr(a, x);
         case Function::cos:
-            return portable_math::cos_cr(x);
+            return detail::cos_cr(a, x);
     }
     return 0.0;
 }
@@ -155,16 +155,14 @@ public:
             expected[i] = mpfr_.value(f_.function, set.x[i], set.y[i]);
         }
         for (const detail::Arithmetic arithmetic : arithmetics()) {
-            detail::use_arithmetic(arithmetic);
             for (std::size_t i = 0; i < set.x.size(); ++i) {
-                const double got = ours(f_.function, set.x[i], set.y[i]);
+                const double got = ours(f_.function, arithmetic, set.x[i], set.y[i]);
                 if (!portable_math_test::is_same_double(expected[i], got)) {
                     report(arithmetic, set.x[i], set.y[i], got, expected[i]);
                     ++mismatches_here;
                 }
             }
         }
-        detail::use_arithmetic(detail::Arithmetic::automatic);
         compared_ += set.x.size();
         std::printf("%-6s %-40s %10zu arguments %4zu mismatches %6.1f s\n", f_.name, set.name,
                     set.x.size(), mismatches_here,

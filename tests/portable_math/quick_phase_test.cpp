@@ -35,12 +35,16 @@ class QuickPhase : public testing::TestWithParam<detail::Arithmetic> {
 protected:
     void SetUp() override
     {
-        if (!detail::use_arithmetic(GetParam())) {
+        if (GetParam() == detail::Arithmetic::with_fma && !detail::fma_supported()) {
             GTEST_SKIP() << "this processor has no FMA";
         }
     }
-    void TearDown() override { detail::use_arithmetic(detail::Arithmetic::automatic); }
 };
+
+// A quick-phase entry point in one arithmetic, as a function of its other
+// arguments.
+#define IN_ARITHMETIC(function, arithmetic) \
+    [arithmetic](auto&&... arguments) { return function(arithmetic, arguments...); }
 
 // Worst observed error of a form of ln or log10, as a fraction of its
 // bound.
@@ -84,11 +88,15 @@ TEST_P(QuickPhase, LogErrorsStayWellInsideTheirBounds)
     for (int i = 0; i < 1500; ++i) {
         xs.push_back(random_arguments::log10_argument(g, i));
     }
-    const double full_ln = worst_fraction(xs, detail::log_quick, detail::log_reference);
-    const double full_log10 = worst_fraction(xs, detail::log10_quick, detail::log10_reference);
-    const double short_ln = worst_fraction(xs, detail::log_quick_short, detail::log_reference);
+    const detail::Arithmetic a = GetParam();
+    const double full_ln =
+        worst_fraction(xs, IN_ARITHMETIC(detail::log_quick, a), detail::log_reference);
+    const double full_log10 =
+        worst_fraction(xs, IN_ARITHMETIC(detail::log10_quick, a), detail::log10_reference);
+    const double short_ln =
+        worst_fraction(xs, IN_ARITHMETIC(detail::log_quick_short, a), detail::log_reference);
     const double short_log10 =
-        worst_fraction(xs, detail::log10_quick_short, detail::log10_reference);
+        worst_fraction(xs, IN_ARITHMETIC(detail::log10_quick_short, a), detail::log10_reference);
     std::printf(
         "[ observed ] at most this fraction of the bound: full form ln x %.4f, log10 x %.4f; "
         "short form ln x %.4f, log10 x %.4f\n",
@@ -131,6 +139,7 @@ double pow_error_fraction(Form form, double x, double y)
 TEST_P(QuickPhase, ExpAndPowErrorsStayWellInsideTheirBounds)
 {
     random_arguments::Generator g(12);
+    const detail::Arithmetic a = GetParam();
     double worst_exp = 0.0;
     double worst_pow = 0.0;
     double worst_near_one = 0.0;
@@ -138,16 +147,17 @@ TEST_P(QuickPhase, ExpAndPowErrorsStayWellInsideTheirBounds)
     int measured = 0;
     for (int i = 0; i < 1500; ++i) {
         const double x = i % 2 == 0 ? g.uniform(-745.0, 709.0) : g.uniform(-2.0, 2.0);
-        const detail::QuickValue e = detail::exp_quick(x);
+        const detail::QuickValue e = detail::exp_quick(a, x);
         int exponent = 0;
         const std::array<double, 3> r = detail::exp_reference(x, exponent);
         worst_exp = std::max(worst_exp, absolute_error(e.hi, e.lo, r, e.exponent - exponent) /
                                             std::ldexp(e.error, e.exponent - exponent));
 
         const auto [nx, ny] = near_one_power(g);
-        worst_near_one = std::max(worst_near_one, pow_error_fraction(detail::pow_quick, nx, ny));
+        worst_near_one = std::max(worst_near_one,
+                                  pow_error_fraction(IN_ARITHMETIC(detail::pow_quick, a), nx, ny));
         const auto [px, py] = random_arguments::pow_arguments(g, i);
-        const double fraction = pow_error_fraction(detail::pow_quick, px, py);
+        const double fraction = pow_error_fraction(IN_ARITHMETIC(detail::pow_quick, a), px, py);
         if (fraction >= 0.0) {
             worst_pow = std::max(worst_pow, fraction);
             ++measured;
@@ -155,8 +165,9 @@ TEST_P(QuickPhase, ExpAndPowErrorsStayWellInsideTheirBounds)
         // The short form, for the |y| <= 4 that take it: x in any binade
         // with moderate results, and x near 1.
         const double sx = i % 2 == 0 ? g.any_binade(-60, 60) : nx;
-        worst_short = std::max(
-            worst_short, pow_error_fraction(detail::pow_quick_short, sx, g.uniform(-4.0, 4.0)));
+        worst_short =
+            std::max(worst_short, pow_error_fraction(IN_ARITHMETIC(detail::pow_quick_short, a), sx,
+                                                     g.uniform(-4.0, 4.0)));
     }
     std::printf(
         "[ observed ] exp x: at most %.4f of the bound, x^y: %.4f over %d arguments, %.4f for x "
@@ -174,18 +185,18 @@ TEST_P(QuickPhase, ExpAndPowErrorsStayWellInsideTheirBounds)
 TEST_P(QuickPhase, FunctionsAgreeWithTheMultiPrecisionPhase)
 {
     random_arguments::Generator g(13);
+    const detail::Arithmetic a = GetParam();
     for (int i = 0; i < 2000; ++i) {
         const double x = random_arguments::log10_argument(g, i);
-        ASSERT_EQ(portable_math::log_cr(x), detail::log_multiprecision(x)) << std::hexfloat << x;
-        ASSERT_EQ(portable_math::log10_cr(x), detail::log10_multiprecision(x))
-            << std::hexfloat << x;
+        ASSERT_EQ(detail::log_cr(a, x), detail::log_multiprecision(x)) << std::hexfloat << x;
+        ASSERT_EQ(detail::log10_cr(a, x), detail::log10_multiprecision(x)) << std::hexfloat << x;
         const double e = i % 2 == 0 ? g.uniform(-746.0, 710.0) : g.uniform(-2.0, 2.0);
-        ASSERT_EQ(portable_math::exp_cr(e), detail::exp_multiprecision(e)) << std::hexfloat << e;
+        ASSERT_EQ(detail::exp_cr(a, e), detail::exp_multiprecision(e)) << std::hexfloat << e;
         const auto [px, py] = random_arguments::pow_arguments(g, i);
-        ASSERT_EQ(portable_math::pow_cr(px, py), detail::pow_multiprecision(px, py))
+        ASSERT_EQ(detail::pow_cr(a, px, py), detail::pow_multiprecision(px, py))
             << std::hexfloat << px << " " << py;
         const auto [nx, ny] = near_one_power(g);
-        ASSERT_EQ(portable_math::pow_cr(nx, ny), detail::pow_multiprecision(nx, ny))
+        ASSERT_EQ(detail::pow_cr(a, nx, ny), detail::pow_multiprecision(nx, ny))
             << std::hexfloat << nx << " " << ny;
         // Cubes over the range of the direct path and past its ends, and
         // the cubes of odd integers, exact or (from 2^18 on) midpoints or
@@ -193,13 +204,13 @@ TEST_P(QuickPhase, FunctionsAgreeWithTheMultiPrecisionPhase)
         const double cx = i % 4 == 0
                               ? 2.0 * static_cast<double>(g.next() % 300000) + 1.0
                               : std::ldexp(1.0 + g.unit(), static_cast<int>(g.next() % 620) - 310);
-        ASSERT_EQ(portable_math::pow_cr(cx, 3.0), detail::pow_multiprecision(cx, 3.0))
+        ASSERT_EQ(detail::pow_cr(a, cx, 3.0), detail::pow_multiprecision(cx, 3.0))
             << std::hexfloat << cx;
         const double tx = std::fabs(random_arguments::trig_argument(g, i));
         if (tx >= 0x1p-26) {
-            ASSERT_EQ(portable_math::sin_cr(tx), detail::sin_or_cos_multiprecision(tx, false))
+            ASSERT_EQ(detail::sin_cr(a, tx), detail::sin_or_cos_multiprecision(tx, false))
                 << std::hexfloat << tx;
-            ASSERT_EQ(portable_math::cos_cr(tx), detail::sin_or_cos_multiprecision(tx, true))
+            ASSERT_EQ(detail::cos_cr(a, tx), detail::sin_or_cos_multiprecision(tx, true))
                 << std::hexfloat << tx;
         }
     }
@@ -209,6 +220,7 @@ TEST_P(QuickPhase, FunctionsAgreeWithTheMultiPrecisionPhase)
 // every reduction must take the same one.
 TEST_P(QuickPhase, SinAndCosAgreeWithTheMultiPrecisionPhaseWhereKIsATie)
 {
+    const detail::Arithmetic a = GetParam();
     for (const double x :
          {0x1.2d97c7f3321d2p+1, 0x1.f6a7a2955385ep+1, 0x1.5fdbbe9bba775p+2, 0x1.c463abeccb2bbp+2}) {
         const double v = x * 0x1.45f306dc9c883p-1;  // 2/pi, rounded
@@ -217,9 +229,9 @@ TEST_P(QuickPhase, SinAndCosAgreeWithTheMultiPrecisionPhaseWhereKIsATie)
         EXPECT_EQ(detail::reduce_half_pi_quick(x, as_reduce_half_pi).quadrant,
                   detail::reduce_half_pi(x).quadrant)
             << std::hexfloat << x;
-        EXPECT_EQ(portable_math::sin_cr(x), detail::sin_or_cos_multiprecision(x, false))
+        EXPECT_EQ(detail::sin_cr(a, x), detail::sin_or_cos_multiprecision(x, false))
             << std::hexfloat << x;
-        EXPECT_EQ(portable_math::cos_cr(x), detail::sin_or_cos_multiprecision(x, true))
+        EXPECT_EQ(detail::cos_cr(a, x), detail::sin_or_cos_multiprecision(x, true))
             << std::hexfloat << x;
     }
 }

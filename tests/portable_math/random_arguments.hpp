@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "../../portable_math/bench/argument_sets.hpp"
+#include "argument_sets.hpp"
 #include "detail.hpp"
 
 namespace random_arguments {

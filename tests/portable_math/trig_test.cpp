@@ -238,7 +238,10 @@ struct PhaseValue {
     double bound;
 };
 
-PhaseValue phase_value(double x, bool cosine, bool quick_phase)
+// The quick phase in `arithmetic` (quick_phase true) or the double-double
+// phase.
+PhaseValue phase_value(double x, bool cosine, bool quick_phase,
+                       detail::Arithmetic arithmetic = detail::Arithmetic::automatic)
 {
     bool as_reduce_half_pi = false;
     const detail::ReducedArgument reduced = quick_phase
@@ -250,7 +253,7 @@ PhaseValue phase_value(double x, bool cosine, bool quick_phase)
     PhaseValue v{};
     if (quick_phase) {
         double error = 0.0;
-        v.y = detail::sin_or_cos_quick(reduced.r, cos_r, error);
+        v.y = detail::sin_or_cos_quick(arithmetic, reduced.r, cos_r, error);
         v.bound = error + reduced.error;
     } else {
         const detail::SinCos both = detail::sin_cos_dd(reduced.r);
@@ -273,10 +276,11 @@ TEST(TrigPhases, WholeErrorsStayWellInsideTheirBounds)
     double worst_dd = 0.0;
     for (int i = 0; i < 8000; ++i) {
         const bool fused = i % 2 == 1;
-        if (!detail::use_arithmetic(fused ? detail::Arithmetic::with_fma
-                                          : detail::Arithmetic::without_fma)) {
+        if (fused && !detail::fma_supported()) {
             continue;
         }
+        const detail::Arithmetic arithmetic =
+            fused ? detail::Arithmetic::with_fma : detail::Arithmetic::without_fma;
         double x = std::fabs(random_arguments::trig_argument(g, i));
         if (i % 8 == 7) {
             x = std::ldexp(1.0 + g.unit(), -27 + static_cast<int>(g.next() % 21));
@@ -287,14 +291,13 @@ TEST(TrigPhases, WholeErrorsStayWellInsideTheirBounds)
         const std::array<double, 3> s = detail::sin_reference(x);
         const std::array<double, 3> c = detail::cos_reference(x);
         for (const bool quick : {true, false}) {
-            const PhaseValue sin_x = phase_value(x, false, quick);
-            const PhaseValue cos_x = phase_value(x, true, quick);
+            const PhaseValue sin_x = phase_value(x, false, quick, arithmetic);
+            const PhaseValue cos_x = phase_value(x, true, quick, arithmetic);
             double& worst = quick ? worst_quick : worst_dd;
             worst = std::max(worst, absolute_error(sin_x.y.hi, sin_x.y.lo, s) / sin_x.bound);
             worst = std::max(worst, absolute_error(cos_x.y.hi, cos_x.y.lo, c) / cos_x.bound);
         }
     }
-    detail::use_arithmetic(detail::Arithmetic::automatic);
     std::printf(
         "[ observed ] sin x and cos x: at most %.3g of the bound (quick phase), %.3g "
         "(double-double)\n",

@@ -126,8 +126,10 @@ private:
 // tree's data/pantheon.  Empty when none exists.
 std::string shipped_data_directory();
 
-// The shipped 40 bins with their systematic covariance.  Throws InputError
-// when they cannot be found or read.
+// The shipped 40 bins with their systematic covariance, from
+// shipped_data_directory() or from the given folder of the shipped files
+// (empty: none found).  Throws InputError when they cannot be found or read.
 Dataset shipped_binned_dataset();
+Dataset shipped_binned_dataset(const std::string& directory);
 
 }  // namespace sn_fit

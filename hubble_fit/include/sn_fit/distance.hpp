@@ -5,8 +5,8 @@
 // each gap between neighbours (and from 0 to the first) is cut into panels
 // no wider than 0.025, each integrated with 4 nodes (2 nodes where the gap is
 // below 0.002); the panel sums are added up in ascending z.  Its error is
-// far below 1e-10 relative for these smooth integrands (flat LCDM agrees
-// with astropy to 4e-12 mag), where the model library's 1001-node
+// far below 1e-10 relative for these smooth integrands (for flat LCDM's
+// agreement with astropy see docs/hubble_fit.md), where the model library's 1001-node
 // trapezoid rule (dn_model::distance_modulus) lies up to 1.6e-7 mag above
 // the exact value for z <= 2.5 with the stored records.
 //

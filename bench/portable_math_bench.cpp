@@ -91,20 +91,22 @@ std::size_t trig_double_double_undecided(const Arguments& a, bool cosine)
     return count;
 }
 
-// One line per set: our calls per second and the runtime's, their ratio
-// without and with FMA in the quick phase, and the quick phase's undecided
-// arguments.
+// One line per set: our calls per second (ours(arithmetic, x, y), the
+// function with its quick phase in that arithmetic) and the runtime's,
+// their ratio without and with FMA in the quick phase, and the quick
+// phase's undecided arguments.
 template <typename Ours, typename Runtime, typename Rounded>
 void compare(const Arguments& a, Ours ours, Runtime runtime, Rounded rounded)
 {
-    detail::use_arithmetic(detail::Arithmetic::without_fma);
-    const double plain = calls_per_second(a, ours);
+    const auto in = [&ours](detail::Arithmetic arithmetic) {
+        return [&ours, arithmetic](double x, double y) { return ours(arithmetic, x, y); };
+    };
+    const double plain = calls_per_second(a, in(detail::Arithmetic::without_fma));
     const double rt = calls_per_second(a, runtime);
     double fused = 0.0;
-    if (detail::use_arithmetic(detail::Arithmetic::with_fma)) {
-        fused = calls_per_second(a, ours);
+    if (detail::fma_supported()) {
+        fused = calls_per_second(a, in(detail::Arithmetic::with_fma));
     }
-    detail::use_arithmetic(detail::Arithmetic::automatic);
     std::printf("%-44s %12.3e %12.3e %12.3e %9.2f %9.2f %10zu\n", a.name, plain, fused, rt,
                 rt / plain, fused > 0.0 ? rt / fused : 0.0, undecided(a, rounded));
 }
@@ -153,7 +155,7 @@ int main(int argc, char** argv)
     print_heading("pow arguments", "pow_cr /s", "std::pow /s");
     for (const Arguments& a : pow_sets) {
         compare(
-            a, [](double x, double y) { return portable_math::pow_cr(x, y); },
+            a, [](detail::Arithmetic m, double x, double y) { return detail::pow_cr(m, x, y); },
             [](double x, double y) { return std::pow(x, y); },
             [](double x, double y, double& r) {
                 return !std::isnan(r = detail::pow_quick_rounded(x, y));
@@ -161,29 +163,31 @@ int main(int argc, char** argv)
     }
     print_heading("log10 arguments", "log10_cr /s", "std::log10/s");
     compare(
-        log_set, [](double x, double) { return portable_math::log10_cr(x); },
+        log_set, [](detail::Arithmetic m, double x, double) { return detail::log10_cr(m, x); },
         [](double x, double) { return std::log10(x); },
         [](double x, double, double& r) {
             return !std::isnan(r = detail::log10_quick_rounded(x));
         });
     print_heading("log arguments", "log_cr /s", "std::log /s");
     compare(
-        log_set, [](double x, double) { return portable_math::log_cr(x); },
+        log_set, [](detail::Arithmetic m, double x, double) { return detail::log_cr(m, x); },
         [](double x, double) { return std::log(x); },
         [](double x, double, double& r) { return !std::isnan(r = detail::log_quick_rounded(x)); });
     print_heading("exp arguments", "exp_cr /s", "std::exp /s");
     compare(
-        exp_set, [](double x, double) { return portable_math::exp_cr(x); },
+        exp_set, [](detail::Arithmetic m, double x, double) { return detail::exp_cr(m, x); },
         [](double x, double) { return std::exp(x); },
         [](double x, double, double& r) { return !std::isnan(r = detail::exp_quick_rounded(x)); });
 
     print_heading("sin arguments", "sin_cr /s", "std::sin /s");
     std::size_t double_double_undecided = compare_trig(
-        trig_sets, false, [](double x, double) { return portable_math::sin_cr(x); },
+        trig_sets, false,
+        [](detail::Arithmetic m, double x, double) { return detail::sin_cr(m, x); },
         [](double x, double) { return std::sin(x); });
     print_heading("cos arguments", "cos_cr /s", "std::cos /s");
     double_double_undecided += compare_trig(
-        trig_sets, true, [](double x, double) { return portable_math::cos_cr(x); },
+        trig_sets, true,
+        [](detail::Arithmetic m, double x, double) { return detail::cos_cr(m, x); },
         [](double x, double) { return std::cos(x); });
     std::printf("(the double-double phase of sin and cos left %zu of those undecided)\n",
                 double_double_undecided);

@@ -1,0 +1,95 @@
+// ln and log10 in the quick phase: log10 from either form of ln
+// (log_quick.hpp, with their error bounds), the rounding of both and their
+// entry points, each with Dekker's products and with fused multiply-adds
+// (exact_products.hpp).
+
+#include <cmath>
+
+#include "detail.hpp"
+#include "double_double.hpp"
+#include "exact_products.hpp"
+#include "exp_log_tables.hpp"
+#include "log_quick.hpp"
+
+namespace portable_math::detail {
+
+namespace {
+
+template <typename Exact>
+PM_ALWAYS_INLINE QuickValue log10_from_ln(const QuickValue& ln_x)
+{
+    const DoubleDouble c = tables::inv_ln10;
+    const DoubleDouble p = Exact::product(ln_x.hi, c.hi);
+    const double lo = p.lo + Exact::mul_add(ln_x.hi, c.lo, ln_x.lo * c.hi);
+    // 1/ln 10 < 0.435.  The three roundings of the low parts, below
+    // 1.31 d |lo|, come to 2^-68.8 |z| + 2^-94.5 for the full form of ln:
+    // inside the room of its bound (0.435 2^-66.6 |z|) and below
+    // 2^-85.3 |log10 x|, as |ln x| >= 2^-8 whenever lo has the table's
+    // 2^-42.  For the short form see above.
+    return {
+        p.hi, lo,
+        error_bounds::log10_per_ln * ln_x.error + error_bounds::log10_relative * std::fabs(p.hi),
+        0};
+}
+
+template <typename Exact>
+PM_ALWAYS_INLINE QuickValue log10_quick_with(double x)
+{
+    return log10_from_ln<Exact>(log_quick_with<Exact>(x));
+}
+
+template <typename Exact>
+PM_ALWAYS_INLINE QuickValue log10_quick_short_with(double x)
+{
+    return log10_from_ln<Exact>(log_quick_short_with<Exact>(x));
+}
+
+// The rounding tests below are round_quick (detail.hpp).  Its own
+// roundings, below 2^-53 (|lo| + error), stay inside the margins of the
+// bounds of log_quick.hpp: for the full form of ln, |lo| <= 2^-16.3 |z| +
+// 2^-41.9 + 2^-52 |hi| gives 2^-69.3 |z| + 2^-86.9 |hi| (|hi| >= 2^-8 where
+// lo has the 2^-41.9) against 2^-66.6 |z| + 2^-83.6 |hi| of room.
+//
+// ln x (base10 false) or log10 x rounded: from the short form of ln, then
+// from the full one.
+template <typename Exact, bool base10>
+PM_ALWAYS_INLINE double logarithm_rounded_with(double x)
+{
+    const auto in_base = [](const QuickValue& ln_x) {
+        if constexpr (base10) {
+            return log10_from_ln<Exact>(ln_x);
+        } else {
+            return ln_x;
+        }
+    };
+    double rounded = 0.0;
+    const QuickValue s = in_base(log_quick_short_with<Exact>(x));
+    if (round_quick(s.hi, s.lo, s.error, rounded)) {
+        return rounded;
+    }
+    const QuickValue v = in_base(log_quick_with<Exact>(x));
+    return round_quick(v.hi, v.lo, v.error, rounded) ? rounded : undecided;
+}
+
+template <typename Exact>
+PM_ALWAYS_INLINE double log_quick_rounded_with(double x)
+{
+    return logarithm_rounded_with<Exact, false>(x);
+}
+
+template <typename Exact>
+PM_ALWAYS_INLINE double log10_quick_rounded_with(double x)
+{
+    return logarithm_rounded_with<Exact, true>(x);
+}
+
+}  // namespace
+
+PM_QUICK_ENTRY_POINT(QuickValue, log_quick, (x), double x)
+PM_QUICK_ENTRY_POINT(QuickValue, log10_quick, (x), double x)
+PM_QUICK_ENTRY_POINT(QuickValue, log_quick_short, (x), double x)
+PM_QUICK_ENTRY_POINT(QuickValue, log10_quick_short, (x), double x)
+PM_QUICK_ENTRY_POINT(double, log_quick_rounded, (x), double x)
+PM_QUICK_ENTRY_POINT(double, log10_quick_rounded, (x), double x)
+
+}  // namespace portable_math::detail
