@@ -140,6 +140,7 @@ int tune(const scanner::SplitCommandLine& command, dn::CheckedWriter& out)
     config.triage = command.triage.triage;
     config.factor_bits = command.triage.factor_bits;
     config.worktodo = command.triage.worktodo;
+    config.survivors = command.triage.survivors;
     const scanner::RunOutcome outcome = scanner::mersenne_tune(config, out, &calendar_now, stderr);
     return scanner::finish_run(outcome, config, out, stderr);
 }
