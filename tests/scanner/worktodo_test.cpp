@@ -17,9 +17,8 @@ namespace fs = std::filesystem;
 class ScratchFile {
 public:
     explicit ScratchFile(const std::string& bytes)
-        : path_((fs::temp_directory_path() /
-                 ("worktodo_test_" + std::to_string(dn::process_id()) + "_" +
-                  std::to_string(serial_++) + ".txt"))
+        : path_((fs::temp_directory_path() / ("worktodo_test_" + std::to_string(dn::process_id()) +
+                                              "_" + std::to_string(serial_++) + ".txt"))
                     .string())
     {
         std::ofstream(path_, std::ios::binary) << bytes;

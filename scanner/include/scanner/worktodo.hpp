@@ -25,12 +25,12 @@
 namespace scanner {
 
 struct WorkFile {
-    bool exists = false;                // false: the file is to be created
-    std::string bytes;                  // its content as read, byte for byte
-    std::string line_end = "\n";        // the one to add lines with: the file's own
-    std::set<std::int64_t> exponents;   // the exponents its entries hold
-    std::size_t entries = 0;            // its KEY=VALUE lines
-    std::string error;                  // non-empty: not readable, or not a work file
+    bool exists = false;               // false: the file is to be created
+    std::string bytes;                 // its content as read, byte for byte
+    std::string line_end = "\n";       // the one to add lines with: the file's own
+    std::set<std::int64_t> exponents;  // the exponents its entries hold
+    std::size_t entries = 0;           // its KEY=VALUE lines
+    std::string error;                 // non-empty: not readable, or not a work file
 };
 
 // Reads FILE when it exists; a missing file is an empty work file to create.
