@@ -7,6 +7,9 @@
 #   2. the worst case near p = 1.4e8: 12 prime exponents from 140000000 on,
 #      each trial factored to the default depth of 51 bits unless a factor
 #      turns up first (triage_bench); 12 survivors would be the most costly.
+#   3. the points behind the scanner's estimates (docs/exponent_scanner.md,
+#      Estimates): trial factoring to a fixed depth at three sizes of p, and
+#      one squaring mod 2^p - 1 at p = 2^13 ... 2^27 (triage_prp_cost).
 #
 # Usage: bench/triage_speed.sh [BUILD_DIR [ANCHOR_FILE]]
 #   BUILD_DIR    default build (needs bin/exponent_scanner, bin/triage_bench and,
