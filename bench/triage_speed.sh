@@ -7,6 +7,9 @@
 #   2. the worst case near p = 1.4e8: 12 prime exponents from 140000000 on,
 #      each trial factored to the default depth of 51 bits unless a factor
 #      turns up first (triage_bench); 12 survivors would be the most costly.
+#   3. the points behind the scanner's estimates (docs/exponent_scanner.md,
+#      Estimates): trial factoring to a fixed depth at three sizes of p, and
+#      one squaring mod 2^p - 1 at p = 2^13 ... 2^27 (triage_prp_cost).
 #
 # Usage: bench/triage_speed.sh [BUILD_DIR [ANCHOR_FILE]]
 #   BUILD_DIR    default build (needs bin/exponent_scanner, bin/triage_bench and,
@@ -42,3 +45,22 @@ echo
 echo "== 12 prime exponents from 140000000 on, the default depth"
 "$bench" 140000000 12
 hyperfine --warmup 1 --runs 10 "$bench 140000000 12"
+echo
+echo "== the trial-factoring estimate's points: whole searches without a factor"
+echo "   (ns per k = seconds / (2^B / 2p); the scanner's fit: 11.2 + 0.16 log2 p)"
+for point in "23971 42" "1000003 47" "140000041 55"; do
+  read -r p bits <<<"$point"
+  start=$(date +%s.%N)
+  "$bench" "$p" 1 "$bits"
+  end=$(date +%s.%N)
+  awk -v p="$p" -v b="$bits" -v s="$start" -v e="$end" 'BEGIN {
+    t = e - s; k = 2 ^ b / (2 * p)
+    printf "p = %d to 2^%d: %.2f s, %.1f ns per k\n", p, b, t, t / k * 1e9 }'
+done
+echo
+echo "== the PRP estimate's points: seconds per squaring mod 2^p - 1 (GMP, one core)"
+if [[ -x $build/bin/triage_prp_cost ]]; then
+  "$build/bin/triage_prp_cost"
+else
+  echo "(triage_prp_cost not built: it needs GMP)"
+fi

@@ -269,19 +269,6 @@ std::string mersenne_mismatch(const AnchorReading& reading)
     return text + "; " + truncation_note(leading, reading.estimate.digit_count);
 }
 
-bool window_holds_exponent(const AnchorEstimate& anchor, double window)
-{
-    if (anchor.p >= 2)
-        return true;
-    const double w = sweep_half_width(window);
-    const double low = anchor.omega - w;
-    const double high = anchor.omega + w;
-    if (exponent_from_omega(low) >= 2 || exponent_from_omega(high) >= 2)
-        return true;
-    // Both ends give less than 2: the window holds an exponent only when it
-    // reaches from below the first exponent 2 to beyond the 64-bit range
-    // (omega about 2.5 and 89).
-    return low < 10.0 && high > 10.0;
-}
+bool numeric_anchor_holds_exponent(const AnchorEstimate& anchor) { return anchor.p >= 2; }
 
 }  // namespace scanner

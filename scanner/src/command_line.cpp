@@ -18,11 +18,12 @@ bool is_space(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-// B as written: one to two decimal digits, nothing else, 1 to 64.
-bool parse_factor_bits(const char* text, int& bits)
+// A whole number as written: one to `most_digits` decimal digits, nothing
+// else, from `low` to `high`.
+bool parse_small_number(const char* text, std::size_t most_digits, int low, int high, int& number)
 {
     const std::size_t length = std::strlen(text);
-    if (length == 0 || length > 2)
+    if (length == 0 || length > most_digits)
         return false;
     int value = 0;
     for (std::size_t i = 0; i < length; ++i) {
@@ -30,10 +31,31 @@ bool parse_factor_bits(const char* text, int& bits)
             return false;
         value = value * 10 + (text[i] - '0');
     }
-    if (value < 1 || value > most_factor_bits)
+    if (value < low || value > high)
         return false;
-    bits = value;
+    number = value;
     return true;
+}
+
+// Takes the value of a numeric triage option into `taken`: a bad value, or
+// a second value other than the first, is the command line's error.
+void take_number(const char* option, const char* value, std::size_t most_digits, int low, int high,
+                 const std::string& needs, int& taken, std::string& error)
+{
+    int number = 0;
+    if (value == nullptr || !parse_small_number(value, most_digits, low, high, number)) {
+        if (error.empty()) {
+            error = std::string(option) + " needs " + needs +
+                    (value == nullptr ? std::string() : ", not \"" + std::string(value) + "\"");
+        }
+        return;
+    }
+    if (taken != 0 && taken != number && error.empty()) {
+        error = std::string(option) + " is given twice, as " + std::to_string(taken) + " and " +
+                std::to_string(number) + "; give it once";
+    }
+    if (taken == 0)
+        taken = number;
 }
 
 }  // namespace
@@ -51,14 +73,14 @@ SplitCommandLine take_triage_options(int argc, const char* const* argv)
         } else if (std::strcmp(argument, factor_bits_switch) == 0) {
             options.triage = true;
             const char* value = i + 1 < argc ? argv[++i] : nullptr;
-            if (value == nullptr || !parse_factor_bits(value, options.factor_bits)) {
-                if (options.error.empty()) {
-                    options.error =
-                        std::string(factor_bits_switch) +
-                        " needs a whole number of bits from 1 to 64" +
-                        (value == nullptr ? std::string() : ", not \"" + std::string(value) + "\"");
-                }
-            }
+            take_number(factor_bits_switch, value, 2, 1, most_factor_bits,
+                        "a whole number of bits from 1 to 64", options.factor_bits, options.error);
+        } else if (std::strcmp(argument, survivors_switch) == 0) {
+            options.triage = true;
+            const char* value = i + 1 < argc ? argv[++i] : nullptr;
+            take_number(survivors_switch, value, 3, 1, most_survivors,
+                        "a whole number of exponents from 1 to " + std::to_string(most_survivors),
+                        options.survivors, options.error);
         } else if (std::strcmp(argument, worktodo_switch) == 0) {
             options.triage = true;
             const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -66,7 +88,13 @@ SplitCommandLine take_triage_options(int argc, const char* const* argv)
                 if (options.error.empty())
                     options.error = std::string(worktodo_switch) + " needs a file name";
             } else {
-                options.worktodo = value;
+                if (!options.worktodo.empty() && options.worktodo != value &&
+                    options.error.empty()) {
+                    options.error = std::string(worktodo_switch) + " is given twice, as \"" +
+                                    options.worktodo + "\" and \"" + value + "\"; give it once";
+                }
+                if (options.worktodo.empty())
+                    options.worktodo = value;
                 ++i;
             }
         } else {
@@ -284,6 +312,8 @@ std::vector<std::string> command_line_warnings(const SplitCommandLine& command)
             ignored_options(command, 4, "ignored by --backtest", warnings);
             if (!triage.worktodo.empty())
                 warnings.push_back("--worktodo is ignored by --backtest, which writes no file");
+            if (triage.survivors != 0)
+                warnings.push_back("--survivors is ignored by --backtest");
             return warnings;
         case ProgramMode::tune:
             break;

@@ -34,6 +34,7 @@ constexpr const char* program_name = "exponent_scanner";
 constexpr const char* help_text[] = {
     "Usage: exponent_scanner [--mersenne-tune ANCHOR [WINDOW [STEPS [PLUGIN]]]]",
     "                        [--triage] [--factor-bits B] [--worktodo FILE]",
+    "                        [--survivors N]",
     "  or:  exponent_scanner --self-test",
     "  or:  exponent_scanner --backtest [WINDOW [STEPS]] [--factor-bits B]",
     "  or:  exponent_scanner -h | --help | --version",
@@ -64,11 +65,21 @@ constexpr const char* help_text[] = {
     "                 trial factor to 2^B, B from 1 to 64 (implies --triage);",
     "                 default: the bit length of p plus 23 (51 for p near",
     "                 1.4e8), which tries between 2^22 and 2^23 values of k",
-    "                 for any p; the time grows as 2^B / p",
+    "                 for any p; the time grows as 2^B / p, and a warning",
+    "                 gives the estimate when it exceeds a minute",
     "  --worktodo FILE",
-    "                 write each survivor as a line PRP=1,2,p,-1,B,0 to FILE",
-    "                 (implies --triage); written whole or not at all, and",
-    "                 written empty when nothing survives",
+    "                 add each survivor as a line PRP=1,2,p,-1,B,0 to the end",
+    "                 of the work file FILE (implies --triage), unless FILE",
+    "                 already lists p; FILE is never truncated, left as it was",
+    "                 when there is nothing to add, and refused (before the",
+    "                 scan) when it is the candidate file, not a regular file,",
+    "                 or holds a line that is neither blank, a comment, a",
+    "                 [section] nor KEY=VALUE",
+    "  --survivors N  widen the ranked list beyond its 12 ranks (to 24, 48,",
+    "                 96, ... ranks, doubling, up to 49152) until N exponents",
+    "                 from 1 to 100 survive in all (implies --triage); each",
+    "                 triage option may be given once (twice only with the",
+    "                 same value)",
     "  --self-test    check the scanner's arithmetic on this machine against",
     "                 known answers (the 52 known Mersenne primes among them,",
     "                 and known factors for the triage);",
@@ -102,7 +113,7 @@ constexpr const char* help_text[] = {
     "  Writes mersenne_candidates.txt in the current directory through a",
     "  temporary mersenne_candidates.txt.<pid>.tmp renamed over it when",
     "  complete; a failed run leaves the earlier file as it was.  The",
-    "  --worktodo FILE is written the same way.",
+    "  --worktodo FILE is rewritten the same way, old content first.",
     "",
     "Warnings (one line each on standard error; the run goes on as it would",
     "without them): an argument starting with - that is no option and no",
@@ -114,9 +125,11 @@ constexpr const char* help_text[] = {
     "Exit status:",
     "  0  the candidates were printed and saved; --self-test passed",
     "  1  the PLUGIN given cannot be used, the anchor is neither a readable",
-    "     file with digits nor a number (or a number whose window holds no",
-    "     exponent of 2 or more), B is not a whole number from 1 to",
-    "     64, --worktodo has no FILE, or the candidate file, the work file or",
+    "     file with digits nor a number (or a number whose own exponent is not",
+    "     from 2 to 2^63 - 1: NaN, 0 or less, or beyond 64 bits), B or N is",
+    "     not a whole number in range, a triage option is given twice with two",
+    "     values, --worktodo has no FILE or a FILE refused, or the candidate",
+    "     file, the work file or",
     "     standard output could not be written (one line on standard error;",
     "     a bad option or a work file that cannot be created stops the run",
     "     before the candidate file is touched); --self-test failed",
@@ -140,6 +153,7 @@ int tune(const scanner::SplitCommandLine& command, dn::CheckedWriter& out)
     config.triage = command.triage.triage;
     config.factor_bits = command.triage.factor_bits;
     config.worktodo = command.triage.worktodo;
+    config.survivors = command.triage.survivors;
     const scanner::RunOutcome outcome = scanner::mersenne_tune(config, out, &calendar_now, stderr);
     return scanner::finish_run(outcome, config, out, stderr);
 }

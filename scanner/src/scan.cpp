@@ -1,7 +1,9 @@
 #include "scanner/scan.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 namespace scanner {
 
@@ -126,6 +128,61 @@ CandidateList scan_window_quietly(const AnchorEstimate& anchor, const LatticePoi
 {
     return ranked_window(anchor, anchor_point, sweep_half_width(window), sweep_points(steps),
                          plugin, nullptr, nullptr, 0, SweepMode::index_first);
+}
+
+std::vector<Candidate> ranked_records(const AnchorEstimate& anchor,
+                                      const LatticePoint& anchor_point, double window,
+                                      std::int32_t steps, const DnPlugin& plugin, std::size_t most)
+{
+    struct Ranked {
+        Candidate record;
+        std::int64_t order;  // the anchor -1, then the sweep's j
+    };
+    const auto better = [](const Ranked& a, const Ranked& b) {
+        if (a.record.score != b.record.score)
+            return a.record.score > b.record.score;
+        return a.order < b.order;
+    };
+    std::vector<Ranked> kept;
+    const auto trim = [&] {
+        if (kept.size() <= most)
+            return;
+        std::nth_element(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(most), kept.end(),
+                         better);
+        kept.resize(most);
+    };
+    const auto offer = [&](const Candidate& record, std::int64_t order) {
+        if (std::isnan(record.score))
+            return;
+        kept.push_back({record, order});
+        if (kept.size() >= 2 * most + 1024)
+            trim();
+    };
+
+    const double dn_anchor =
+        dn_value(plugin, anchor_point.d_number, anchor_point.radius, anchor.omega);
+    offer({anchor.omega,
+           resonance_score(anchor_point, anchor.omega, dn_anchor, anchor_point, anchor.omega),
+           dn_anchor, anchor.p},
+          -1);
+    const double w = sweep_half_width(window);
+    const std::int32_t n = sweep_points(steps);
+    for (std::int32_t j = 0; j < n; ++j) {
+        const double omega = sweep_omega(anchor.omega, w, n, j);
+        if (omega <= 0.0 || lattice_d_index(std::floor(omega)) != anchor_point.d_index)
+            continue;
+        const LatticePoint point = lattice_point(omega);
+        const double dn = dn_value(plugin, point.d_number, point.radius, omega);
+        const double score = resonance_score(point, omega, dn, anchor_point, anchor.omega);
+        offer({omega, score, dn, exponent_from_omega(omega)}, j);
+    }
+    trim();
+    std::sort(kept.begin(), kept.end(), better);
+    std::vector<Candidate> records;
+    records.reserve(kept.size());
+    for (const Ranked& ranked : kept)
+        records.push_back(ranked.record);
+    return records;
 }
 
 }  // namespace scanner

@@ -1,7 +1,9 @@
 #include "scanner/triage.hpp"
 
 #include <algorithm>
+#include <cstdio>
 
+#include "portable_math.hpp"
 #include "scanner/factoring.hpp"
 #include "scanner/known_mersenne_primes.hpp"
 
@@ -18,6 +20,52 @@ bool is_known_mersenne_exponent(std::int64_t p)
 std::int32_t reported_count(const CandidateList& list)
 {
     return std::min(list.count, most_reported);
+}
+
+// Seconds for one squaring modulo 2^p - 1, measured on the development
+// machine with bench/triage_prp_cost (GMP's mpz_mul and a shift-and-add
+// reduction, one core; docs/exponent_scanner.md) at p = 2^13 ... 2^27; from
+// 2^22 to 2^26 the faster of two runs on the shared machine.
+constexpr double squaring_seconds[] = {
+    6.286e-06,  // 2^13
+    1.91e-05,   // 2^14
+    5.447e-05,  // 2^15
+    0.000175,   // 2^16
+    0.0003773,  // 2^17
+    0.000937,   // 2^18
+    0.002333,   // 2^19
+    0.005086,   // 2^20
+    0.01146,    // 2^21
+    0.0264,     // 2^22
+    0.03791,    // 2^23
+    0.09459,    // 2^24
+    0.1821,     // 2^25
+    0.5647,     // 2^26
+    1.332,      // 2^27
+};
+constexpr int first_measured_bits = 13;
+constexpr int last_measured_bits = 27;
+
+// Trial factoring on the development machine (bench/triage_speed.sh,
+// docs/exponent_scanner.md): seconds per value of k tried, which is the
+// sieve's share plus the modular powers of the k that pass it.
+// Fitted to 13.5 ns per k at p = 23971 (2^42), 13.9 ns at p = 1000003
+// (2^47) and 15.5 ns at p = 140000041 (2^55).
+constexpr double seconds_per_k_fixed = 1.12e-8;
+constexpr double seconds_per_k_and_bit = 1.6e-10;
+
+void print_survivor_notes(const Triage& t, dn::CheckedWriter& out)
+{
+    out.print("      a PRP test costs about %s of one CPU core (p squarings mod 2^p - 1)\n",
+              duration_text(prp_test_seconds(t.p)).c_str());
+    if (t.p < largest_known_exponent()) {
+        out.print(
+            "      below the largest known Mersenne prime's exponent: distributed searches "
+            "have most likely tested it already; check before spending a test\n");
+    } else {
+        out.print("      above the largest known Mersenne prime's exponent (%lld)\n",
+                  static_cast<long long>(largest_known_exponent()));
+    }
 }
 
 }  // namespace
@@ -80,34 +128,99 @@ int surviving_records(const CandidateList& list, const std::vector<RankedTriage>
     return survivors;
 }
 
-void print_triage(const std::vector<RankedTriage>& triage, dn::CheckedWriter& out)
+std::int64_t largest_known_exponent()
+{
+    std::int64_t largest = 0;
+    for (const KnownMersennePrime& prime : known_mersenne_primes)
+        largest = std::max(largest, prime.p);
+    return largest;
+}
+
+double prp_test_seconds(std::int64_t p)
+{
+    if (p < 2)
+        return 0.0;
+    // log2 p, and the table's neighbours around it; beyond the table the
+    // nearest segment's slope goes on.
+    const double x = portable_math::log_cr(static_cast<double>(p)) / portable_math::log_cr(2.0);
+    int low = static_cast<int>(x);
+    low = std::max(first_measured_bits, std::min(low, last_measured_bits - 1));
+    const double y0 = portable_math::log_cr(squaring_seconds[low - first_measured_bits]);
+    const double y1 = portable_math::log_cr(squaring_seconds[low + 1 - first_measured_bits]);
+    const double y = y0 + (y1 - y0) * (x - static_cast<double>(low));
+    return portable_math::exp_cr(y) * static_cast<double>(p);
+}
+
+double trial_factoring_seconds(std::uint64_t p, int bits)
+{
+    if (p < 2 || bits < 1)
+        return 0.0;
+    const double k_values =
+        portable_math::exp_cr(static_cast<double>(bits) * portable_math::log_cr(2.0)) /
+        (2.0 * static_cast<double>(p));
+    const double bits_of_p =
+        portable_math::log_cr(static_cast<double>(p)) / portable_math::log_cr(2.0);
+    return k_values * (seconds_per_k_fixed + seconds_per_k_and_bit * bits_of_p);
+}
+
+std::string duration_text(double seconds)
+{
+    const struct {
+        double seconds;
+        const char* unit;
+    } units[] = {{365.25 * 86400.0, "years"},
+                 {86400.0, "days"},
+                 {3600.0, "hours"},
+                 {60.0, "minutes"},
+                 {1.0, "s"}};
+    char text[64];
+    for (const auto& unit : units) {
+        if (seconds >= unit.seconds) {
+            std::snprintf(text, sizeof text, "%.2g %s", seconds / unit.seconds, unit.unit);
+            return text;
+        }
+    }
+    std::snprintf(text, sizeof text, "%.2g s", seconds);
+    return text;
+}
+
+void print_triage_row(const RankedTriage& row, dn::CheckedWriter& out, int rank_width)
+{
+    const Triage& t = row.triage;
+    out.print("%*d  p=%lld  ", rank_width, row.rank, static_cast<long long>(t.p));
+    switch (t.status) {
+        case TriageStatus::below_two:
+            out.print("p below 2: 2^p - 1 = %lld is not prime\n", static_cast<long long>(t.p));
+            break;
+        case TriageStatus::known_prime:
+            out.print("known Mersenne prime\n");
+            break;
+        case TriageStatus::composite_exponent:
+            out.print("p composite: smallest prime factor %llu\n",
+                      static_cast<unsigned long long>(t.factor));
+            break;
+        case TriageStatus::factor_found:
+            out.print("factor found: q = 2kp + 1 = %llu divides 2^p - 1 (k = %llu%s)\n",
+                      static_cast<unsigned long long>(t.factor),
+                      static_cast<unsigned long long>(t.k), t.by_euler ? ", Euler's rule" : "");
+            break;
+        case TriageStatus::no_factor:
+            out.print("no factor below 2^%d: worth a PRP test\n", t.bits);
+            print_survivor_notes(t, out);
+            break;
+    }
+}
+
+void print_triage(const std::vector<RankedTriage>& triage, int ranks, dn::CheckedWriter& out)
 {
     out.print("\n=== TRIAGE: TRIAL FACTORING OF 2^p - 1 ===\n");
+    out.print("%d rank%s, %zu distinct exponent%s (each listed once, at its first rank)\n", ranks,
+              ranks == 1 ? "" : "s", triage.size(), triage.size() == 1 ? "" : "s");
     int survivors = 0;
     for (const RankedTriage& row : triage) {
-        const Triage& t = row.triage;
-        out.print("%2d  p=%lld  ", row.rank, static_cast<long long>(t.p));
-        switch (t.status) {
-            case TriageStatus::below_two:
-                out.print("p below 2: 2^p - 1 = %lld is not prime\n", static_cast<long long>(t.p));
-                break;
-            case TriageStatus::known_prime:
-                out.print("known Mersenne prime\n");
-                break;
-            case TriageStatus::composite_exponent:
-                out.print("p composite: smallest prime factor %llu\n",
-                          static_cast<unsigned long long>(t.factor));
-                break;
-            case TriageStatus::factor_found:
-                out.print("factor found: q = 2kp + 1 = %llu divides 2^p - 1 (k = %llu%s)\n",
-                          static_cast<unsigned long long>(t.factor),
-                          static_cast<unsigned long long>(t.k), t.by_euler ? ", Euler's rule" : "");
-                break;
-            case TriageStatus::no_factor:
-                ++survivors;
-                out.print("no factor below 2^%d: worth a PRP test\n", t.bits);
-                break;
-        }
+        if (row.triage.status == TriageStatus::no_factor)
+            ++survivors;
+        print_triage_row(row, out, 2);
     }
     out.print(
         "\nSurviving: %d of %zu exponents (no factor below 2^B says nothing about "

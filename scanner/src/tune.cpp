@@ -1,61 +1,254 @@
 #include "scanner/tune.hpp"
 
+#include <algorithm>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "dn_common/atomic_file.hpp"
 #include "dn_common/interrupt_cleanup.hpp"
 #include "scanner/anchor.hpp"
 #include "scanner/candidate_report.hpp"
+#include "scanner/factoring.hpp"
 #include "scanner/lattice.hpp"
 #include "scanner/plugin.hpp"
 #include "scanner/triage.hpp"
+#include "scanner/worktodo.hpp"
 
 namespace scanner {
 
 namespace {
 
-// The work file, created before the scan so that a path that cannot be
-// written stops the run before anything else is replaced.
+// The work file: checked, read and its temporary file created (holding the
+// old content) before the scan, so that a path that cannot be written, or a
+// file that is not a work file, stops the run before anything else is
+// replaced.  The new lines are added at the end and the file renamed into
+// place only when there are any.
 class WorktodoFile {
 public:
-    explicit WorktodoFile(const std::string& name)
-        : temporary_(dn::process_temporary_name(name)),
+    WorktodoFile(const std::string& name, WorkFile existing)
+        : name_(name),
+          existing_(std::move(existing)),
+          temporary_(dn::process_temporary_name(name)),
           cleanup_(temporary_),
-          file_(name, temporary_)
+          file_(name, temporary_, dn::AtomicFile::Mode::binary)
     {
+        file_.out().write(existing_.bytes.data(), existing_.bytes.size());
     }
     dn::AtomicFile& file() { return file_; }
+    const WorkFile& existing() const { return existing_; }
+
+    // Adds the lines and renames the file into place.
+    bool add(const std::vector<std::string>& lines)
+    {
+        const std::string text = work_file_text(existing_, lines);
+        const std::string added = text.substr(existing_.bytes.size());
+        file_.out().write(added.data(), added.size());
+        return file_.commit();
+    }
 
 private:
+    std::string name_;
+    WorkFile existing_;
     std::string temporary_;
     dn::RemoveOnInterrupt cleanup_;
     dn::AtomicFile file_;
 };
 
-// Phase 7: the triage lines and, when asked for, the work file.
-RunOutcome triage_phase(const TuneConfig& config, const CandidateList& list, WorktodoFile* worktodo,
-                        dn::CheckedWriter& out)
+// What the triage needs beyond the ranked list: the sweep again, for the
+// ranks that --survivors adds.
+struct SweepContext {
+    const AnchorEstimate& anchor;
+    const LatticePoint& anchor_point;
+    const DnPlugin& plugin;
+};
+
+// The exponents that will be trial factored (prime, not known, no factor by
+// Euler's rule), the smallest first.
+std::vector<std::uint64_t> exponents_to_factor(const CandidateList& list)
 {
+    std::vector<std::uint64_t> exponents;
+    for (std::int32_t i = 0; i < std::min(list.count, most_reported); ++i) {
+        const std::int64_t p = list.slots[static_cast<std::size_t>(i)].p;
+        if (p < 2)
+            continue;
+        const auto exponent = static_cast<std::uint64_t>(p);
+        if (std::find(exponents.begin(), exponents.end(), exponent) != exponents.end())
+            continue;
+        if (p == largest_known_exponent() || !is_prime(exponent) || euler_factor(exponent))
+            continue;
+        const Triage known = triage_exponent(p, 1);  // known Mersenne primes cost nothing
+        if (known.status == TriageStatus::known_prime)
+            continue;
+        exponents.push_back(exponent);
+    }
+    std::sort(exponents.begin(), exponents.end());
+    return exponents;
+}
+
+// Before the trial factoring: its estimated time, and a warning when it
+// exceeds a minute.
+void warn_about_factoring_time(const TuneConfig& config, const CandidateList& list, std::FILE* err)
+{
+    const std::vector<std::uint64_t> exponents = exponents_to_factor(list);
+    if (exponents.empty())
+        return;
+    const std::uint64_t p = exponents.front();
+    const int bits = config.factor_bits != 0 ? config.factor_bits : default_factor_bits(p);
+    const double each = trial_factoring_seconds(p, bits);
+    if (each <= 60.0)
+        return;
+    int affordable = bits;
+    while (affordable > 1 && trial_factoring_seconds(p, affordable) > 60.0)
+        --affordable;
+    std::fprintf(err,
+                 "exponent_scanner: warning: trial factoring to 2^%d takes about %s for each "
+                 "prime exponent near p = %llu (%zu of them among the candidates%s); each bit "
+                 "doubles it, and --factor-bits %d takes about %s\n",
+                 bits, duration_text(each).c_str(), static_cast<unsigned long long>(p),
+                 exponents.size(), config.survivors != 0 ? ", more with --survivors" : "",
+                 affordable, duration_text(trial_factoring_seconds(p, affordable)).c_str());
+}
+
+// --survivors N: the ranks beyond the twelfth, walked in order in steps that
+// double the ranked list (24, 48, ... up to most_widened_ranks), each new
+// exponent triaged, until N exponents survive in all.  Prints the survivors
+// found and how far it went; adds them to `survivors`.
+void widen(const TuneConfig& config, const SweepContext& sweep,
+           const std::vector<RankedTriage>& first_rows, std::vector<Triage>& survivors,
+           dn::CheckedWriter& out)
+{
+    const auto wanted = static_cast<std::size_t>(config.survivors);
+    out.print("\n=== WIDENED: --survivors %d ===\n", config.survivors);
+    if (survivors.size() >= wanted) {
+        out.print("%zu of the 12 ranks' exponents survive: no widening needed\n", survivors.size());
+        return;
+    }
+    const std::vector<Candidate> records =
+        ranked_records(sweep.anchor, sweep.anchor_point, config.window, config.steps, sweep.plugin,
+                       most_widened_ranks);
+    std::vector<std::int64_t> seen;
+    for (const RankedTriage& row : first_rows)
+        seen.push_back(row.triage.p);
+    int counts[5] = {};
+    std::size_t rank = 0;
+    std::size_t step = 2 * static_cast<std::size_t>(most_reported);
+    double low_omega = sweep.anchor.omega;
+    double high_omega = sweep.anchor.omega;
+    std::int64_t low_p = sweep.anchor.p;
+    std::int64_t high_p = sweep.anchor.p;
+    for (; rank < records.size() && survivors.size() < wanted; ++rank) {
+        if (rank >= step)
+            step *= 2;
+        const Candidate& record = records[rank];
+        low_omega = std::min(low_omega, record.omega);
+        high_omega = std::max(high_omega, record.omega);
+        low_p = std::min(low_p, record.p);
+        high_p = std::max(high_p, record.p);
+        if (std::find(seen.begin(), seen.end(), record.p) != seen.end())
+            continue;
+        seen.push_back(record.p);
+        const RankedTriage row{static_cast<int>(rank + 1),
+                               triage_exponent(record.p, config.factor_bits)};
+        ++counts[static_cast<int>(row.triage.status)];
+        if (row.triage.status == TriageStatus::no_factor) {
+            print_triage_row(row, out, 5);
+            survivors.push_back(row.triage);
+        }
+    }
+    const std::size_t triaged = seen.size() - first_rows.size();
+    out.print(
+        "\nWent as far as rank %zu, in the step to %zu ranks (the list widens to %d, %d, %d, "
+        "... ranks, doubling, up to %zu; the window has %zu ranked points): ω %.8f to %.8f, "
+        "p %lld to %lld\n",
+        rank, std::min(step, most_widened_ranks), 2 * most_reported, 4 * most_reported,
+        8 * most_reported, most_widened_ranks, records.size(), low_omega, high_omega,
+        static_cast<long long>(low_p), static_cast<long long>(high_p));
+    out.print(
+        "%zu more distinct exponents: %d known Mersenne prime%s, %d p composite, %d factor "
+        "found, %d surviving\n",
+        triaged, counts[static_cast<int>(TriageStatus::known_prime)],
+        counts[static_cast<int>(TriageStatus::known_prime)] == 1 ? "" : "s",
+        counts[static_cast<int>(TriageStatus::composite_exponent)],
+        counts[static_cast<int>(TriageStatus::factor_found)],
+        counts[static_cast<int>(TriageStatus::no_factor)]);
+    if (survivors.size() >= wanted) {
+        out.print("Surviving in all: %zu of the %zu asked for\n", survivors.size(), wanted);
+    } else {
+        out.print("Surviving in all: %zu of the %zu asked for; the %s was reached\n",
+                  survivors.size(), wanted,
+                  records.size() < most_widened_ranks ? "end of the window's ranked points"
+                                                      : "limit of 49152 ranks");
+    }
+}
+
+// Phase 7: the triage lines, the widening and, when asked for, the work file.
+RunOutcome triage_phase(const TuneConfig& config, const CandidateList& list,
+                        const SweepContext& sweep, WorktodoFile* worktodo, dn::CheckedWriter& out,
+                        std::FILE* err)
+{
+    out.flush();
+    warn_about_factoring_time(config, list, err);
     const std::vector<RankedTriage> rows = triage_candidates(list, config.factor_bits);
-    print_triage(rows, out);
+    print_triage(rows, std::min(list.count, most_reported), out);
+    std::vector<Triage> survivors;
+    for (const RankedTriage& row : rows) {
+        if (row.triage.status == TriageStatus::no_factor)
+            survivors.push_back(row.triage);
+    }
+    if (config.survivors != 0)
+        widen(config, sweep, rows, survivors, out);
     if (worktodo == nullptr)
         return {};
-    int survivors = 0;
-    for (const RankedTriage& row : rows) {
-        if (row.triage.status == TriageStatus::no_factor) {
-            worktodo->file().out().print("%s\n", worktodo_line(row.triage).c_str());
-            ++survivors;
-        }
+    std::vector<std::string> lines;
+    std::vector<std::string> listed;
+    for (const Triage& survivor : survivors) {
+        if (worktodo->existing().exponents.count(survivor.p) != 0)
+            listed.push_back(std::to_string(survivor.p));
+        else
+            lines.push_back(worktodo_line(survivor));
     }
     if (!out.flush())
         return {RunFailure::standard_output, std::string()};
-    if (!worktodo->file().commit())
+    std::string already;
+    for (std::size_t i = 0; i < listed.size(); ++i)
+        already += (i == 0 ? "" : ", ") + listed[i];
+    if (lines.empty()) {
+        if (survivors.empty())
+            out.print("No exponent survives: %s left as it was\n", config.worktodo.c_str());
+        else
+            out.print("No new exponent: %s already lists %s; left as it was\n",
+                      config.worktodo.c_str(), already.c_str());
+        return {};
+    }
+    if (!worktodo->add(lines))
         return {RunFailure::worktodo, worktodo->file().reason()};
-    if (survivors == 0)
-        out.print("No exponent survives: %s written empty\n", config.worktodo.c_str());
-    else
-        out.print("Saved %d PRP line%s to %s\n", survivors, survivors == 1 ? "" : "s",
-                  config.worktodo.c_str());
+    out.print("Added %zu PRP line%s to %s", lines.size(), lines.size() == 1 ? "" : "s",
+              config.worktodo.c_str());
+    if (worktodo->existing().exists)
+        out.print(" after its %zu earlier entr%s", worktodo->existing().entries,
+                  worktodo->existing().entries == 1 ? "y" : "ies");
+    if (!listed.empty())
+        out.print("; already listed there: %s", already.c_str());
+    out.print("\n");
+    return {};
+}
+
+// Phase 0: the work file, or why it cannot be one.
+RunOutcome open_work_file(const TuneConfig& config, std::unique_ptr<WorktodoFile>& worktodo)
+{
+    const std::string conflict = work_file_conflict(config.worktodo, candidate_file_name);
+    if (!conflict.empty())
+        return {RunFailure::worktodo_refused, conflict};
+    const std::string refusal = dn::replacement_refusal(config.worktodo);
+    if (!refusal.empty())
+        return {RunFailure::worktodo, refusal};
+    WorkFile existing = read_work_file(config.worktodo);
+    if (!existing.error.empty())
+        return {RunFailure::worktodo_refused, existing.error};
+    worktodo = std::make_unique<WorktodoFile>(config.worktodo, std::move(existing));
+    if (worktodo->file().out().failed())
+        return {RunFailure::worktodo, worktodo->file().reason()};
     return {};
 }
 
@@ -80,9 +273,9 @@ RunOutcome mersenne_tune(const TuneConfig& config, dn::CheckedWriter& out, Clock
     // 0. The work file.
     std::unique_ptr<WorktodoFile> worktodo;
     if (!config.worktodo.empty()) {
-        worktodo = std::make_unique<WorktodoFile>(config.worktodo);
-        if (worktodo->file().out().failed())
-            return {RunFailure::worktodo, worktodo->file().out().reason()};
+        const RunOutcome opened = open_work_file(config, worktodo);
+        if (opened.failure != RunFailure::none)
+            return opened;
     }
 
     // 1. The plug-in, held until the end of the run.
@@ -108,7 +301,7 @@ RunOutcome mersenne_tune(const TuneConfig& config, dn::CheckedWriter& out, Clock
             std::fprintf(err, "exponent_scanner: warning: anchor \"%s\" %s\n",
                          config.anchor.c_str(), mismatch.c_str());
         }
-    } else if (anchor.omega > 0.0 && !window_holds_exponent(anchor, config.window)) {
+    } else if (!numeric_anchor_holds_exponent(anchor)) {
         return {RunFailure::no_exponent, std::string()};
     }
     if (anchor.from_file) {
@@ -131,22 +324,27 @@ RunOutcome mersenne_tune(const TuneConfig& config, dn::CheckedWriter& out, Clock
     const CandidateList list =
         scan_window(anchor, anchor_point, config.window, config.steps, plugin, out, clock);
 
-    // 5. The ranked list and the candidate file; 6. the plug-in released.
+    // 5. The ranked list and the candidate file.
     const ReportResult report = write_candidate_report(list, anchor.p, out);
-    unbind_plugin(plugin);
+    RunOutcome outcome;
     switch (report.status) {
         case ReportStatus::saved:
+            // 6. The triage, whose widening sweeps again with the plug-in.
+            if (config.triage) {
+                const SweepContext sweep{anchor, anchor_point, plugin};
+                outcome = triage_phase(config, list, sweep, worktodo.get(), out, err);
+            }
             break;
         case ReportStatus::file_failed:
-            return {RunFailure::candidate_file, report.reason};
+            outcome = {RunFailure::candidate_file, report.reason};
+            break;
         case ReportStatus::output_failed:
-            return {RunFailure::standard_output, std::string()};
+            outcome = {RunFailure::standard_output, std::string()};
+            break;
     }
-
-    // 7. The triage.
-    if (!config.triage)
-        return {};
-    return triage_phase(config, list, worktodo.get(), out);
+    // 7. The plug-in released.
+    unbind_plugin(plugin);
+    return outcome;
 }
 
 int finish_run(const RunOutcome& outcome, const TuneConfig& config, dn::CheckedWriter& out,
@@ -178,6 +376,9 @@ int finish_run(const RunOutcome& outcome, const TuneConfig& config, dn::CheckedW
         case RunFailure::worktodo:
             std::fprintf(err, "exponent_scanner: cannot write %s: %s\n", config.worktodo.c_str(),
                          outcome.reason.c_str());
+            return 1;
+        case RunFailure::worktodo_refused:
+            std::fprintf(err, "exponent_scanner: %s\n", outcome.reason.c_str());
             return 1;
     }
     return finish_output(0, out, err);

@@ -15,6 +15,7 @@
 #ifndef _WIN32
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #endif
 
 namespace {
@@ -137,21 +138,159 @@ TEST(AtomicFile, TemporaryFileThatCannotBeCreated)
     EXPECT_EQ(dir.names(), Names{});
 }
 
-TEST(AtomicFile, TargetThatCannotBeReplaced)
+// A target that is not a regular file is never replaced by one: refused
+// before any temporary file exists, and left as it was.
+TEST(AtomicFile, TargetThatIsNoRegularFileIsRefused)
 {
-    // A directory with a file in it cannot be replaced by a file.
+    struct Case {
+        const char* what;
+        std::string (*make)(const ScratchDirectory&);  // makes the target, returns its name
+        const char* reason;
+        bool (*intact)(const ScratchDirectory&);
+    };
+    const Case cases[] = {
+        {"directory with a file in it",
+         [](const ScratchDirectory& dir) {
+             fs::create_directory(dir.file("result"));
+             write_bytes(dir.file("result/keep"), "keep\n");
+             return dir.file("result");
+         },
+         "it is a directory, not a regular file",
+         [](const ScratchDirectory& dir) {
+             return read_bytes(dir.file("result/keep")) == "keep\n";
+         }},
+        {"empty directory, which rename() would replace",
+         [](const ScratchDirectory& dir) {
+             fs::create_directory(dir.file("result"));
+             return dir.file("result");
+         },
+         "it is a directory, not a regular file",
+         [](const ScratchDirectory& dir) { return fs::is_directory(dir.file("result")); }},
+#ifndef _WIN32
+        {"FIFO",
+         [](const ScratchDirectory& dir) {
+             EXPECT_EQ(mkfifo(dir.file("result").c_str(), 0600), 0);
+             return dir.file("result");
+         },
+         "it is a FIFO, not a regular file",
+         [](const ScratchDirectory& dir) { return fs::is_fifo(dir.file("result")); }},
+        {"symbolic link to a device",
+         [](const ScratchDirectory& dir) {
+             fs::create_symlink("/dev/null", dir.file("result"));
+             return dir.file("result");
+         },
+         "it is a device, not a regular file",
+         [](const ScratchDirectory& dir) {
+             return fs::is_symlink(dir.file("result")) && fs::is_character_file("/dev/null");
+         }},
+        {"symbolic link to a directory",
+         [](const ScratchDirectory& dir) {
+             fs::create_directory(dir.file("folder"));
+             fs::create_symlink("folder", dir.file("result"));
+             return dir.file("result");
+         },
+         "it is a directory, not a regular file",
+         [](const ScratchDirectory& dir) {
+             return fs::is_symlink(dir.file("result")) && fs::is_directory(dir.file("folder")) &&
+                    fs::is_empty(dir.file("folder"));
+         }},
+#endif
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDirectory dir;
+        const std::string target = c.make(dir);
+        const Names before = dir.names();
+        {
+            dn::AtomicFile file(target, dn::process_temporary_name(target));
+            EXPECT_TRUE(file.out().failed());
+            EXPECT_EQ(file.reason(), c.reason);  // known before anything is written
+            file.out().line("complete");
+            EXPECT_EQ(dir.names(), before);  // no temporary file
+            EXPECT_FALSE(file.commit());
+            EXPECT_TRUE(file.replace_failed());
+            EXPECT_EQ(file.reason(), c.reason);
+        }
+        EXPECT_EQ(dir.names(), before);
+        EXPECT_TRUE(c.intact(dir));
+    }
+}
+
+// The target turns into a directory while the file is written: the check
+// before the rename refuses it.
+TEST(AtomicFile, TargetThatBecomesADirectoryBeforeTheRename)
+{
     ScratchDirectory dir;
     const std::string target = dir.file("result");
-    fs::create_directory(target);
-    write_bytes(dir.file("result/keep"), "keep\n");
-    dn::AtomicFile file(target, target + ".tmp");
+    dn::AtomicFile file(target, dn::process_temporary_name(target));
     file.out().line("complete");
+    fs::create_directory(target);
 
     EXPECT_FALSE(file.commit());
     EXPECT_TRUE(file.replace_failed());
-    EXPECT_FALSE(file.reason().empty());
+    EXPECT_EQ(file.reason(), "it is a directory, not a regular file");
     EXPECT_EQ(dir.names(), Names{"result"});
-    EXPECT_EQ(read_bytes(dir.file("result/keep")), "keep\n");
+    EXPECT_TRUE(fs::is_directory(target));
+}
+
+#ifndef _WIN32
+// A symbolic link is written through: the file it leads to (through a chain
+// of links, into another directory) gets the new content and the links stay;
+// a link that leads nowhere yet creates the file it names.
+TEST(AtomicFile, SymbolicLinksAreWrittenThrough)
+{
+    ScratchDirectory dir;
+    fs::create_directory(dir.file("data"));
+    write_bytes(dir.file("data/work.txt"), "old\n");
+    fs::create_symlink("data/work.txt", dir.file("middle"));
+    fs::create_symlink(dir.file("middle"), dir.file("link"));
+    fs::create_symlink("data/new.txt", dir.file("dangling"));
+
+    for (const char* name : {"link", "dangling"}) {
+        const std::string target = dir.file(name);
+        const std::string temporary = dn::process_temporary_name(target);
+        EXPECT_EQ(fs::path(temporary).parent_path(), fs::path(dir.file("data")));
+        dn::AtomicFile file(target, temporary);
+        file.out().print("new through %s\n", name);
+        ASSERT_TRUE(file.commit()) << file.reason();
+    }
+    EXPECT_TRUE(fs::is_symlink(dir.file("link")));
+    EXPECT_TRUE(fs::is_symlink(dir.file("middle")));
+    EXPECT_TRUE(fs::is_symlink(dir.file("dangling")));
+    EXPECT_EQ(read_bytes(dir.file("data/work.txt")), "new through link\n");
+    EXPECT_EQ(read_bytes(dir.file("data/new.txt")), "new through dangling\n");
+    EXPECT_EQ(read_bytes(dir.file("link")), "new through link\n");
+    EXPECT_EQ(dir.names(), (Names{"data", "dangling", "link", "middle"}));
+}
+#endif
+
+// Two outputs of one run that name the same file in two ways never share a
+// temporary file: each is written whole, and the file ends as the one
+// committed last.  A name is free again once its file object is gone.
+TEST(AtomicFile, TemporaryNamesAreUniquePerOutput)
+{
+    ScratchDirectory dir;
+    const std::string plain = dir.file("out.txt");
+    const std::string dotted = (fs::path(dir.file(".")) / "out.txt").string();
+    const std::string long_text(100000, 'a');
+    std::string first_temporary;
+    {
+        const std::string first_name = dn::process_temporary_name(plain);
+        const std::string second_name = dn::process_temporary_name(dotted);
+        EXPECT_NE(fs::path(first_name).lexically_normal(),
+                  fs::path(second_name).lexically_normal());
+        dn::AtomicFile first(plain, first_name, dn::AtomicFile::Mode::binary);
+        dn::AtomicFile second(dotted, second_name, dn::AtomicFile::Mode::binary);
+        first.out().write(long_text.data(), long_text.size());
+        second.out().print("short\n");
+        ASSERT_TRUE(first.commit()) << first.reason();
+        EXPECT_EQ(read_bytes(plain), long_text);
+        ASSERT_TRUE(second.commit()) << second.reason();
+        first_temporary = first_name;
+    }
+    EXPECT_EQ(read_bytes(plain), "short\n");
+    EXPECT_EQ(dir.names(), Names{"out.txt"});
+    EXPECT_EQ(dn::process_temporary_name(plain), first_temporary);
 }
 
 #ifndef _WIN32

@@ -232,6 +232,31 @@ plugin_nan | plugin_plus_infinity | plugin_minus_infinity | plugin_negative)
   run_scanner --mersenne-tune M127.txt 1 1000 "plugins/$case_name.so"
   expect_success "$case_name"
   ;;
+# --- the work file ---------------------------------------------------------
+worktodo_interrupted)
+  # A run stopped by SIGTERM while it trial factors (to 2^64: days): the work
+  # file with its earlier entries is left byte for byte, and the temporary
+  # file that held the new one is gone.
+  printf 'PRP=ABCDEF0123456789ABCDEF0123456789,1,2,332192831,-1,77,0\n# mine\nTest=N/A,23971,70,0\n' \
+    >"$work/w.txt"
+  cp "$work/w.txt" "$work/w.before"
+  (cd "$work" && exec "${launcher[@]}" "$DN_SCANNER" --mersenne-tune 21.7 3 1000 "" \
+    --factor-bits 64 --worktodo w.txt >"$work/stdout" 2>"$work/stderr") &
+  scanner=$!
+  # The warning about the trial factoring's time comes just before it starts.
+  for ((i = 0; i < 100; ++i)); do
+    grep -q 'trial factoring to 2^64' "$work/stderr" 2>/dev/null && break
+    sleep 0.1
+  done
+  [[ -n $(find "$work" -maxdepth 1 -name 'w.txt.*.tmp') ]] || fail "no temporary work file while running"
+  kill -TERM "$scanner"
+  wait "$scanner"
+  status=$?
+  check_status "$status" 143
+  cmp -s "$work/w.txt" "$work/w.before" || fail "the work file was changed"
+  rm -f "$work/w.before"
+  check_no_temporary_files
+  ;;
 *)
   fail "unknown case $case_name"
   ;;

@@ -359,26 +359,28 @@ TEST(AnchorMismatch, TableOfCases)
         EXPECT_EQ(scanner::mersenne_mismatch(reading_of(c.digits)), c.mismatch) << c.digits;
 }
 
-TEST(AnchorMismatch, WindowHoldsAnExponent)
+// One rule for every number given as the anchor: its own exponent must be
+// from 2 to 2^63 - 1, whatever the window.
+TEST(AnchorMismatch, NumericAnchorHoldsAnExponent)
 {
     const struct {
-        double omega;
-        double window;
+        const char* text;
         bool holds;
     } cases[] = {
-        {39.5, 5.0, true},      // the anchor's own p
-        {11213.0, 5.0, false},  // beyond the 64-bit range throughout
-        {11213.0, 0.0, false},  // 0 means 5
-        {0.5, 0.5, false},      // exponents 0 and 1 only
-        {0.5, 5.0, true},       // reaches p = 2
-        {1.0, 200.0, true},     // from below p = 2 to beyond the range
-        {100.0, 10.0, true},    // reaches back into the range
+        {"39.5", true},     // p = 124888549
+        {"1.7", true},      // p = 2, the first
+        {"91.4", true},     // p near 8.5e18, the last that 64 bits hold
+        {"1.5", false},     // p = 1
+        {"0.5", false},     // p = 1
+        {"4e-320", false},  // p = 1
+        {"0", false},      {"-0", false},    {"-10", false},   {"-3", false}, {"nan", false},
+        {"inf", false},    {"-inf", false},  {"91.6", false},  // beyond the 64-bit range: p = 0
+        {"95", false},     {"11213", false}, {"1e300", false},
     };
     for (const auto& c : cases) {
-        const scanner::AnchorEstimate anchor =
-            scanner::estimate_from_number(std::to_string(c.omega).c_str());
-        EXPECT_EQ(scanner::window_holds_exponent(anchor, c.window), c.holds)
-            << c.omega << " ± " << c.window;
+        const scanner::AnchorEstimate anchor = scanner::estimate_from_number(c.text);
+        EXPECT_EQ(scanner::numeric_anchor_holds_exponent(anchor), c.holds)
+            << c.text << " gives p = " << anchor.p;
     }
 }
 

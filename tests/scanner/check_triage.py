@@ -4,7 +4,8 @@
     check_triage.py STDOUT WORKTODO [PLAIN_STDOUT]
 
 STDOUT: the run's standard output (progress ETA masked); WORKTODO: the work
-file it wrote; PLAIN_STDOUT: the expected output of the same scan without the
+file it wrote, or - when there is none to compare (nothing written, or a file
+that held other entries before); PLAIN_STDOUT: the expected output of the same scan without the
 triage options, which must be the start of STDOUT.  Every triage line is
 verified with Python's exact integers and sympy (Debian: python3-sympy):
 
@@ -16,10 +17,17 @@ verified with Python's exact integers and sympy (Debian: python3-sympy):
   gives a factor (every k tried);
 - no factor below 2^B: p prime, not known, and no q = 2kp + 1 < 2^B divides
   2^p - 1 (every k tried, so keep B small);
+- the count of ranks against distinct exponents;
+- each survivor's two notes: the PRP test's cost, recomputed here from the
+  squaring times in the scanner's table (interpolated in log p and log
+  time), and whether p lies below the largest known Mersenne exponent;
+- with --survivors, every survivor of the widened list checked as above and
+  their count;
 - the survivor count, and the work file: one line PRP=1,2,p,-1,B,0 per
   survivor, in order.
 """
 
+import math
 import re
 import sys
 
@@ -30,6 +38,44 @@ KNOWN = {2, 3, 5, 7, 13, 17, 19, 31, 61, 89, 107, 127, 521, 607, 1279, 2203, 228
          216091, 756839, 859433, 1257787, 1398269, 2976221, 3021377, 6972593, 13466917,
          20996011, 24036583, 25964951, 30402457, 32582657, 37156667, 42643801, 43112609,
          57885161, 74207281, 77232917, 82589933, 136279841}
+
+
+# Seconds per squaring mod 2^p - 1 at p = 2^13 ... 2^27 (the scanner's table,
+# measured by bench/triage_prp_cost).
+SQUARING_SECONDS = [6.286e-06, 1.91e-05, 5.447e-05, 0.000175, 0.0003773, 0.000937, 0.002333,
+                    0.005086, 0.01146, 0.0264, 0.03791, 0.09459, 0.1821, 0.5647, 1.332]
+
+
+def prp_seconds(p):
+    x = math.log2(p)
+    low = min(max(int(x), 13), 26)
+    y0 = math.log(SQUARING_SECONDS[low - 13])
+    y1 = math.log(SQUARING_SECONDS[low - 12])
+    return math.exp(y0 + (y1 - y0) * (x - low)) * p
+
+
+def duration(seconds):
+    for size, unit in ((365.25 * 86400, "years"), (86400, "days"), (3600, "hours"),
+                       (60, "minutes"), (1, "s")):
+        if seconds >= size:
+            return f"{seconds / size:.2g} {unit}"
+    return f"{seconds:.2g} s"
+
+
+def check_notes(p, notes):
+    """The two lines under a survivor."""
+    if len(notes) != 2:
+        fail(f"p={p}: {len(notes)} note lines, expected 2")
+    cost = (f"      a PRP test costs about {duration(prp_seconds(p))} of one CPU core "
+            "(p squarings mod 2^p - 1)")
+    if notes[0] != cost:
+        fail(f"p={p}: {notes[0]!r}, expected {cost!r}")
+    largest = max(KNOWN)
+    where = ("      below the largest known Mersenne prime's exponent: distributed searches have "
+             "most likely tested it already; check before spending a test" if p < largest else
+             f"      above the largest known Mersenne prime's exponent ({largest})")
+    if notes[1] != where:
+        fail(f"p={p}: {notes[1]!r}, expected {where!r}")
 
 
 def fail(message):
@@ -94,24 +140,68 @@ def main():
     for rank, p in enumerate(ranked, start=1):
         if p not in [q for _, q in expected_order]:
             expected_order.append((rank, p))
+    counts = (f"{len(ranked)} rank{'' if len(ranked) == 1 else 's'}, {len(expected_order)} "
+              f"distinct exponent{'' if len(expected_order) == 1 else 's'} (each listed once, at "
+              "its first rank)")
+    if not lines or lines[0] != counts:
+        fail(f"no line {counts!r}")
+    rows = []
+    for line in lines[1:]:
+        if line.startswith("      "):
+            if not rows:
+                fail(f"a note without a row: {line!r}")
+            rows[-1][1].append(line)
+        else:
+            rows.append((line, []))
     survivors = []
-    if len(lines) != len(expected_order):
-        fail(f"{len(lines)} triage lines for {len(expected_order)} distinct exponents")
-    for line, (rank, p) in zip(lines, expected_order):
+    if len(rows) != len(expected_order):
+        fail(f"{len(rows)} triage lines for {len(expected_order)} distinct exponents")
+    for (line, notes), (rank, p) in zip(rows, expected_order):
         m = re.fullmatch(r"([ \d]\d)  p=(\d+)  (.*)", line)
         if not m or int(m[1]) != rank or int(m[2]) != p:
             fail(f"line {line!r}, expected rank {rank} and p={p}")
         bits = check_line(p, m[3])
         if bits is not None:
+            check_notes(p, notes)
             survivors.append(f"PRP=1,2,{p},-1,{bits},0")
-    summary = (f"Surviving: {len(survivors)} of {len(lines)} exponents (no factor below 2^B "
+        elif notes:
+            fail(f"p={p} has notes but does not survive")
+    summary = (f"Surviving: {len(survivors)} of {len(rows)} exponents (no factor below 2^B "
                "says nothing about primality)")
     if summary not in triage:
         fail(f"no line {summary!r}")
-    work = open(sys.argv[2], encoding="utf-8").read().splitlines()
-    if work != survivors:
-        fail(f"work file {work}, expected {survivors}")
-    print(f"check_triage: {len(lines)} triage lines and {len(work)} work lines confirmed")
+    _, _, widened = triage.partition("\n=== WIDENED: --survivors ")
+    if widened:
+        wanted = int(widened.split(" ", 1)[0])
+        seen = {p for _, p in expected_order}
+        widened_rows = []
+        for line in widened.splitlines()[1:]:
+            if line.startswith("      "):
+                widened_rows[-1][1].append(line)
+            elif m := re.fullmatch(r" *(\d+)  p=(\d+)  (.*)", line):
+                widened_rows.append((m, []))
+        ranks = [int(m[1]) for m, _ in widened_rows]
+        if ranks != sorted(ranks) or any(r <= 12 for r in ranks):
+            fail(f"widened ranks {ranks} are not ascending beyond 12")
+        for m, notes in widened_rows:
+            p = int(m[2])
+            if p in seen:
+                fail(f"p={p} triaged twice")
+            seen.add(p)
+            bits = check_line(p, m[3])
+            if bits is None:
+                fail(f"p={p}: only survivors are listed when widening")
+            check_notes(p, notes)
+            survivors.append(f"PRP=1,2,{p},-1,{bits},0")
+        total = f"Surviving in all: {len(survivors)} of the {wanted} asked for"
+        if total not in widened or (len(survivors) != wanted and "was reached" not in widened):
+            fail(f"no line {total!r}")
+    if sys.argv[2] != "-":
+        work = open(sys.argv[2], encoding="utf-8").read().splitlines()
+        if work != survivors:
+            fail(f"work file {work}, expected {survivors}")
+    work = survivors
+    print(f"check_triage: {len(rows)} triage rows and {len(work)} survivors confirmed")
 
 
 if __name__ == "__main__":

@@ -208,12 +208,16 @@ TEST(Triage, DistinctExponentsInRankOrder)
     EXPECT_EQ(scanner::surviving_records(list, rows), 3);  // 23971 three times; 23627 is 13th
 
     scanner_test::CapturedOutput out;
-    scanner::print_triage(rows, out.writer());
+    scanner::print_triage(rows, 12, out.writer());
     EXPECT_EQ(out.text(),
               "\n=== TRIAGE: TRIAL FACTORING OF 2^p - 1 ===\n"
+              "12 ranks, 5 distinct exponents (each listed once, at its first rank)\n"
               " 1  p=9689  known Mersenne prime\n"
               " 3  p=29  factor found: q = 2kp + 1 = 233 divides 2^p - 1 (k = 4)\n"
               " 4  p=23971  no factor below 2^36: worth a PRP test\n"
+              "      a PRP test costs about 0.81 s of one CPU core (p squarings mod 2^p - 1)\n"
+              "      below the largest known Mersenne prime's exponent: distributed searches "
+              "have most likely tested it already; check before spending a test\n"
               " 5  p=9690  p composite: smallest prime factor 2\n"
               " 9  p=1  p below 2: 2^p - 1 = 1 is not prime\n"
               "\nSurviving: 1 of 5 exponents (no factor below 2^B says nothing about "
@@ -314,6 +318,21 @@ TEST(TriageOptions, TakenOutWhereverTheyStand)
         {{"--worktodo", ""}, {""}, true, 0, "", "--worktodo needs a file name"},
         // Near misses are no triage options.
         {{"--Triage", "--factor-bits=40"}, {"--Triage", "--factor-bits=40"}, false, 0, "", ""},
+        // Given twice: the same value counts once; two values are an error.
+        {{"--factor-bits", "24", "--triage", "--factor-bits", "24"}, {}, true, 24, "", ""},
+        {{"--factor-bits", "24", "--factor-bits", "20"},
+         {},
+         true,
+         24,
+         "",
+         "--factor-bits is given twice, as 24 and 20; give it once"},
+        {{"--worktodo", "a.txt", "--worktodo", "a.txt"}, {}, true, 0, "a.txt", ""},
+        {{"--worktodo", "a.txt", "--worktodo", "b.txt"},
+         {},
+         true,
+         0,
+         "a.txt",
+         "--worktodo is given twice, as \"a.txt\" and \"b.txt\"; give it once"},
     };
     for (const auto& c : cases) {
         const Split s = split(c.arguments);
@@ -326,6 +345,54 @@ TEST(TriageOptions, TakenOutWhereverTheyStand)
         EXPECT_EQ(s.options.worktodo, c.worktodo) << line;
         EXPECT_EQ(s.options.error, c.error) << line;
     }
+}
+
+TEST(TriageOptions, Survivors)
+{
+    const struct {
+        std::vector<std::string> arguments;
+        int survivors;
+        const char* error;
+    } cases[] = {
+        {{"--survivors", "5"}, 5, ""},
+        {{"--survivors", "100", "--survivors", "100"}, 100, ""},
+        {{"--survivors", "0"},
+         0,
+         "--survivors needs a whole number of exponents from 1 to 100, not \"0\""},
+        {{"--survivors", "101"},
+         0,
+         "--survivors needs a whole number of exponents from 1 to 100, not \"101\""},
+        {{"--survivors"}, 0, "--survivors needs a whole number of exponents from 1 to 100"},
+        {{"--survivors", "5", "--survivors", "6"},
+         5,
+         "--survivors is given twice, as 5 and 6; give it once"},
+    };
+    for (const auto& c : cases) {
+        const Split s = split(c.arguments);
+        EXPECT_TRUE(s.options.triage);
+        EXPECT_EQ(s.options.survivors, c.survivors) << c.arguments.size();
+        EXPECT_EQ(s.options.error, c.error);
+    }
+}
+
+TEST(TriageEstimates, CostsGrowAsTheyShould)
+{
+    // The PRP estimate runs through the measured points, and beyond them.
+    EXPECT_NEAR(scanner::prp_test_seconds(1 << 14), 1.91e-05 * 16384, 1e-9);
+    EXPECT_NEAR(scanner::prp_test_seconds(1 << 27), 1.332 * 134217728, 1.0);
+    EXPECT_GT(scanner::prp_test_seconds(1 << 28), scanner::prp_test_seconds(1 << 27) * 2);
+    EXPECT_EQ(scanner::prp_test_seconds(1), 0.0);
+    // Trial factoring: each bit doubles it; a minute lies between 2^47 and
+    // 2^48 near p = 24000, and 2^64 takes months there.
+    const double at_42 = scanner::trial_factoring_seconds(23971, 42);
+    EXPECT_NEAR(scanner::trial_factoring_seconds(23971, 43), 2 * at_42, 1e-9);
+    EXPECT_LT(scanner::trial_factoring_seconds(23971, 47), 60.0);
+    EXPECT_GT(scanner::trial_factoring_seconds(23971, 48), 60.0);
+    EXPECT_GT(scanner::trial_factoring_seconds(23971, 64), 30 * 86400.0);
+    EXPECT_EQ(scanner::duration_text(0.814), "0.81 s");
+    EXPECT_EQ(scanner::duration_text(90.0), "1.5 minutes");
+    EXPECT_EQ(scanner::duration_text(5.0e6), "58 days");
+    EXPECT_EQ(scanner::duration_text(1.6e8), "5.1 years");
 }
 
 }  // namespace

@@ -11,6 +11,17 @@
 // The rename replaces an existing target in one step: rename() on POSIX,
 // MoveFileExA with MOVEFILE_REPLACE_EXISTING on Windows (whose rename()
 // refuses an existing target).
+//
+// What the target is decides what happens to it, when the object is made and
+// again just before the rename:
+//   - absent, or a regular file: the new file takes its name;
+//   - a symbolic link: it is followed to its end, and the file there is
+//     written as above (the link stays a link, now to the new file); a chain
+//     of links that ends nowhere names the file to create;
+//   - anything else (a directory, a device, a FIFO, a socket): refused, never
+//     replaced by a regular file.  No temporary file is made, out() has
+//     failed, commit() returns false with replace_failed() and a reason such
+//     as "it is a FIFO, not a regular file".
 #pragma once
 
 #include <cstdio>
@@ -27,8 +38,9 @@ public:
         binary,  // "wb": the bytes as written
     };
 
-    // Creates the temporary file for writing.  When it cannot be created,
-    // out() has failed with the reason and commit() returns false.
+    // Creates the temporary file for writing, unless the target is refused
+    // (see above).  When it is refused or cannot be created, out() has
+    // failed, reason() tells why and commit() returns false.
     AtomicFile(std::string target, std::string temporary, Mode mode = Mode::text);
 
     // Closes the temporary file and removes it unless it was committed.
@@ -54,11 +66,13 @@ public:
     bool commit();
 
     // After a failed commit(): true when the writing succeeded and only the
-    // rename failed.
+    // rename failed, or when the target is one that is never replaced.
     bool replace_failed() const { return replace_failed_; }
 
-    // After a failed commit(): the system's reason ("No space left on
-    // device", or the rename's reason).
+    // Why the file cannot be or was not written: set from the constructor on
+    // when the target is refused or the temporary file cannot be created,
+    // else after a failed commit() ("No space left on device", or the
+    // rename's reason).
     const std::string& reason() const { return reason_; }
 
 private:
@@ -67,18 +81,35 @@ private:
     void remove_temporary();
 
     std::string target_;
+    std::string destination_;  // the target, or the end of its chain of links
     std::string temporary_;
-    std::FILE* stream_;  // open until close()
-    bool created_;       // the temporary file was created
-    int open_error_;     // errno of a failed creation, else 0
+    std::string refusal_;  // non-empty: the target is not to be replaced
+    std::FILE* stream_;    // open until close()
+    bool created_;         // the temporary file was created
+    int open_error_;       // errno of a failed creation, else 0
     CheckedWriter writer_;
     bool committed_ = false;
     bool replace_failed_ = false;
     std::string reason_;
 };
 
-// "<target>.<process id>.tmp": a temporary name beside the target that no
-// other running process uses.
+// Why `path` is not replaced by a regular file ("it is a directory, not a
+// regular file"), or an empty string when it may be: absent, a regular file,
+// or a chain of symbolic links ending at one of those.
+std::string replacement_refusal(const std::string& path);
+
+// The end of the chain of symbolic links that starts at `path` (`path`
+// itself when it is no link).  A chain longer than 40 links ends where it
+// stopped.
+std::string final_link_target(const std::string& path);
+
+// "<target>.<process id>.tmp": a temporary name that no other running process
+// uses, beside the file the target names (through its symbolic links, so the
+// rename stays within one file system).  Within the process, a name already
+// handed out and not yet released by the AtomicFile that used it gets a
+// serial instead, "<target>.<process id>.2.tmp" and so on, so that two
+// outputs of one run never share a temporary file, even when they name the
+// same file in two ways ("a.txt" and "./a.txt").
 std::string process_temporary_name(const std::string& target);
 
 // The id of this process.

@@ -98,11 +98,14 @@ struct AnchorReading {
 // those of a known Mersenne prime with more digits.
 std::string mersenne_mismatch(const AnchorReading& reading);
 
-// For an anchor read as a frequency omega > 0: whether the window
-// [omega - w, omega + w] (w as the sweep takes it) holds an exponent of 2
-// or more, the anchor's own included.  exponent_from_omega rises with omega
-// until it leaves the 64-bit range, where it gives 0.
-bool window_holds_exponent(const AnchorEstimate& anchor, double window);
+// For an anchor read as a number: whether its window holds an exponent of 2
+// or more that 64 bits hold where the scan ranks it.  The anchor's own
+// record heads the ranked list, and the points around it score highest, so
+// that is the case exactly when the anchor's own exponent is one: omega from
+// about 1.6 to about 91.5.  NaN, 0, -0, negative frequencies, those below
+// 1.6 (exponents 0 and 1) and those beyond the 64-bit range (p = 0 by the
+// rounding rule) hold none, whatever the window.
+bool numeric_anchor_holds_exponent(const AnchorEstimate& anchor);
 
 // Reads the anchor: the file named `anchor` when it opens, reads without
 // error and holds at least one digit; otherwise the text as a number when it

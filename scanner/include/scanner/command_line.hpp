@@ -29,6 +29,8 @@ inline constexpr const char* self_test_switch = "--self-test";
 inline constexpr const char* triage_switch = "--triage";
 inline constexpr const char* factor_bits_switch = "--factor-bits";
 inline constexpr const char* worktodo_switch = "--worktodo";
+inline constexpr const char* survivors_switch = "--survivors";
+inline constexpr int most_survivors = 100;
 inline constexpr const char* backtest_switch = "--backtest";
 
 enum class ProgramMode {
@@ -52,18 +54,22 @@ struct TuneConfig {
     bool triage = false;        // triage the candidates after the report
     int factor_bits = 0;        // trial factoring depth; 0: default_factor_bits(p)
     std::string worktodo;       // work file for the survivors; empty: none
+    int survivors = 0;          // widen until this many survive; 0: the 12 ranks only
 };
 
 // The triage options, which may stand anywhere after the program name:
 //   --triage            triage the candidates
 //   --factor-bits B     trial factor to 2^B, B a whole number from 1 to 64
-//   --worktodo FILE     write the survivors to FILE (FILE not starting with -)
-// Each of them turns the triage on.  They are taken out of the command line
-// before the scan (or the backtest) reads its own arguments.
+//   --worktodo FILE     add the survivors to FILE (FILE not starting with -)
+//   --survivors N       widen the ranked list until N exponents survive
+// Each of them turns the triage on.  An option given twice with two values
+// is an error (given twice with the same value, it counts once).  They are taken out of the command
+// line before the scan (or the backtest) reads its own arguments.
 struct TriageOptions {
     bool triage = false;
     int factor_bits = 0;
     std::string worktodo;
+    int survivors = 0;
     std::string error;  // non-empty: what is wrong, for the error line
 };
 

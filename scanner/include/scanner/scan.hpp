@@ -3,8 +3,10 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <vector>
 
 #include "dn_common/checked_writer.hpp"
 #include "scanner/anchor.hpp"
@@ -71,6 +73,15 @@ CandidateList scan_window(const AnchorEstimate& anchor, const LatticePoint& anch
 // The same sweep and list as scan_window, printing nothing.
 CandidateList scan_window_quietly(const AnchorEstimate& anchor, const LatticePoint& anchor_point,
                                   double window, std::int32_t steps, const DnPlugin& plugin);
+
+// The same sweep ranked further: its best `most` records (the anchor's own
+// among them), best first, ties in sweep order (the anchor's record before
+// every point); records whose score is NaN are left out.  The ranks beyond
+// the reported twelve, for --survivors.  Each kept point is built in full
+// once; memory grows with `most`, not with the number of points.
+std::vector<Candidate> ranked_records(const AnchorEstimate& anchor,
+                                      const LatticePoint& anchor_point, double window,
+                                      std::int32_t steps, const DnPlugin& plugin, std::size_t most);
 
 // The half-width w and the number of points N that the sweep uses.
 double sweep_half_width(double window);

@@ -62,16 +62,51 @@ std::vector<RankedTriage> triage_candidates(const CandidateList& list, int facto
 // How many of the reported records (repeats counted) have a p that survives.
 int surviving_records(const CandidateList& list, const std::vector<RankedTriage>& triage);
 
-// The heading, one line per distinct p and the count of survivors:
+// The heading, the count of ranks against distinct exponents, one line per
+// distinct p (a survivor followed by its notes, see print_triage_row) and
+// the count of survivors:
 //
 //   === TRIAGE: TRIAL FACTORING OF 2^p - 1 ===
+//   12 ranks, 7 distinct exponents (each listed once, at its first rank)
 //    1  p=136279841  known Mersenne prime
 //    2  p=136283940  p composite: smallest prime factor 2
 //    4  p=140000059  factor found: q = 2kp + 1 = 3360001417 divides 2^p - 1 (k = 12)
 //    5  p=140000041  no factor below 2^51: worth a PRP test
+//         a PRP test costs about 5.9 years of one CPU core (p squarings mod 2^p - 1)
+//         above the largest known Mersenne prime's exponent (136279841)
 //
 //   Surviving: 1 of 12 exponents (no factor below 2^B says nothing about primality)
-void print_triage(const std::vector<RankedTriage>& triage, dn::CheckedWriter& out);
+//
+// `ranks` is the number of ranked records the rows were drawn from.
+void print_triage(const std::vector<RankedTriage>& triage, int ranks, dn::CheckedWriter& out);
+
+// One row, its rank right-aligned in `rank_width` columns; a survivor gets
+// two more lines: the estimated cost of its PRP test (prp_test_seconds),
+// and where it lies against the largest known Mersenne prime's exponent
+// ("below ...: distributed searches have most likely tested it already;
+// check before spending a test", or "above ...").
+void print_triage_row(const RankedTriage& row, dn::CheckedWriter& out, int rank_width);
+
+// The exponent of the largest known Mersenne prime (the scanner's table).
+std::int64_t largest_known_exponent();
+
+// The estimated time of one PRP test of 2^p - 1 on one core of the
+// development machine: p squarings modulo 2^p - 1, each as long as measured
+// there with GMP (bench/triage_prp_cost) at the nearest powers of two,
+// interpolated linearly in log p and log time (and beyond 2^13 and 2^27
+// along the nearest measured segment).  0 for p < 2.
+double prp_test_seconds(std::int64_t p);
+
+// The estimated time of trial factoring 2^p - 1 to 2^bits on the development
+// machine (bench/triage_speed.sh): 2^bits / 2p values of k, each costing a
+// fixed share for the sieve plus a share per bit of p for the modular
+// powers.  An estimate for the case without a factor (a factor found stops
+// the search early).
+double trial_factoring_seconds(std::uint64_t p, int bits);
+
+// "0.93 s", "4.1 minutes", "3.2 hours", "5.6 days", "2.1 years": two
+// significant digits (%.2g) in the largest unit that is not more than it.
+std::string duration_text(double seconds);
 
 // "PRP=1,2,<p>,-1,<bits>,0" for a survivor.
 std::string worktodo_line(const Triage& survivor);

@@ -5,12 +5,14 @@
 //   3. the anchor's lattice point and the "Anchor QRV" line
 //   4. sweep the window, ranking the points against the anchor
 //   5. the ranked list and the candidate file
-//   6. release the plug-in
-//   7. with --triage: the triage of the candidates, and the work file
+//   6. with --triage: the triage of the candidates (widened with
+//      --survivors), and the work file
+//   7. release the plug-in
 // and the one place where failures of the outside world become a line on
 // standard error and a non-zero exit status.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 
@@ -19,16 +21,19 @@
 
 namespace scanner {
 
+inline constexpr std::size_t most_widened_ranks = 49152;  // --survivors: 12 * 2^12
+
 inline constexpr const char* banner = "=== QRV + TVEM v3.0 — Ordalix (v12) ===\n";
 
 enum class RunFailure {
     none,
-    plugin,           // the plug-in named on the command line cannot be loaded or lacks its export
-    anchor,           // the anchor is neither a file with digits nor a number
-    no_exponent,      // a numeric anchor > 0 whose window holds no exponent of 2 or more
-    candidate_file,   // the candidate file could not be created, written, closed or renamed
-    standard_output,  // standard output could not be written
-    worktodo,         // the work file could not be created, written or renamed
+    plugin,            // the plug-in named on the command line cannot be loaded or lacks its export
+    anchor,            // the anchor is neither a file with digits nor a number
+    no_exponent,       // a numeric anchor whose own exponent is not from 2 to 2^63 - 1
+    candidate_file,    // the candidate file could not be created, written, closed or renamed
+    standard_output,   // standard output could not be written
+    worktodo,          // the work file could not be created, written or renamed
+    worktodo_refused,  // the work file is the candidate file, or no work file (reason: the line)
 };
 
 struct RunOutcome {

@@ -180,10 +180,6 @@ def main():
         "numeric_anchor": ("39.5", None, 0.0, 999, dn_builtin),
         # the example plug-in supplies every D_n value
         "example_plugin": ("M127.txt", m127, 1.0, 1000, dn_example_plugin),
-        # a negative anchor whose window stays below zero: every swept point
-        # is skipped and the anchor alone is listed (the plug-in keeps its
-        # D_n value finite; the built-in one is NaN for a negative omega)
-        "nothing_passes": ("-3", None, 1.0, 1000, dn_example_plugin),
     }
     with open(os.path.join(here, "banner_only.stdout"), "w", encoding="utf-8", newline="\n") as f:
         f.write(BANNER + "\n")
