@@ -95,8 +95,8 @@ void check_covariance(const Eigen::MatrixXd& matrix, std::size_t file_size)
     for (Eigen::Index i = 0; i < matrix.rows(); ++i)
         for (Eigen::Index j = 0; j < matrix.cols(); ++j) {
             const double v = matrix(i, j);
-            FUZZ_CHECK(std::isfinite(v) && std::fabs(v) <= sn_fit::max_covariance,
-                       "value %.17g", v);
+            FUZZ_CHECK(std::isfinite(v) && std::fabs(v) <= sn_fit::max_covariance, "value %.17g",
+                       v);
             FUZZ_CHECK(v == matrix(j, i), "not symmetric at %ld, %ld", static_cast<long>(i),
                        static_cast<long>(j));
         }
@@ -141,7 +141,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     write_file(table_file(), text, mode % 3 == 1 ? length : cut);
     sn_fit::Table table;
     try {
-        table = sn_fit::read_table(table_file(), sn_fit::parse_columns(column_texts[(mode / 3) % 3]));
+        table =
+            sn_fit::read_table(table_file(), sn_fit::parse_columns(column_texts[(mode / 3) % 3]));
     } catch (const sn_fit::InputError& error) {
         check_message(error);
         return 0;

@@ -66,8 +66,8 @@ bool skipped(const std::string& line)
 void check_redshift(double z, const std::string& at)
 {
     if (!(z > 0.0 && z <= max_redshift))
-        throw InputError(at + "z = " + detail::shortest(z) + " is outside 0 < z <= " +
-                         detail::shortest(max_redshift));
+        throw InputError(at + "z = " + detail::shortest(z) +
+                         " is outside 0 < z <= " + detail::shortest(max_redshift));
 }
 
 void check_row(const Table& table, std::size_t i, const std::string& at)
@@ -158,7 +158,8 @@ Table read_table(const std::string& path, const ColumnMap& columns)
                              ")");
         for (std::size_t c = 0; c < column_keys.size(); ++c)
             (table.*(column_keys[c].values))
-                .push_back(detail::finite_field(fields[index[c]], column_keys[c].key, path, number));
+                .push_back(
+                    detail::finite_field(fields[index[c]], column_keys[c].key, path, number));
         check_row(table, table.z.size() - 1, where(path, number));
     }
     file.check_read();

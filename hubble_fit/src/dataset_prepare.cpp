@@ -23,11 +23,12 @@ void check_table(const Table& table)
 {
     const std::size_t n = table.z.size();
     if (n == 0 || table.zhel.size() != n || table.mu.size() != n || table.err.size() != n)
-        throw InputError(table.source + ": z, zhel, mu and err must be of one length, at least 1"
-                                        " (not " +
+        throw InputError(table.source +
+                         ": z, zhel, mu and err must be of one length, at least 1"
+                         " (not " +
                          std::to_string(n) + ", " + std::to_string(table.zhel.size()) + ", " +
-                         std::to_string(table.mu.size()) + ", " +
-                         std::to_string(table.err.size()) + ")");
+                         std::to_string(table.mu.size()) + ", " + std::to_string(table.err.size()) +
+                         ")");
     for (std::size_t i = 0; i < n; ++i)
         check_row(table, i, table.source + ": row " + std::to_string(i + 1) + ": ");
 }
@@ -71,8 +72,7 @@ Dataset::Dataset(Table table, const Eigen::MatrixXd* systematic, std::string cov
     check_table(table_);
     const auto n = static_cast<Eigen::Index>(table_.z.size());
     if (systematic != nullptr) {
-        check_matrix(*systematic,
-                     covariance_source_.empty() ? "systematic" : covariance_source_,
+        check_matrix(*systematic, covariance_source_.empty() ? "systematic" : covariance_source_,
                      table_);
         covariance_ = total ? *systematic : covariance_with(*systematic);
         const Eigen::LLT<Eigen::MatrixXd> cholesky(*covariance_);

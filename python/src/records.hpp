@@ -79,20 +79,22 @@ public:
         // Pickles call the class with a tag and the fields, (TAG, (f1, ...)):
         // the class is what pickle names, and any other tag or shape of
         // state is refused.
-        cls.def_static("__new__", [self](const py::handle&, const py::str& tag,
-                                         const py::tuple& state) {
-            return self.from_state(tag, state);
-        });
+        cls.def_static("__new__",
+                       [self](const py::handle&, const py::str& tag, const py::tuple& state) {
+                           return self.from_state(tag, state);
+                       });
         cls.def_static("__new__", [self](const py::handle&, const py::kwargs& values) {
             return self.from_kwargs(values);
         });
         cls.def("__reduce_ex__", [self](const py::object& obj, const py::handle&) {
-            return py::make_tuple(py::type::of(obj),
-                                  py::make_tuple(self.tag(), self.state(obj.cast<const Record&>())));
+            return py::make_tuple(
+                py::type::of(obj),
+                py::make_tuple(self.tag(), self.state(obj.cast<const Record&>())));
         });
         cls.def("__reduce__", [self](const py::object& obj) {
-            return py::make_tuple(py::type::of(obj),
-                                  py::make_tuple(self.tag(), self.state(obj.cast<const Record&>())));
+            return py::make_tuple(
+                py::type::of(obj),
+                py::make_tuple(self.tag(), self.state(obj.cast<const Record&>())));
         });
         py::tuple names(N);
         for (std::size_t i = 0; i < N; ++i) {

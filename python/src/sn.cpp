@@ -252,9 +252,10 @@ std::shared_ptr<Dataset> dataset_from_state(const py::str& tag, const py::tuple&
 
 void bind_data(py::module_& m)
 {
-    py::class_<sn_fit::Table> table(m, "Table",
-                                    "Supernova rows: z (CMB frame), zhel (heliocentric), mu (peak "
-                                    "magnitude m = mu + M, or distance modulus; mag) and err (mag).");
+    py::class_<sn_fit::Table> table(
+        m, "Table",
+        "Supernova rows: z (CMB frame), zhel (heliocentric), mu (peak "
+        "magnitude m = mu + M, or distance modulus; mag) and err (mag).");
     // __new__ builds the table whole (Table.__new__(Table) without arrays is
     // a TypeError), so that no Table exists without its rows; __init__ then
     // has nothing left to do.
@@ -304,8 +305,10 @@ void bind_data(py::module_& m)
         m, "Dataset",
         "A table with its full covariance C = diag(err^2) + systematic (mag^2), factored once.");
     dataset
-        .def_static("__new__", [](const py::handle&, const py::str& tag,
-                                  const py::tuple& state) { return dataset_from_state(tag, state); })
+        .def_static("__new__",
+                    [](const py::handle&, const py::str& tag, const py::tuple& state) {
+                        return dataset_from_state(tag, state);
+                    })
         .def_static(
             "__new__",
             [](const py::handle&, const sn_fit::Table& table, const py::object& systematic,
@@ -338,8 +341,8 @@ void bind_data(py::module_& m)
         }
         return py::make_tuple(
             py::type::of(self),
-            py::make_tuple(dataset_tag, py::make_tuple(self.attr("table"), covariance,
-                                                       d.covariance_source())));
+            py::make_tuple(dataset_tag,
+                           py::make_tuple(self.attr("table"), covariance, d.covariance_source())));
     });
     m.def(
         "load",
@@ -403,8 +406,7 @@ sn_fit::Estimate estimate_from_state(const py::handle& tag, const py::handle& st
 std::size_t state_count(const py::handle& value, const char* what)
 {
     if (!py::isinstance<py::int_>(value) || value.cast<long long>() < 0) {
-        throw py::type_error(std::string("a pickle whose ") + what +
-                             " is not a whole number >= 0");
+        throw py::type_error(std::string("a pickle whose ") + what + " is not a whole number >= 0");
     }
     return value.cast<std::size_t>();
 }
@@ -447,7 +449,8 @@ ModelPtr model_named(const std::string& name)
     if (name == "micro-tuned edition") {
         return ModelPtr(sn_fit::micro_tuned());
     }
-    throw py::value_error("a pickle of an unknown model " + py::repr(py::str(name)).cast<std::string>());
+    throw py::value_error("a pickle of an unknown model " +
+                          py::repr(py::str(name)).cast<std::string>());
 }
 
 void bind_models(py::module_& m)
@@ -462,18 +465,19 @@ void bind_models(py::module_& m)
                             check_tag(args[0], model_tag);
                             return model_named(state_item<std::string>(args[1], "model name"));
                         }
-                        throw py::type_error("Model objects come from flat_lcdm(), "
-                                             "first_edition() and micro_tuned()");
+                        throw py::type_error(
+                            "Model objects come from flat_lcdm(), "
+                            "first_edition() and micro_tuned()");
                     })
         .def(py::init([](const py::args&, const py::kwargs&) -> ModelPtr {
-            throw py::type_error("Model objects come from flat_lcdm(), first_edition() and "
-                                 "micro_tuned()");
+            throw py::type_error(
+                "Model objects come from flat_lcdm(), first_edition() and "
+                "micro_tuned()");
         }))
         .def("__reduce__",
              [](const py::object& self) {
-                 return py::make_tuple(
-                     py::type::of(self),
-                     py::make_tuple(model_tag, self.cast<const Model&>().name()));
+                 return py::make_tuple(py::type::of(self),
+                                       py::make_tuple(model_tag, self.cast<const Model&>().name()));
              })
         .def_property_readonly("name", &Model::name)
         .def_property_readonly("parameter_names", &Model::parameter_names)
@@ -545,10 +549,10 @@ void bind_models(py::module_& m)
                  }
                  return py::make_tuple(
                      py::type::of(self),
-                     py::make_tuple(fit_result_tag,
-                                    py::make_tuple(f.model, free, list_of(f.values), f.M, f.chi2,
-                                                   f.n, f.k, f.chi2_per_dof, f.aic, f.bic,
-                                                   f.evaluations)));
+                     py::make_tuple(
+                         fit_result_tag,
+                         py::make_tuple(f.model, free, list_of(f.values), f.M, f.chi2, f.n, f.k,
+                                        f.chi2_per_dof, f.aic, f.bic, f.evaluations)));
              })
         .def_readonly("model", &sn_fit::FitResult::model)
         .def_readonly("free", &sn_fit::FitResult::free)
