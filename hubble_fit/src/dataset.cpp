@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <fstream>
 #include <utility>
 
 namespace sn_fit {
@@ -29,10 +28,7 @@ constexpr std::array<ColumnKey, 4> column_keys = {{
     {"err", &ColumnMap::err, &Table::err},
 }};
 
-std::string where(const std::string& path, std::size_t line)
-{
-    return path + ":" + std::to_string(line) + ": ";
-}
+using detail::where;
 
 // The header's column names: comma-separated when the line holds a comma,
 // else whitespace-separated; a leading '#' is dropped.
@@ -45,6 +41,7 @@ std::vector<std::string> header_names(std::string line, bool& comma_separated)
     return detail::split_fields(line, comma_separated);
 }
 
+// The one column of that name; a name the header holds twice is ambiguous.
 std::size_t column_of(const std::vector<std::string>& names, const std::string& name,
                       const std::string& path, std::size_t line)
 {
@@ -52,26 +49,17 @@ std::size_t column_of(const std::vector<std::string>& names, const std::string& 
     if (it == names.end()) {
         std::string header;
         for (const std::string& n : names)
-            header += (header.empty() ? "" : ", ") + n;
-        throw InputError(where(path, line) + "no column named '" + name +
+            header += (header.empty() ? "" : ", ") + detail::printable(n);
+        throw InputError(where(path, line) + "no column named '" + detail::printable(name) +
                          "' in the header; name the columns with --columns (the header has " +
                          header + ")");
     }
+    const auto again = std::find(it + 1, names.end(), name);
+    if (again != names.end())
+        throw InputError(where(path, line) + "the header names column '" + detail::printable(name) +
+                         "' twice (fields " + std::to_string(it - names.begin() + 1) + " and " +
+                         std::to_string(again - names.begin() + 1) + ")");
     return static_cast<std::size_t>(it - names.begin());
-}
-
-// The range each value must lie in, checked after the row is read.
-void check_row(const Table& table, const std::string& path, std::size_t line)
-{
-    const std::size_t i = table.z.size() - 1;
-    if (!(table.z[i] > 0.0))
-        throw InputError(where(path, line) + "z must be > 0, not " + detail::shortest(table.z[i]));
-    if (!(table.zhel[i] > -1.0))
-        throw InputError(where(path, line) + "zhel must be > -1, not " +
-                         detail::shortest(table.zhel[i]));
-    if (!(table.err[i] > 0.0))
-        throw InputError(where(path, line) + "err must be > 0, not " +
-                         detail::shortest(table.err[i]));
 }
 
 bool skipped(const std::string& line)
@@ -82,25 +70,64 @@ bool skipped(const std::string& line)
 
 }  // namespace
 
+void check_redshift(double z, const std::string& at)
+{
+    if (!(z > 0.0 && z <= max_redshift))
+        throw InputError(at + "z = " + detail::shortest(z) +
+                         " is outside 0 < z <= " + detail::shortest(max_redshift));
+}
+
+void check_row(const Table& table, std::size_t i, const std::string& at)
+{
+    const double z = table.z[i];
+    const double zhel = table.zhel[i];
+    const double mu = table.mu[i];
+    const double err = table.err[i];
+    const auto range = [&](const char* name, double value, const char* low, double lower,
+                           double upper) {
+        return InputError(at + name + " must be " + low + " " + detail::shortest(lower) +
+                          " and <= " + detail::shortest(upper) + ", not " +
+                          detail::shortest(value));
+    };
+    for (const double value : {z, zhel, mu, err})
+        if (!std::isfinite(value))
+            throw InputError(at + "a value that is not a finite number (" +
+                             detail::shortest(value) + ")");
+    if (!(z >= min_row_redshift && z <= max_redshift))
+        throw range("z", z, ">=", min_row_redshift, max_redshift);
+    if (!(zhel > -0.5 && zhel <= max_redshift))
+        throw range("zhel", zhel, ">", -0.5, max_redshift);
+    if (detail::subnormal(zhel))
+        throw InputError(at + "zhel is subnormal (" + detail::shortest(zhel) +
+                         "), which no measured value is");
+    detail::check_size(mu, max_magnitude, "mu", at);
+    if (!(err >= min_error && err <= max_error))
+        throw range("err", err, ">=", min_error, max_error);
+}
+
 ColumnMap parse_columns(const std::string& text)
 {
     ColumnMap map;
-    bool z_named = false;
-    bool zhel_named = false;
+    std::vector<std::string> named;
     for (const std::string& item : detail::split_fields(text, true)) {
         const std::size_t eq = item.find('=');
         const std::string key = item.substr(0, eq);
         const auto it = std::find_if(column_keys.begin(), column_keys.end(),
                                      [&](const ColumnKey& c) { return key == c.key; });
         if (it == column_keys.end())
-            throw InputError("--columns: unknown name '" + key + "' (expected z, zhel, mu, err)");
+            throw InputError("--columns: unknown name '" + detail::printable(key) +
+                             "' (expected z, zhel, mu, err)");
         if (eq == std::string::npos || eq + 1 == item.size())
             throw InputError("--columns: no column name after '" + key + "='");
+        if (std::find(named.begin(), named.end(), key) != named.end())
+            throw InputError("--columns: '" + key + "' is given twice");
+        named.push_back(key);
         map.*(it->name) = item.substr(eq + 1);
-        z_named = z_named || key == "z";
-        zhel_named = zhel_named || key == "zhel";
     }
-    if (z_named && !zhel_named)
+    const auto given = [&](const char* key) {
+        return std::find(named.begin(), named.end(), key) != named.end();
+    };
+    if (given("z") && !given("zhel"))
         map.zhel = map.z;
     return map;
 }
@@ -112,22 +139,18 @@ Table read_table(const std::string& path, const ColumnMap& columns)
 
 Table read_table(const std::string& path, const ColumnMap& columns, const RowSelection& selection)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw InputError(path + ": cannot open: " + detail::system_reason());
+    detail::TextFile file(path);
+    detail::LineReader lines(file.stream(), path);
     Table table;
     table.source = path;
     std::string line;
-    std::size_t number = 0;
     bool have_header = false;
     bool comma_separated = false;
     std::array<std::size_t, 4> index{};
     std::vector<std::size_t> condition_index;
     std::size_t needed = 0;
-    while (std::getline(in, line)) {
-        ++number;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+    while (lines.next(line)) {
+        const std::size_t number = lines.line();
         if (!have_header) {
             if (line.find_first_not_of(" \t") == std::string::npos)
                 continue;
@@ -158,17 +181,13 @@ Table read_table(const std::string& path, const ColumnMap& columns, const RowSel
             continue;
         if (!selection.empty())
             table.kept_rows.push_back(row);
-        for (std::size_t c = 0; c < column_keys.size(); ++c) {
-            double value = 0.0;
-            if (!detail::parse_finite(fields[index[c]], value))
-                throw InputError(where(path, number) + column_keys[c].key +
-                                 " is not a finite number: '" + fields[index[c]] + "'");
-            (table.*(column_keys[c].values)).push_back(value);
-        }
-        check_row(table, path, number);
+        for (std::size_t c = 0; c < column_keys.size(); ++c)
+            (table.*(column_keys[c].values))
+                .push_back(
+                    detail::finite_field(fields[index[c]], column_keys[c].key, path, number));
+        check_row(table, table.z.size() - 1, where(path, number));
     }
-    if (in.bad())
-        throw InputError(path + ": cannot read: " + detail::system_reason());
+    file.check_read();
     if (!have_header)
         throw InputError(path + ": no header row");
     if (table.z.empty())
@@ -177,40 +196,44 @@ Table read_table(const std::string& path, const ColumnMap& columns, const RowSel
     return table;
 }
 
-Eigen::MatrixXd read_covariance(const std::string& path)
+namespace {
+
+Eigen::MatrixXd read_covariance_of(const std::string& path, const Table* table)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw InputError(path + ": cannot open: " + detail::system_reason());
-    detail::TokenReader tokens(in);
+    detail::TextFile file(path);
+    detail::TokenReader tokens(file.stream(), path);
     std::string token;
     std::size_t line = 0;
     if (!tokens.next(token, line))
         throw InputError(path + ": empty, expected the count N");
     double count = 0.0;
     if (!detail::parse_finite(token, count) || count < 1.0 || count != std::floor(count) ||
-        count > 100000.0)
-        throw InputError(where(path, line) + "the count must be a whole number >= 1, not '" +
-                         token + "'");
+        count > max_covariance_count)
+        throw InputError(where(path, line) + "the count must be a whole number from 1 to " +
+                         detail::shortest(max_covariance_count) + ", not '" +
+                         detail::printable(token) + "'");
     const auto n = static_cast<Eigen::Index>(count);
+    const std::string matrix_size = std::to_string(n) + " x " + std::to_string(n) + " matrix";
+    if (table != nullptr && static_cast<std::size_t>(n) != table->z.size())
+        throw InputError(path + ": holds a " + matrix_size + " for the " +
+                         std::to_string(table->z.size()) + " rows of " + table->source);
+    const auto values = static_cast<std::uintmax_t>(n) * static_cast<std::uintmax_t>(n);
+    detail::check_count_fits(path, file.size(), values, "a " + matrix_size);
     Eigen::MatrixXd matrix(n, n);
     for (Eigen::Index i = 0; i < n; ++i) {
         for (Eigen::Index j = 0; j < n; ++j) {
             if (!tokens.next(token, line))
                 throw InputError(path + ": ends after " + std::to_string(i * n + j) + " of the " +
                                  std::to_string(n * n) + " values");
-            double value = 0.0;
-            if (!detail::parse_finite(token, value))
-                throw InputError(where(path, line) + "not a finite number: '" + token + "'");
+            const double value = detail::finite_field(token, "", path, line);
+            detail::check_size(value, max_covariance, "a covariance", where(path, line));
             matrix(i, j) = value;
         }
     }
     if (tokens.next(token, line))
         throw InputError(where(path, line) + "more than the " + std::to_string(n * n) +
-                         " values of an " + std::to_string(n) + " x " + std::to_string(n) +
-                         " matrix");
-    if (in.bad())
-        throw InputError(path + ": cannot read: " + detail::system_reason());
+                         " values of an " + matrix_size);
+    file.check_read();
     for (Eigen::Index i = 0; i < n; ++i)
         for (Eigen::Index j = 0; j < i; ++j)
             if (matrix(i, j) != matrix(j, i))
@@ -219,6 +242,18 @@ Eigen::MatrixXd read_covariance(const std::string& path)
                                  detail::shortest(matrix(i, j)) + ", its mirror " +
                                  detail::shortest(matrix(j, i)));
     return matrix;
+}
+
+}  // namespace
+
+Eigen::MatrixXd read_covariance(const std::string& path)
+{
+    return read_covariance_of(path, nullptr);
+}
+
+Eigen::MatrixXd read_covariance(const std::string& path, const Table& table)
+{
+    return read_covariance_of(path, &table);
 }
 
 }  // namespace sn_fit

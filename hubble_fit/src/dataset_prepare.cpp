@@ -2,6 +2,9 @@
 // where the shipped files lie.
 #include "sn_fit/dataset.hpp"
 
+#include "text_fields.hpp"
+
+#include <cmath>
 #include <fstream>
 #include <utility>
 
@@ -13,17 +16,64 @@
 
 namespace sn_fit {
 
+namespace {
+
+// The columns of one length, at least 1, and every row within its limits.
+void check_table(const Table& table)
+{
+    const std::size_t n = table.z.size();
+    if (n == 0 || table.zhel.size() != n || table.mu.size() != n || table.err.size() != n)
+        throw InputError(table.source +
+                         ": z, zhel, mu and err must be of one length, at least 1"
+                         " (not " +
+                         std::to_string(n) + ", " + std::to_string(table.zhel.size()) + ", " +
+                         std::to_string(table.mu.size()) + ", " + std::to_string(table.err.size()) +
+                         ")");
+    for (std::size_t i = 0; i < n; ++i)
+        check_row(table, i, table.source + ": row " + std::to_string(i + 1) + ": ");
+}
+
+void check_matrix(const Eigen::MatrixXd& matrix, const std::string& source, const Table& table)
+{
+    const auto n = static_cast<Eigen::Index>(table.z.size());
+    if (matrix.rows() != matrix.cols())
+        throw InputError(source + ": a covariance matrix must be square, not " +
+                         std::to_string(matrix.rows()) + " x " + std::to_string(matrix.cols()));
+    if (matrix.rows() != n)
+        throw InputError(source + ": holds a " + std::to_string(matrix.rows()) + " x " +
+                         std::to_string(matrix.rows()) + " matrix for the " + std::to_string(n) +
+                         " rows of " + table.source);
+    for (Eigen::Index j = 0; j < n; ++j)
+        for (Eigen::Index i = 0; i < n; ++i) {
+            const double value = matrix(i, j);
+            if (std::fabs(value) <= max_covariance && !detail::subnormal(value))
+                continue;
+            const std::string at = source + ": row " + std::to_string(i + 1) + ", column " +
+                                   std::to_string(j + 1) + ": ";
+            if (!std::isfinite(value))
+                throw InputError(at + "not a finite number (" + detail::shortest(value) + ")");
+            detail::check_size(value, max_covariance, "a covariance", at);
+        }
+    for (Eigen::Index i = 0; i < n; ++i)
+        for (Eigen::Index j = 0; j < i; ++j)
+            if (matrix(i, j) != matrix(j, i))
+                throw InputError(source + ": not symmetric: row " + std::to_string(i + 1) +
+                                 ", column " + std::to_string(j + 1) + " holds " +
+                                 detail::shortest(matrix(i, j)) + ", its mirror " +
+                                 detail::shortest(matrix(j, i)));
+}
+
+}  // namespace
+
 Dataset::Dataset(Table table, const Eigen::MatrixXd* systematic, std::string covariance_source,
                  CovarianceKind kind)
     : table_(std::move(table)), covariance_source_(std::move(covariance_source)), kind_(kind)
 {
+    check_table(table_);
     const auto n = static_cast<Eigen::Index>(table_.z.size());
     if (systematic != nullptr) {
-        if (systematic->rows() != n)
-            throw InputError(covariance_source_ + ": holds a " +
-                             std::to_string(systematic->rows()) + " x " +
-                             std::to_string(systematic->rows()) + " matrix for the " +
-                             std::to_string(n) + " rows of " + table_.source);
+        check_matrix(*systematic, covariance_source_.empty() ? "systematic" : covariance_source_,
+                     table_);
         covariance_ = covariance_with(*systematic);
         const Eigen::LLT<Eigen::MatrixXd> cholesky(*covariance_);
         if (cholesky.info() != Eigen::Success)
@@ -131,8 +181,9 @@ Dataset shipped_binned_dataset(const std::string& directory)
         throw InputError(std::string("cannot find the shipped data (") + binned_table +
                          "): name a data file");
     const std::string covariance_path = directory + "/" + binned_covariance;
-    const Eigen::MatrixXd systematic = read_covariance(covariance_path);
-    return Dataset(read_table(directory + "/" + binned_table), &systematic, covariance_path);
+    Table table = read_table(directory + "/" + binned_table);
+    const Eigen::MatrixXd systematic = read_covariance(covariance_path, table);
+    return Dataset(std::move(table), &systematic, covariance_path);
 }
 
 }  // namespace sn_fit

@@ -37,11 +37,14 @@ std::vector<double> distance_moduli(const Model& model, const std::vector<double
 std::vector<double> distance_moduli(const Model& model, const std::vector<double>& values,
                                     const std::vector<double>& z)
 {
+    for (const double x : z)
+        check_redshift(x, "distance_moduli: ");
     return moduli(comoving_integrals(model, values, detail::quadrature_grid(z)), z);
 }
 
 double flat_lcdm_distance_modulus(double z, double Om, double H0)
 {
+    check_redshift(z, "flat_lcdm_distance_modulus: ");
     return distance_moduli(*flat_lcdm(), {Om, H0}, std::vector<double>{z})[0];
 }
 

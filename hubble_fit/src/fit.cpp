@@ -179,6 +179,40 @@ void fill_scores(FitResult& result)
     result.bic = result.chi2 + k * portable_math::log_cr(n);
 }
 
+// The causes a fit cannot start from, named before any evaluation: a name
+// given twice, a start of the wrong length or holding a value that is not
+// finite, and start values at which the model gives no finite distance.
+void check_start(const Model& model, const std::vector<std::string>& free,
+                 const std::vector<double>& start, const Likelihood& likelihood)
+{
+    for (std::size_t j = 0; j < free.size(); ++j)
+        for (std::size_t k = 0; k < j; ++k)
+            if (free[j] == free[k])
+                throw InputError("--free " + joined(free) + ": " + free[j] + " is named twice");
+    const std::vector<std::string>& names = model.parameter_names();
+    if (start.size() != names.size())
+        throw InputError("the start values hold " + std::to_string(start.size()) +
+                         " values for the " + std::to_string(names.size()) + " parameters of the " +
+                         model.name());
+    for (std::size_t i = 0; i < start.size(); ++i)
+        if (!std::isfinite(start[i]))
+            throw InputError("the " + model.name() + "'s start value of " + names[i] +
+                             " is not a finite number (" + std::to_string(start[i]) + ")");
+    for (const auto& probe : likelihood.probes()) {
+        const auto* supernovae = dynamic_cast<const SupernovaProbe*>(probe.get());
+        if (supernovae == nullptr)
+            continue;
+        const Dataset& data = supernovae->data();
+        const std::vector<double> mu = distance_moduli(model, start, data);
+        for (std::size_t i = 0; i < mu.size(); ++i)
+            if (!std::isfinite(mu[i]))
+                throw InputError("the " + model.name() +
+                                 " gives no finite distance modulus at its start values for row " +
+                                 std::to_string(i + 1) + " of " + data.table().source +
+                                 " (z = " + std::to_string(data.table().z[i]) + ")");
+    }
+}
+
 }  // namespace
 
 Chi2 chi2(const Model& model, const std::vector<double>& values, const Dataset& data)
@@ -210,6 +244,7 @@ FitResult fit(const Model& model, const std::vector<std::string>& free,
 {
     if (start.empty())
         start = model.stored_values();
+    check_start(model, free, start, likelihood);
     FitResult result;
     result.model = model.name();
     result.probes = likelihood.keys();

@@ -120,7 +120,7 @@ Eigen::MatrixXd read_square(const std::string& path, std::size_t n)
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw InputError(path + ": cannot open: " + detail::system_reason());
-    detail::TokenReader tokens(in);
+    detail::TokenReader tokens(in, path);
     std::vector<double> values;
     std::string token;
     std::size_t line = 0;

@@ -1,5 +1,10 @@
 #include "sn_fit/quadrature_grid.hpp"
 
+#include "sn_fit/dataset.hpp"
+#include "text_fields.hpp"
+
+#include "portable_math.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -13,6 +18,11 @@ namespace {
 // is near 1e-17 relative for integrands as smooth as c/H.
 constexpr double widest_panel = 0.025;
 constexpr double narrow_gap = 0.002;
+// Above this redshift the integrands vary on the scale of 1 + z (as powers
+// of it), so the panels grow with it: no wider than widest_panel in
+// ln(1 + z), as they are near z = 0.  Up to z = 1100 that is at most 225
+// panels above log_from, and 120 below it: the cost is bounded in z.
+constexpr double log_from = 3.0;
 
 // Gauss-Legendre nodes on [-1, 1] and their weights.
 constexpr double gauss2_node = 0.57735026918962576451;  // 1/sqrt(3), weight 1
@@ -40,7 +50,7 @@ void add_panel(QuadratureGrid& grid, double a, double b, bool narrow)
 }
 
 // Panels over [a, b] of equal width, the last one ending at b exactly.
-void add_gap(QuadratureGrid& grid, double a, double b)
+void add_even_gap(QuadratureGrid& grid, double a, double b)
 {
     const double gap = b - a;
     const double count = std::ceil(gap / widest_panel);
@@ -50,6 +60,33 @@ void add_gap(QuadratureGrid& grid, double a, double b)
         const double end = j == count ? b : a + (gap * j) / count;
         add_panel(grid, start, end, narrow);
         start = end;
+    }
+}
+
+// Panels over [a, b], a >= log_from, of equal width in ln(1 + z).
+void add_log_gap(QuadratureGrid& grid, double a, double b)
+{
+    const double span = portable_math::log_cr((b + 1.0) / (a + 1.0));
+    const double count = std::ceil(span / widest_panel);
+    const bool narrow = span < narrow_gap;
+    double start = a;
+    for (double j = 1.0; j <= count; j += 1.0) {
+        const double end =
+            j == count ? b : (a + 1.0) * portable_math::exp_cr((span * j) / count) - 1.0;
+        add_panel(grid, start, end, narrow);
+        start = end;
+    }
+}
+
+void add_gap(QuadratureGrid& grid, double a, double b)
+{
+    if (b <= log_from) {
+        add_even_gap(grid, a, b);
+    } else if (a >= log_from) {
+        add_log_gap(grid, a, b);
+    } else {
+        add_even_gap(grid, a, log_from);
+        add_log_gap(grid, log_from, b);
     }
 }
 
@@ -63,6 +100,10 @@ QuadratureGrid quadrature_grid(const std::vector<double>& z)
                      [&](std::size_t i, std::size_t j) { return z[i] < z[j]; });
     QuadratureGrid grid;
     grid.row_panels.assign(z.size(), 0);
+    for (const double x : z)
+        if (!(x > 0.0 && x <= max_redshift))
+            throw InputError("the quadrature takes redshifts 0 < z <= " +
+                             detail::shortest(max_redshift) + ", not " + detail::shortest(x));
     double previous = 0.0;
     for (const std::size_t i : order) {
         if (z[i] > previous) {

@@ -1,16 +1,20 @@
 #include "text_fields.hpp"
 
 #include <cerrno>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 namespace sn_fit::detail {
 
 namespace {
 
 bool blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+bool space(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 std::string trimmed(const std::string& text)
 {
@@ -24,6 +28,138 @@ std::string trimmed(const std::string& text)
 }
 
 }  // namespace
+
+std::string where(const std::string& path, std::size_t line)
+{
+    return path + ":" + std::to_string(line) + ": ";
+}
+
+std::string printable(const std::string& text)
+{
+    constexpr std::size_t shown = 40;
+    std::string out;
+    for (std::size_t i = 0; i < text.size() && i < shown; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c < 0x7f) {
+            out.push_back(static_cast<char>(c));
+        } else {
+            char code[8];
+            std::snprintf(code, sizeof code, "\\x%02X", static_cast<unsigned>(c));
+            out += code;
+        }
+    }
+    if (text.size() > shown)
+        out += "...";
+    return out;
+}
+
+TextFile::TextFile(const std::string& path, std::uintmax_t max_bytes) : path_(path)
+{
+    if (path.find('\0') != std::string::npos)
+        throw InputError(printable(path) + ": a file name cannot hold a NUL character");
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (!error && std::filesystem::is_directory(status))
+        throw InputError(path + ": is a directory, not a file");
+    if (!error && std::filesystem::is_regular_file(status)) {
+        const std::uintmax_t size = std::filesystem::file_size(path, error);
+        if (!error)
+            size_ = size;
+    }
+    if (max_bytes > 0 && size_ > max_bytes)
+        throw InputError(path + ": " + std::to_string(size_) + " bytes, more than the " +
+                         std::to_string(max_bytes) + " such a file can sensibly hold");
+    in_.open(path, std::ios::binary);
+    if (!in_)
+        throw InputError(path + ": cannot open: " + system_reason());
+    // A UTF-8 byte-order mark, as some editors write it, is no part of the text.
+    std::streambuf& buffer = *in_.rdbuf();
+    static constexpr unsigned char mark[3] = {0xEF, 0xBB, 0xBF};
+    int taken = 0;
+    while (taken < 3 && buffer.sgetc() == mark[taken]) {
+        buffer.sbumpc();
+        ++taken;
+    }
+    for (; taken > 0 && taken < 3; --taken)
+        buffer.sungetc();
+}
+
+void TextFile::check_read() const
+{
+    if (in_.bad())
+        throw InputError(path_ + ": cannot read: " + system_reason());
+}
+
+std::string read_small_file(const std::string& path, std::uintmax_t max_bytes)
+{
+    TextFile file(path, max_bytes);
+    std::string text;
+    std::streambuf& buffer = *file.stream().rdbuf();
+    for (int c = buffer.sbumpc(); c != std::char_traits<char>::eof(); c = buffer.sbumpc()) {
+        // A pipe or a device has no size in advance: the limit holds as read.
+        if (text.size() == max_bytes)
+            throw InputError(path + ": more than the " + std::to_string(max_bytes) +
+                             " bytes such a file can sensibly hold");
+        text.push_back(static_cast<char>(c));
+    }
+    file.check_read();
+    return text;
+}
+
+bool LineReader::next(std::string& line)
+{
+    line.clear();
+    std::streambuf& buffer = *in_.rdbuf();
+    int c = buffer.sbumpc();
+    if (c == std::char_traits<char>::eof())
+        return false;
+    ++line_;
+    for (; c != std::char_traits<char>::eof() && c != '\n'; c = buffer.sbumpc()) {
+        if (line.size() == max_length_)
+            throw InputError(where(path_, line_) + "a line of more than " +
+                             std::to_string(max_length_) + " bytes, which no table has");
+        line.push_back(static_cast<char>(c));
+    }
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return true;
+}
+
+bool TokenReader::next(std::string& token, std::size_t& line)
+{
+    token.clear();
+    std::streambuf& buffer = *in_.rdbuf();
+    int c = buffer.sbumpc();
+    while (c != std::char_traits<char>::eof() && space(c)) {
+        if (c == '\n')
+            ++line_;
+        c = buffer.sbumpc();
+    }
+    if (c == std::char_traits<char>::eof())
+        return false;
+    line = line_;
+    while (c != std::char_traits<char>::eof() && !space(c)) {
+        if (token.size() == max_length_)
+            throw InputError(where(path_, line) + "a field of more than " +
+                             std::to_string(max_length_) + " characters, which no number has: '" +
+                             printable(token) + "'");
+        token.push_back(static_cast<char>(c));
+        c = buffer.sbumpc();
+    }
+    if (c == '\n')
+        ++line_;
+    return true;
+}
+
+void check_count_fits(const std::string& path, std::uintmax_t size_bytes, std::uintmax_t count,
+                      const std::string& what)
+{
+    // n numbers need n characters and n - 1 separators.
+    if (size_bytes == 0 || count <= size_bytes / 2 + 1)
+        return;
+    throw InputError(path + ": declares " + what + " (" + std::to_string(count) +
+                     " values), more than its " + std::to_string(size_bytes) + " bytes can hold");
+}
 
 std::vector<std::string> split_fields(const std::string& line, bool comma_separated)
 {
@@ -54,7 +190,7 @@ std::vector<std::string> split_fields(const std::string& line, bool comma_separa
 
 bool parse_finite(const std::string& text, double& value)
 {
-    if (text.empty())
+    if (text.empty() || text.size() > max_number_length)
         return false;
     char* end = nullptr;
     errno = 0;
@@ -67,9 +203,36 @@ bool parse_finite(const std::string& text, double& value)
     return true;
 }
 
+double finite_field(const std::string& text, const std::string& name, const std::string& path,
+                    std::size_t line)
+{
+    double value = 0.0;
+    if (!parse_finite(text, value))
+        throw InputError(where(path, line) + (name.empty() ? "" : name + " is ") +
+                         "not a finite number: '" + printable(text) + "'");
+    return value;
+}
+
+bool subnormal(double value) { return value != 0.0 && std::fabs(value) < DBL_MIN; }
+
+void check_size(double value, double limit, const std::string& name, const std::string& at)
+{
+    if (subnormal(value))
+        throw InputError(at + name + " is subnormal (" + shortest(value) +
+                         "), which no measured value is");
+    if (!(std::fabs(value) <= limit))
+        throw InputError(at + name + " must lie within +-" + shortest(limit) + ", not " +
+                         shortest(value));
+}
+
 std::string shortest(double value)
 {
     char buffer[32];
+    // Whole numbers in full ("1100", not "1.1e+03").
+    if (std::fabs(value) < 1e15 && value == std::floor(value)) {
+        std::snprintf(buffer, sizeof buffer, "%.0f", value);
+        return buffer;
+    }
     for (int digits = 1; digits <= 17; ++digits) {
         std::snprintf(buffer, sizeof buffer, "%.*g", digits, value);
         if (std::strtod(buffer, nullptr) == value)
@@ -79,26 +242,5 @@ std::string shortest(double value)
 }
 
 std::string system_reason() { return std::strerror(errno); }
-
-bool TokenReader::next(std::string& token, std::size_t& line)
-{
-    token.clear();
-    int c = in_.get();
-    while (c != EOF && (c == ' ' || c == '\t' || c == '\r' || c == '\n')) {
-        if (c == '\n')
-            ++line_;
-        c = in_.get();
-    }
-    if (c == EOF)
-        return false;
-    line = line_;
-    while (c != EOF && c != ' ' && c != '\t' && c != '\r' && c != '\n') {
-        token.push_back(static_cast<char>(c));
-        c = in_.get();
-    }
-    if (c == '\n')
-        ++line_;
-    return true;
-}
 
 }  // namespace sn_fit::detail

@@ -1,12 +1,111 @@
-// Field splitting and number parsing for the data readers.
+// The low-level pieces of every data reader of sn_fit: opening a text file
+// with its limits, lines and tokens of bounded length, fields as finite
+// numbers within stated bounds, and the file:line prefix of every message.
+//
+// Each reader checks shapes and sizes before it allocates: a line or token
+// longer than the limit is an error at once, without reading the rest of
+// it, and a declared count of values is checked against what the file's size
+// can hold before room for them is made.  Every failure is an InputError of
+// one line, "FILE: reason" or "FILE:LINE: reason", whose quoted file text is
+// printable ASCII (other bytes as \xNN) and cut to a few dozen characters.
 #pragma once
 
+#include "sn_fit/input_error.hpp"
+
 #include <cstddef>
-#include <istream>
+#include <cstdint>
+#include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace sn_fit::detail {
+
+// No number needs more characters than this (a double's shortest text is at
+// most 24; the rest allows for leading zeros and padding).
+constexpr std::size_t max_number_length = 64;
+// No line of a table is longer (the widest published supernova tables have
+// rows of about 1000 characters and headers of about 2000).
+constexpr std::size_t max_line_length = 1 << 16;
+
+// "FILE:LINE: ".
+std::string where(const std::string& path, std::size_t line);
+
+// The text between quotes in a message: printable ASCII as it is, every
+// other byte as \xNN, cut after 40 characters with "...".
+std::string printable(const std::string& text);
+
+// A text file opened for reading, past a UTF-8 byte-order mark.  Throws
+// InputError "FILE: ..." for a name that holds a NUL, a directory, a file
+// that cannot be opened, and (when max_bytes > 0) a file larger than
+// max_bytes.  size() is the file's size in bytes when it is a regular file,
+// else 0 (a pipe, a device: no size is known in advance).
+class TextFile {
+public:
+    explicit TextFile(const std::string& path, std::uintmax_t max_bytes = 0);
+
+    std::istream& stream() { return in_; }
+    const std::string& path() const { return path_; }
+    std::uintmax_t size() const { return size_; }
+    // Throws "FILE: cannot read: REASON" when the stream failed for another
+    // reason than its end.
+    void check_read() const;
+
+private:
+    std::string path_;
+    std::ifstream in_;
+    std::uintmax_t size_ = 0;
+};
+
+// The whole of a small file (past its byte-order mark), for readers of a
+// few kilobytes; throws as TextFile does, max_bytes being required.
+std::string read_small_file(const std::string& path, std::uintmax_t max_bytes);
+
+// Lines of a stream without their "\n" or "\r\n", numbered from 1.  A line
+// longer than max_length is an InputError at its line, thrown after reading
+// at most max_length + 1 of its bytes.
+class LineReader {
+public:
+    LineReader(std::istream& in, std::string path, std::size_t max_length = max_line_length)
+        : in_(in), path_(std::move(path)), max_length_(max_length)
+    {
+    }
+    // false at the end of the stream.
+    bool next(std::string& line);
+    // The number of the line last returned.
+    std::size_t line() const { return line_; }
+
+private:
+    std::istream& in_;
+    std::string path_;
+    std::size_t max_length_;
+    std::size_t line_ = 0;
+};
+
+// Whitespace-separated tokens of a stream, with the line each starts on.  A
+// token longer than max_length is an InputError at its line ("a field of
+// more than 64 characters, which no number has"), thrown at once.
+class TokenReader {
+public:
+    TokenReader(std::istream& in, std::string path, std::size_t max_length = max_number_length)
+        : in_(in), path_(std::move(path)), max_length_(max_length)
+    {
+    }
+    bool next(std::string& token, std::size_t& line);
+
+private:
+    std::istream& in_;
+    std::string path_;
+    std::size_t max_length_;
+    std::size_t line_ = 1;
+};
+
+// Throws "FILE: declares WHAT (COUNT values), more than its SIZE bytes can
+// hold" unless a file of size_bytes can hold `count` whitespace-separated
+// numbers (each one character and a separator at least).  A size of 0 (not
+// known) passes.  Call it before allocating room for the values.
+void check_count_fits(const std::string& path, std::uintmax_t size_bytes, std::uintmax_t count,
+                      const std::string& what);
 
 // The fields of a line: split at commas (each trimmed of blanks) or at runs
 // of blanks and tabs.
@@ -16,21 +115,25 @@ std::vector<std::string> split_fields(const std::string& line, bool comma_separa
 // empty text, trailing characters, NaN, infinities and overflow.
 bool parse_finite(const std::string& text, double& value);
 
-// The shortest "%.*g" text that reads back to the same double.
+// A field as a finite double; throws "FILE:LINE: NAME is not a finite
+// number: 'TEXT'".
+double finite_field(const std::string& text, const std::string& name, const std::string& path,
+                    std::size_t line);
+
+// True for a subnormal value (nonzero, below the smallest normal double in
+// size), which no measured quantity or error is.
+bool subnormal(double value);
+
+// Throws "FILE:LINE: NAME must lie within +-LIMIT, not VALUE" when |value|
+// exceeds limit, and "FILE:LINE: NAME is subnormal (VALUE)" for a subnormal
+// value.  `at` is where(path, line) or any other prefix.
+void check_size(double value, double limit, const std::string& name, const std::string& at);
+
+// The shortest "%.*g" text that reads back to the same double; whole
+// numbers below 1e15 in full ("1100", "-0").
 std::string shortest(double value);
 
 // strerror(errno) of the last failed call.
 std::string system_reason();
-
-// Whitespace-separated tokens of a stream, with the line each starts on.
-class TokenReader {
-public:
-    explicit TokenReader(std::istream& in) : in_(in) {}
-    bool next(std::string& token, std::size_t& line);
-
-private:
-    std::istream& in_;
-    std::size_t line_ = 1;
-};
 
 }  // namespace sn_fit::detail

@@ -2,7 +2,8 @@
 // one property per field, construction from keyword arguments, a repr that
 // reads back as a constructor call, field-wise equality, to_dict(),
 // replace(**changes) and pickling.  The fields come from a table, in the
-// record's order.
+// record's order.  An object cannot exist without its fields: __new__ builds
+// it whole, and a pickle is rebuilt only from the state it wrote.
 #pragma once
 
 #include <pybind11/pybind11.h>
@@ -71,14 +72,29 @@ public:
             "replace",
             [self](const Record& r, const py::kwargs& changes) { return self.with(r, changes); },
             "A copy with the named fields changed: p.replace(beta=0.4).");
-        cls.def(py::pickle([self](const Record& r) { return self.state(r); },
-                           [self](const py::tuple& state) { return self.from_state(state); }));
-        // The same state for every pickle protocol: pybind11's own path for
-        // protocols 0 and 1 does not work for its classes.
-        cls.def("__reduce_ex__", [self](const py::object& obj, int) {
-            return py::make_tuple(py::module_::import("copyreg").attr("__newobj__"),
-                                  py::make_tuple(py::type::of(obj)),
-                                  self.state(obj.cast<const Record&>()));
+        // Objects are whole from the start: __new__ builds the record from
+        // the keywords (so that Class.__new__(Class), as pickle and copy call
+        // it, is the default record or a TypeError, never uninitialised
+        // memory), and __init__ then has nothing left to do.
+        // Pickles call the class with a tag and the fields, (TAG, (f1, ...)):
+        // the class is what pickle names, and any other tag or shape of
+        // state is refused.
+        cls.def_static("__new__",
+                       [self](const py::handle&, const py::str& tag, const py::tuple& state) {
+                           return self.from_state(tag, state);
+                       });
+        cls.def_static("__new__", [self](const py::handle&, const py::kwargs& values) {
+            return self.from_kwargs(values);
+        });
+        cls.def("__reduce_ex__", [self](const py::object& obj, const py::handle&) {
+            return py::make_tuple(
+                py::type::of(obj),
+                py::make_tuple(self.tag(), self.state(obj.cast<const Record&>())));
+        });
+        cls.def("__reduce__", [self](const py::object& obj) {
+            return py::make_tuple(
+                py::type::of(obj),
+                py::make_tuple(self.tag(), self.state(obj.cast<const Record&>())));
         });
         py::tuple names(N);
         for (std::size_t i = 0; i < N; ++i) {
@@ -180,16 +196,29 @@ private:
         return t;
     }
 
-    Record from_state(const py::tuple& state) const
+    // "dn_model.first_edition.KrelParams/1": the record and its pickle format.
+    std::string tag() const { return std::string(name_) + "/1"; }
+
+    Record from_state(const py::handle& tag, const py::handle& state) const
     {
-        if (state.size() != N) {
+        if (!py::isinstance<py::str>(tag) || tag.cast<std::string>() != this->tag()) {
+            throw py::value_error(std::string("not a pickle of ") + name_ + ": its tag is " +
+                                  py::repr(tag).cast<std::string>() + ", not '" + this->tag() +
+                                  "'");
+        }
+        if (!py::isinstance<py::tuple>(state)) {
+            throw py::type_error(std::string(name_) + " pickle: the fields must be a tuple, not " +
+                                 py::str(py::type::of(state).attr("__name__")).cast<std::string>());
+        }
+        const auto fields = py::reinterpret_borrow<py::tuple>(state);
+        if (fields.size() != N) {
             throw py::value_error(std::string(name_) + " pickle holds " +
-                                  std::to_string(state.size()) + " values, not " +
+                                  std::to_string(fields.size()) + " values, not " +
                                   std::to_string(N));
         }
         Record r{};
         for (std::size_t i = 0; i < N; ++i) {
-            r.*(fields_[i].member) = field_value(state[i], name_, fields_[i].name);
+            r.*(fields_[i].member) = field_value(fields[i], name_, fields_[i].name);
         }
         return r;
     }

@@ -13,6 +13,7 @@
 #include <pybind11/eigen.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace dn_python {
@@ -37,17 +38,25 @@ std::vector<double> to_vector(const py::handle& value, const char* name)
     return std::vector<double>(a.data(), a.data() + a.size());
 }
 
-// A file name from a str or an os.PathLike (pathlib.Path).
+// A file name from a str or an os.PathLike (pathlib.Path).  A NUL in it is
+// a ValueError, as open() raises: the C++ library would read the name only
+// up to it.
 std::string path_of(const py::handle& value)
 {
+    std::string path;
     try {
-        return py::module_::import("os").attr("fspath")(value).cast<std::string>();
+        path = py::module_::import("os").attr("fspath")(value).cast<std::string>();
     } catch (const py::error_already_set&) {
         throw py::type_error("a file name must be a str or a path, got " +
                              py::repr(value).cast<std::string>());
     } catch (const py::cast_error&) {
         throw py::type_error("a file name must be a str or a path, got bytes");
     }
+    if (path.find('\0') != std::string::npos) {
+        throw py::value_error("embedded null character in the file name " +
+                              py::repr(value).cast<std::string>());
+    }
+    return path;
 }
 
 std::vector<std::string> names_of(const py::handle& value)
@@ -74,22 +83,70 @@ sn_fit::Table table_of(const py::object& z, const py::object& mu, const py::obje
                                  ": z, zhel, mu and err must be of one length, at least 1");
     }
     for (std::size_t i = 0; i < n; ++i) {
-        const std::string row = source + ": row " + std::to_string(i) + ": ";
-        if (!std::isfinite(t.z[i]) || !std::isfinite(t.zhel[i]) || !std::isfinite(t.mu[i]) ||
-            !std::isfinite(t.err[i])) {
-            throw sn_fit::InputError(row + "a value that is not a finite number");
-        }
-        if (t.z[i] <= 0.0) {
-            throw sn_fit::InputError(row + "z must be > 0");
-        }
-        if (t.zhel[i] <= -1.0) {
-            throw sn_fit::InputError(row + "zhel must be > -1");
-        }
-        if (t.err[i] <= 0.0) {
-            throw sn_fit::InputError(row + "err must be > 0");
-        }
+        sn_fit::check_row(t, i, source + ": row " + std::to_string(i) + ": ");
     }
     return t;
+}
+
+// Pickles of the classes here: a tag, then the state; a state this module
+// did not write (another tag, another shape, values a constructor refuses)
+// is a TypeError or ValueError, never an object.
+constexpr const char* table_tag = "dn_model.sn.Table/1";
+constexpr const char* dataset_tag = "dn_model.sn.Dataset/1";
+constexpr const char* estimate_tag = "dn_model.sn.Estimate/1";
+constexpr const char* fit_result_tag = "dn_model.sn.FitResult/1";
+constexpr const char* model_tag = "dn_model.sn.Model/1";
+
+void check_tag(const py::handle& tag, const char* expected)
+{
+    if (!py::isinstance<py::str>(tag) || tag.cast<std::string>() != expected) {
+        throw py::value_error(std::string("not a pickle of ") + expected + ": its tag is " +
+                              py::repr(tag).cast<std::string>());
+    }
+}
+
+py::list list_of(const std::vector<double>& values)
+{
+    py::list list;
+    for (const double v : values) {
+        list.append(v);
+    }
+    return list;
+}
+
+template <typename T>
+T state_item(const py::handle& value, const char* what)
+{
+    try {
+        return value.cast<T>();
+    } catch (const py::cast_error&) {
+        throw py::type_error(std::string("a pickle whose ") + what + " is " +
+                             py::repr(value).cast<std::string>());
+    }
+}
+
+// The arguments a pickle calls the class with: (TAG, state).
+py::tuple table_state(const sn_fit::Table& t)
+{
+    return py::make_tuple(table_tag, py::make_tuple(t.source, list_of(t.z), list_of(t.zhel),
+                                                    list_of(t.mu), list_of(t.err)));
+}
+
+void check_items(const py::tuple& state, std::size_t count, const char* what)
+{
+    if (state.size() != count) {
+        throw py::value_error(std::string("not a pickle of ") + what + ": " +
+                              std::to_string(state.size()) + " items, not " +
+                              std::to_string(count));
+    }
+}
+
+sn_fit::Table table_from_state(const py::str& tag, const py::tuple& state)
+{
+    check_tag(tag, table_tag);
+    check_items(state, 5, "a Table");
+    const auto source = state_item<std::string>(state[0], "source");
+    return table_of(state[1], state[3], state[4], state[2], source);
 }
 
 sn_fit::ColumnMap columns_of(const py::object& columns)
@@ -159,11 +216,70 @@ std::string shipped_data_directory()
     return found.is_none() ? sn_fit::shipped_data_directory() : found.cast<std::string>();
 }
 
+std::shared_ptr<Dataset> dataset_of(const sn_fit::Table& table, const py::object& systematic,
+                                    const std::string& source)
+{
+    if (systematic.is_none()) {
+        return std::make_shared<Dataset>(table);
+    }
+    const DoubleArray a = real_array(systematic, "systematic");
+    if (a.ndim() != 2) {
+        throw py::value_error("systematic must be a 2-d array, not " + std::to_string(a.ndim()) +
+                              "-d");
+    }
+    const Eigen::MatrixXd matrix =
+        Eigen::Map<const Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>>(
+            a.data(), a.shape(0), a.shape(1));
+    return std::make_shared<Dataset>(table, &matrix, source);
+}
+
+// (TAG, (table, C as float64 bytes in column order or None, source)).
+std::shared_ptr<Dataset> dataset_from_state(const py::str& tag, const py::tuple& state)
+{
+    check_tag(tag, dataset_tag);
+    check_items(state, 3, "a Dataset");
+    if (!py::isinstance<sn_fit::Table>(state[0])) {
+        throw py::type_error("a Dataset pickle whose table is not a Table");
+    }
+    const auto& table = state[0].cast<const sn_fit::Table&>();
+    const auto source = state_item<std::string>(state[2], "covariance source");
+    if (state[1].is_none()) {
+        return std::make_shared<Dataset>(table, nullptr, source);
+    }
+    if (!py::isinstance<py::bytes>(state[1])) {
+        throw py::type_error("a Dataset pickle whose covariance is not bytes");
+    }
+    const std::string bytes = state[1].cast<std::string>();
+    const auto n = static_cast<Eigen::Index>(table.z.size());
+    if (bytes.size() != static_cast<std::size_t>(n * n) * sizeof(double)) {
+        throw py::value_error("a Dataset pickle whose covariance of " +
+                              std::to_string(bytes.size()) + " bytes does not fit " +
+                              std::to_string(n) + " rows");
+    }
+    Eigen::MatrixXd covariance(n, n);
+    std::memcpy(covariance.data(), bytes.data(), bytes.size());
+    return std::make_shared<Dataset>(table, &covariance, source, sn_fit::CovarianceKind::total);
+}
+
 void bind_data(py::module_& m)
 {
-    py::class_<sn_fit::Table>(m, "Table",
-                              "Supernova rows: z (CMB frame), zhel (heliocentric), mu (peak "
-                              "magnitude m = mu + M, or distance modulus; mag) and err (mag).")
+    py::class_<sn_fit::Table> table(
+        m, "Table",
+        "Supernova rows: z (CMB frame), zhel (heliocentric), mu (peak "
+        "magnitude m = mu + M, or distance modulus; mag) and err (mag).");
+    // __new__ builds the table whole (Table.__new__(Table) without arrays is
+    // a TypeError), so that no Table exists without its rows; __init__ then
+    // has nothing left to do.
+    table
+        .def_static("__new__", [](const py::handle&, const py::str& tag,
+                                  const py::tuple& state) { return table_from_state(tag, state); })
+        .def_static(
+            "__new__",
+            [](const py::handle&, const py::object& z, const py::object& mu, const py::object& err,
+               const py::object& zhel,
+               const std::string& source) { return table_of(z, mu, err, zhel, source); },
+            py::arg("cls"), py::arg("z"), py::arg("mu"), py::arg("err"),
+            py::arg("zhel") = py::none(), py::arg("source") = "arrays")
         .def(py::init(&table_of), py::arg("z"), py::arg("mu"), py::arg("err"),
              py::arg("zhel") = py::none(), py::arg("source") = "arrays",
              "Rows from arrays; zhel defaults to z.  Checked as read_table checks a file.")
@@ -176,6 +292,9 @@ void bind_data(py::module_& m)
         .def("__repr__", [](const sn_fit::Table& t) {
             return "<Table " + t.source + ": " + std::to_string(t.z.size()) + " rows>";
         });
+    table.def("__reduce__", [](const py::object& t) {
+        return py::make_tuple(py::type::of(t), table_state(t.cast<const sn_fit::Table&>()));
+    });
 
     m.def(
         "read_table",
@@ -193,26 +312,26 @@ void bind_data(py::module_& m)
         py::arg("path"),
         "Reads a covariance file (the count N, then N x N values, mag^2) as an N x N array.");
 
-    py::class_<Dataset, std::shared_ptr<Dataset>>(
+    py::class_<Dataset, std::shared_ptr<Dataset>> dataset(
         m, "Dataset",
-        "A table with its full covariance C = diag(err^2) + systematic (mag^2), factored once.")
-        .def(py::init([](const sn_fit::Table& table, const py::object& systematic,
-                         const std::string& source) {
-                 if (systematic.is_none()) {
-                     return std::make_shared<Dataset>(table);
-                 }
-                 const DoubleArray a = real_array(systematic, "systematic");
-                 if (a.ndim() != 2) {
-                     throw py::value_error("systematic must be a 2-d array");
-                 }
-                 const Eigen::MatrixXd matrix = Eigen::Map<
-                     const Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>>(
-                     a.data(), a.shape(0), a.shape(1));
-                 return std::make_shared<Dataset>(table, &matrix, source);
-             }),
-             py::arg("table"), py::arg("systematic") = py::none(), py::arg("source") = "",
-             "Raises InputError when the systematic matrix does not match the table or C is\n"
-             "not positive definite.")
+        "A table with its full covariance C = diag(err^2) + systematic (mag^2), factored once.");
+    dataset
+        .def_static("__new__",
+                    [](const py::handle&, const py::str& tag, const py::tuple& state) {
+                        return dataset_from_state(tag, state);
+                    })
+        .def_static(
+            "__new__",
+            [](const py::handle&, const sn_fit::Table& table, const py::object& systematic,
+               const std::string& source) { return dataset_of(table, systematic, source); },
+            py::arg("cls"), py::arg("table"), py::arg("systematic") = py::none(),
+            py::arg("source") = "")
+        .def(py::init(&dataset_of), py::arg("table"), py::arg("systematic") = py::none(),
+             py::arg("source") = "",
+             "systematic: an N x N array for the table's N rows, or None.  Raises InputError\n"
+             "(a ValueError) when it is not square, does not match the table, holds a value\n"
+             "that is not finite or beyond 1e4 in size, is not symmetric, or C is not\n"
+             "positive definite.")
         .def_property_readonly("table", &Dataset::table)
         .def_property_readonly("covariance", &Dataset::covariance)
         .def_property_readonly("covariance_source", &Dataset::covariance_source)
@@ -223,6 +342,19 @@ void bind_data(py::module_& m)
                                                   : ", covariance " + d.covariance_source()) +
                    ">";
         });
+    dataset.def("__reduce__", [](const py::object& self) {
+        const auto& d = self.cast<const Dataset&>();
+        py::object covariance = py::none();
+        if (!d.diagonal()) {
+            const Eigen::MatrixXd c = d.covariance();
+            covariance = py::bytes(reinterpret_cast<const char*>(c.data()),
+                                   static_cast<std::size_t>(c.size()) * sizeof(double));
+        }
+        return py::make_tuple(
+            py::type::of(self),
+            py::make_tuple(dataset_tag,
+                           py::make_tuple(self.attr("table"), covariance, d.covariance_source())));
+    });
     m.def(
         "load",
         [](const py::object& data, const py::object& covariance, const py::object& columns) {
@@ -231,7 +363,7 @@ void bind_data(py::module_& m)
                 return std::make_shared<Dataset>(std::move(table));
             }
             const std::string path = path_of(covariance);
-            const Eigen::MatrixXd systematic = sn_fit::read_covariance(path);
+            const Eigen::MatrixXd systematic = sn_fit::read_covariance(path, table);
             return std::make_shared<Dataset>(std::move(table), &systematic, path);
         },
         py::arg("data"), py::arg("covariance") = py::none(), py::arg("columns") = py::none(),
@@ -254,9 +386,113 @@ void bind_data(py::module_& m)
         "lcparam_full_long.txt, PROVENANCE.md), or None when it cannot be found.");
 }
 
+py::tuple estimate_state(const sn_fit::Estimate& e)
+{
+    return py::make_tuple(estimate_tag, py::make_tuple(e.name, e.value, e.error, e.lower, e.upper));
+}
+
+double state_number(const py::handle& value, const char* what)
+{
+    if (!py::isinstance<py::float_>(value)) {
+        throw py::type_error(std::string("a pickle whose ") + what + " is not a float");
+    }
+    return value.cast<double>();
+}
+
+py::tuple state_tuple(const py::handle& state, const char* what)
+{
+    if (!py::isinstance<py::tuple>(state)) {
+        throw py::type_error(std::string("a pickle of ") + what + " whose state is not a tuple");
+    }
+    return py::reinterpret_borrow<py::tuple>(state);
+}
+
+sn_fit::Estimate estimate_from_state(const py::handle& tag, const py::handle& state)
+{
+    check_tag(tag, estimate_tag);
+    const py::tuple items = state_tuple(state, "an Estimate");
+    check_items(items, 5, "an Estimate");
+    return {state_item<std::string>(items[0], "name"), state_number(items[1], "value"),
+            state_number(items[2], "error"), state_number(items[3], "lower"),
+            state_number(items[4], "upper")};
+}
+
+std::size_t state_count(const py::handle& value, const char* what)
+{
+    if (!py::isinstance<py::int_>(value) || value.cast<long long>() < 0) {
+        throw py::type_error(std::string("a pickle whose ") + what + " is not a whole number >= 0");
+    }
+    return value.cast<std::size_t>();
+}
+
+sn_fit::FitResult fit_result_from_state(const py::handle& tag, const py::handle& state)
+{
+    check_tag(tag, fit_result_tag);
+    const py::tuple items = state_tuple(state, "a FitResult");
+    check_items(items, 11, "a FitResult");
+    sn_fit::FitResult f;
+    f.model = state_item<std::string>(items[0], "model");
+    if (!py::isinstance<py::list>(items[1]) || !py::isinstance<py::list>(items[2])) {
+        throw py::type_error("a FitResult pickle whose estimates or values are not lists");
+    }
+    for (const auto& item : py::reinterpret_borrow<py::list>(items[1])) {
+        f.free.push_back(estimate_from_state(py::str(estimate_tag), item));
+    }
+    for (const auto& item : py::reinterpret_borrow<py::list>(items[2])) {
+        f.values.push_back(state_number(item, "value"));
+    }
+    f.M = state_number(items[3], "M");
+    f.chi2 = state_number(items[4], "chi2");
+    f.n = state_count(items[5], "n");
+    f.k = state_count(items[6], "k");
+    f.chi2_per_dof = state_number(items[7], "chi2_per_dof");
+    f.aic = state_number(items[8], "aic");
+    f.bic = state_number(items[9], "bic");
+    f.evaluations = static_cast<int>(state_count(items[10], "evaluations"));
+    return f;
+}
+
+ModelPtr model_named(const std::string& name)
+{
+    if (name == "flat LCDM") {
+        return ModelPtr(sn_fit::flat_lcdm());
+    }
+    if (name == "first edition") {
+        return ModelPtr(sn_fit::first_edition());
+    }
+    if (name == "micro-tuned edition") {
+        return ModelPtr(sn_fit::micro_tuned());
+    }
+    throw py::value_error("a pickle of an unknown model " +
+                          py::repr(py::str(name)).cast<std::string>());
+}
+
 void bind_models(py::module_& m)
 {
+    // Models, estimates and fit results come from the functions below only:
+    // their __new__ is a TypeError, so none exists without its C++ state.
+    // A model pickles as the call that makes it.
     py::class_<Model, ModelPtr>(m, "Model", "A cosmology whose distance moduli a fit compares.")
+        .def_static("__new__",
+                    [](const py::handle&, const py::args& args, const py::kwargs&) {
+                        if (args.size() == 2 && py::isinstance<py::str>(args[0])) {
+                            check_tag(args[0], model_tag);
+                            return model_named(state_item<std::string>(args[1], "model name"));
+                        }
+                        throw py::type_error(
+                            "Model objects come from flat_lcdm(), "
+                            "first_edition() and micro_tuned()");
+                    })
+        .def(py::init([](const py::args&, const py::kwargs&) -> ModelPtr {
+            throw py::type_error(
+                "Model objects come from flat_lcdm(), first_edition() and "
+                "micro_tuned()");
+        }))
+        .def("__reduce__",
+             [](const py::object& self) {
+                 return py::make_tuple(py::type::of(self),
+                                       py::make_tuple(model_tag, self.cast<const Model&>().name()));
+             })
         .def_property_readonly("name", &Model::name)
         .def_property_readonly("parameter_names", &Model::parameter_names)
         .def_property_readonly("stored_values",
@@ -281,6 +517,21 @@ void bind_models(py::module_& m)
         "The micro-tuned edition's c(z)/H(z); parameters those of micro_tuned.KrelParams.");
 
     py::class_<sn_fit::Estimate>(m, "Estimate", "A fitted parameter.")
+        .def_static("__new__",
+                    [](const py::handle&, const py::args& args, const py::kwargs&) {
+                        if (args.size() == 2 && py::isinstance<py::str>(args[0])) {
+                            return estimate_from_state(args[0], args[1]);
+                        }
+                        throw py::type_error("Estimate objects come from fit()");
+                    })
+        .def(py::init([](const py::args&, const py::kwargs&) -> sn_fit::Estimate {
+            throw py::type_error("Estimate objects come from fit()");
+        }))
+        .def("__reduce__",
+             [](const py::object& self) {
+                 return py::make_tuple(py::type::of(self),
+                                       estimate_state(self.cast<const sn_fit::Estimate&>()));
+             })
         .def_readonly("name", &sn_fit::Estimate::name)
         .def_readonly("value", &sn_fit::Estimate::value)
         .def_readonly("error", &sn_fit::Estimate::error, "From the curvature, (J^T J)^-1.")
@@ -293,6 +544,30 @@ void bind_models(py::module_& m)
     py::class_<sn_fit::FitResult>(m, "FitResult",
                                   "A fit with M marginalised: chi^2, AIC = chi2 + 2k and\n"
                                   "BIC = chi2 + k ln n, k counting M.")
+        .def_static("__new__",
+                    [](const py::handle&, const py::args& args, const py::kwargs&) {
+                        if (args.size() == 2 && py::isinstance<py::str>(args[0])) {
+                            return fit_result_from_state(args[0], args[1]);
+                        }
+                        throw py::type_error("FitResult objects come from fit()");
+                    })
+        .def(py::init([](const py::args&, const py::kwargs&) -> sn_fit::FitResult {
+            throw py::type_error("FitResult objects come from fit()");
+        }))
+        .def("__reduce__",
+             [](const py::object& self) {
+                 const auto& f = self.cast<const sn_fit::FitResult&>();
+                 py::list free;
+                 for (const auto& e : f.free) {
+                     free.append(estimate_state(e)[1]);
+                 }
+                 return py::make_tuple(
+                     py::type::of(self),
+                     py::make_tuple(
+                         fit_result_tag,
+                         py::make_tuple(f.model, free, list_of(f.values), f.M, f.chi2, f.n, f.k,
+                                        f.chi2_per_dof, f.aic, f.bic, f.evaluations)));
+             })
         .def_readonly("model", &sn_fit::FitResult::model)
         .def_readonly("free", &sn_fit::FitResult::free)
         .def_property_readonly("values",
@@ -364,11 +639,6 @@ void bind_fits(py::module_& m)
         [](const ModelPtr& model, const py::object& params, const py::object& z) {
             const std::vector<double> values = values_of(*model, params);
             const std::vector<double> zs = to_vector(z, "z");
-            for (double x : zs) {
-                if (!(x > 0.0)) {
-                    throw py::value_error("distance_moduli: every z must be > 0");
-                }
-            }
             std::vector<double> mu;
             {
                 py::gil_scoped_release unlocked;
@@ -377,8 +647,10 @@ void bind_fits(py::module_& m)
             return to_array(mu);
         },
         py::arg("model"), py::arg("params"), py::arg("z"),
-        "mu = log10(d_L [Mpc]) * 5 + 25 (mag) at each z > 0 (zhel = z), by the fit's\n"
-        "Gauss-Legendre quadrature (not the library's 1000-interval trapezoid rule).");
+        "mu = log10(d_L [Mpc]) * 5 + 25 (mag) at each z (zhel = z), by the fit's\n"
+        "Gauss-Legendre quadrature (not the library's 1000-interval trapezoid rule).\n\n"
+        "z: a 1-d array with every value in 0 < z <= 1100; z <= 0, NaN, infinities and\n"
+        "larger z raise InputError (a ValueError) naming the value.");
     m.def(
         "flat_lcdm_distance_modulus",
         [](const py::object& z, const py::object& Om, const py::object& H0) {
@@ -388,7 +660,11 @@ void bind_fits(py::module_& m)
                 });
         },
         py::arg("z"), py::arg("Om"), py::arg("H0") = 70.0,
-        "Flat LambdaCDM's distance modulus, mag, at z (zhel = z) for Om and H0 in km/s/Mpc.");
+        "Flat LambdaCDM's distance modulus, mag, at z (zhel = z) for Om and H0 in km/s/Mpc.\n\n"
+        "Arguments broadcast as in NumPy.  Every z must lie in 0 < z <= 1100: z <= 0, NaN,\n"
+        "infinities and larger z raise InputError (a ValueError) naming the value, as\n"
+        "distance_moduli does.  (The editions' own distance_modulus functions validate\n"
+        "nothing: -inf at z = 0, NaN below.)");
 }
 
 }  // namespace

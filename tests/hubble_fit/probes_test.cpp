@@ -64,8 +64,8 @@ TEST(ScaleProfile, BaoAndChronometersEqualTheNumericalMinimum)
         std::vector<double> H;
         model->hubble_rate(values, data.z, H);
         Eigen::VectorXd sigma2 = vector_of(data.sigma).array().square();
-        const auto [a, chi2_cc] = numerical_minimum(vector_of(data.H), vector_of(H),
-                                                    Eigen::MatrixXd(sigma2.asDiagonal()), 0.1, 10.0);
+        const auto [a, chi2_cc] = numerical_minimum(
+            vector_of(data.H), vector_of(H), Eigen::MatrixXd(sigma2.asDiagonal()), 0.1, 10.0);
         const sn_fit::ProbeChi2 closed_cc = cc.evaluate(*model, values, nullptr);
         std::vector<double> H0;
         model->hubble_rate(values, {0.0}, H0);
@@ -128,7 +128,8 @@ TEST(ProbeFiles, BadFilesAreRefusedWithTheirReason)
         const char* reason;
     };
     const Case bao_cases[] = {
-        {"too few covariance values", means, "0.03 -0.01 -0.01\n", "holds 3 values, where 2 measurements need 4"},
+        {"too few covariance values", means, "0.03 -0.01 -0.01\n",
+         "holds 3 values, where 2 measurements need 4"},
         {"too many covariance values", means, cov + "1\n", "more than the 4 values"},
         {"not positive definite", means, "1 2\n2 1\n", "not positive definite"},
         {"asymmetric", means, "1 0.1\n0.2 1\n", "not symmetric"},
@@ -210,8 +211,8 @@ TEST(Pulls, FlatLcdmOmFromBaoAndChronometers)
         sn_fit::ChronometerData c = cc;
         for (std::size_t i = 0; i < H.size(); ++i)
             c.H[i] = H[i] * 0.97 + c.sigma[i] * normal(generator);
-        const sn_fit::Likelihood likelihood({std::make_shared<sn_fit::BaoProbe>(b),
-                                             std::make_shared<sn_fit::ChronometerProbe>(c)});
+        const sn_fit::Likelihood likelihood(
+            {std::make_shared<sn_fit::BaoProbe>(b), std::make_shared<sn_fit::ChronometerProbe>(c)});
         const sn_fit::FitResult result = sn_fit::fit(*lcdm, {"Om"}, likelihood, truth);
         pulls.push_back((result.free[0].value - truth[0]) / result.free[0].error);
     }

@@ -6,6 +6,7 @@
 #include "sn_fit/comparison.hpp"
 #include "sn_fit/distance.hpp"
 #include "sn_fit/fit.hpp"
+#include "sn_fit/quadrature_grid.hpp"
 
 #include "dn_model.hpp"
 
@@ -278,6 +279,135 @@ TEST(Reading, KassRafteryScale)
     };
     for (const auto& c : cases)
         EXPECT_EQ(sn_fit::evidence_reading(c.delta, "A", "B"), c.reading) << c.delta;
+}
+
+// Beyond z = 3 the panels widen with 1 + z: for Om = 1 (H = H0 (1+z)^1.5,
+// D = 2 c/H0 (1 - 1/sqrt(1+z))) the moduli stay exact to 1e-10 mag up to
+// the last redshift of the domain, from a grid of a few hundred panels.
+TEST(Quadrature, BoundedInRedshiftAndStillExact)
+{
+    const std::vector<double> z = {0.5, 2.9, 3.0, 3.1, 10.0, 100.0, 1100.0};
+    const auto model = sn_fit::flat_lcdm();
+    const std::vector<double> mu = sn_fit::distance_moduli(*model, {1.0, 70.0}, z);
+    for (std::size_t i = 0; i < z.size(); ++i) {
+        const double D = 2.0 * 299792.458 / 70.0 * (1.0 - 1.0 / std::sqrt(1.0 + z[i]));
+        EXPECT_NEAR(mu[i], 5.0 * std::log10((1.0 + z[i]) * D) + 25.0, 1e-10) << z[i];
+    }
+    EXPECT_LE(sn_fit::detail::quadrature_grid({1100.0}).panel_ends.size(), 345u);
+    EXPECT_LE(sn_fit::detail::quadrature_grid(z).panel_ends.size(), 345u + z.size());
+}
+
+// One rule for every distance function: 0 < z <= 1100, else an InputError
+// that names the value; never a NaN or an infinity.
+TEST(Domain, DistancesOutsideItAreErrors)
+{
+    const auto model = sn_fit::flat_lcdm();
+    const double nan = std::nan("");
+    const double inf = HUGE_VAL;
+    for (const double z : {0.0, -0.0, -0.5, -1.0, nan, inf, -inf, 1100.0000000000002, 1e300}) {
+        EXPECT_THROW(sn_fit::flat_lcdm_distance_modulus(z, 0.3), sn_fit::InputError) << z;
+        EXPECT_THROW(sn_fit::distance_moduli(*model, {0.3, 70.0}, {0.5, z}), sn_fit::InputError)
+            << z;
+    }
+    try {
+        sn_fit::flat_lcdm_distance_modulus(-0.5, 0.3);
+    } catch (const sn_fit::InputError& error) {
+        EXPECT_STREQ(error.what(), "flat_lcdm_distance_modulus: z = -0.5 is outside 0 < z <= 1100");
+    }
+    EXPECT_TRUE(std::isfinite(sn_fit::flat_lcdm_distance_modulus(1100.0, 0.3)));
+    EXPECT_TRUE(std::isfinite(sn_fit::flat_lcdm_distance_modulus(1e-300, 0.3)));
+}
+
+// A data set validates what it is given before it allocates or factors:
+// each case is an InputError with this message.
+TEST(Dataset, RefusesShapesAndValuesItCannotHold)
+{
+    const sn_fit::Table good{"t", {0.1, 0.5}, {0.1, 0.5}, {38.0, 42.0}, {0.1, 0.1}};
+    struct Case {
+        const char* name;
+        sn_fit::Table table;
+        Eigen::MatrixXd matrix;  // empty: no systematic matrix
+        const char* message;
+    };
+    sn_fit::Table unequal = good;
+    unequal.mu.pop_back();
+    sn_fit::Table far = good;
+    far.z[1] = 1e5;
+    sn_fit::Table tiny_error = good;
+    tiny_error.err[0] = 1e-320;
+    sn_fit::Table huge_mu = good;
+    huge_mu.mu[1] = 1e308;
+    Eigen::MatrixXd asymmetric = Eigen::MatrixXd::Zero(2, 2);
+    asymmetric(0, 1) = 1e-3;
+    Eigen::MatrixXd with_nan = Eigen::MatrixXd::Zero(2, 2);
+    with_nan(1, 1) = std::nan("");
+    Eigen::MatrixXd huge = Eigen::MatrixXd::Zero(2, 2);
+    huge(0, 0) = 1e300;
+    const std::vector<Case> cases = {
+        {"unequal columns",
+         unequal,
+         {},
+         "t: z, zhel, mu and err must be of one length, at least 1 (not 2, 2, 1, 2)"},
+        {"z beyond the domain", far, {}, "t: row 2: z must be >= 1e-05 and <= 1100, not 100000"},
+        {"subnormal error",
+         tiny_error,
+         {},
+         "t: row 1: err must be >= 1e-05 and <= 100, not 1e-320"},
+        {"absurd magnitude", huge_mu, {}, "t: row 2: mu must lie within +-100, not 1e+308"},
+        {"2 x 1", good, Eigen::MatrixXd::Zero(2, 1),
+         "c: a covariance matrix must be square, not 2 x 1"},
+        {"2 x 0", good, Eigen::MatrixXd::Zero(2, 0),
+         "c: a covariance matrix must be square, not 2 x 0"},
+        {"3 x 3 for 2 rows", good, Eigen::MatrixXd::Zero(3, 3),
+         "c: holds a 3 x 3 matrix for the 2 rows of t"},
+        {"not symmetric", good, asymmetric,
+         "c: not symmetric: row 2, column 1 holds 0, its mirror 0.001"},
+        {"NaN", good, with_nan, "c: row 2, column 2: not a finite number (nan)"},
+        {"beyond the limit", good, huge,
+         "c: row 1, column 1: a covariance must lie within "
+         "+-10000, not 1e+300"},
+    };
+    for (const Case& c : cases) {
+        try {
+            if (c.matrix.size() == 0 && c.matrix.rows() == 0)
+                sn_fit::Dataset(c.table);
+            else
+                sn_fit::Dataset(c.table, &c.matrix, "c");
+            ADD_FAILURE() << c.name << ": accepted";
+        } catch (const sn_fit::InputError& error) {
+            EXPECT_EQ(std::string(error.what()), c.message) << c.name;
+        }
+    }
+}
+
+// The fit names the cause in its start: a name twice, a value that is not
+// finite, start values of the wrong length.
+TEST(Fit, StartErrorsNameTheirCause)
+{
+    const sn_fit::Dataset data = binned();
+    const auto model = sn_fit::first_edition();
+    std::vector<double> start = model->stored_values();
+    start[5] = std::nan("");  // beta
+    const struct {
+        std::vector<std::string> free;
+        std::vector<double> start;
+        const char* message;
+    } cases[] = {
+        {{"beta", "gamma", "beta"}, {}, "--free beta,gamma,beta: beta is named twice"},
+        {{"gamma"}, start, "the first edition's start value of beta is not a finite number (nan)"},
+        {{"beta"},
+         {1.0, 2.0},
+         "the start values hold 2 values for the 10 parameters of the "
+         "first edition"},
+    };
+    for (const auto& c : cases) {
+        try {
+            sn_fit::fit(*model, c.free, data, c.start);
+            ADD_FAILURE() << c.message << ": accepted";
+        } catch (const sn_fit::InputError& error) {
+            EXPECT_STREQ(error.what(), c.message);
+        }
+    }
 }
 
 }  // namespace

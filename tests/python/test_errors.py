@@ -55,9 +55,13 @@ def test_records_refuse_what_they_do_not_hold():
         p.H0 = None
     with pytest.raises(TypeError):
         fe.KrelParams(1.0)  # fields only by name
-    unpickled = fe.KrelParams.__new__(fe.KrelParams)  # as pickle makes it
+    # What pickle calls: the class with a tag and the fields, nothing else.
     with pytest.raises(ValueError, match="pickle holds 2 values, not 10"):
-        unpickled.__setstate__((1.0, 2.0))
+        fe.KrelParams("KrelParams/1", (1.0, 2.0))
+    with pytest.raises(ValueError, match="not a pickle of KrelParams: its tag is 'RegressionResult/1'"):
+        fe.KrelParams("RegressionResult/1", (1.0,) * 10)
+    with pytest.raises(TypeError, match=r"KrelParams\.k takes a real number"):
+        fe.KrelParams("KrelParams/1", ("1",) + (1.0,) * 9)
     with pytest.raises(TypeError, match="incompatible function arguments"):
         fe.H_z(0.5, mt.generate_krel_params())  # the other edition's record
     with pytest.raises(TypeError, match="RegressionResult needs every field; missing: r_squared, std_err"):

@@ -139,7 +139,7 @@ def test_bad_arguments(binned):
         sn.load(os.path.join(sn.shipped_data_directory(), "lcparam_DS17f.txt"), columns="q=zcmb")
     with pytest.raises(TypeError, match="columns must be a dict"):
         sn.read_table("x", columns=3)
-    with pytest.raises(sn.InputError, match="z must be > 0"):
+    with pytest.raises(sn.InputError, match=r"row 1: z must be >= 1e-05 and <= 1100, not -0.2"):
         sn.Table([0.1, -0.2], [20.0, 21.0], [0.1, 0.1])
     with pytest.raises(sn.InputError, match="one length"):
         sn.Table([0.1, 0.2], [20.0], [0.1, 0.1])
@@ -150,7 +150,7 @@ def test_bad_arguments(binned):
         sn.Dataset(table, -np.eye(2))
     with pytest.raises(ValueError, match="2-d"):
         sn.Dataset(table, [1.0, 2.0])
-    with pytest.raises(ValueError, match="every z must be > 0"):
+    with pytest.raises(ValueError, match="z = 0 is outside 0 < z <= 1100"):
         sn.distance_moduli(model, None, [0.0, 1.0])
     with pytest.raises(TypeError):
         sn.fit(model, table)  # a table is not a data set

@@ -15,6 +15,11 @@
 //
 // A covariance file holds the count N, then the N x N values row by row, in
 // any line layout.  It is added to diag(err^2).
+//
+// Every reader skips a UTF-8 byte-order mark, refuses a line longer than
+// 64 KiB or a field longer than 64 characters at once, and checks a count
+// against the rows it must match and against what the file's size can hold
+// before it makes room for the values.
 #pragma once
 
 #include "sn_fit/input_error.hpp"
@@ -30,6 +35,30 @@
 
 namespace sn_fit {
 
+// Distances are taken at redshifts 0 < z <= max_redshift: beyond the
+// surface of last scattering no model here means anything.  The cost of the
+// quadrature is bounded over that range (quadrature_grid.hpp).
+constexpr double max_redshift = 1100.0;
+
+// Throws InputError "AT: z = Z is outside 0 < z <= 1100" for any other z,
+// NaN and infinities included; `at` names the caller or the row.
+void check_redshift(double z, const std::string& at);
+
+// What a row of a table may hold; anything else is no supernova measurement,
+// and would overflow the fit's numbers or make its matrices singular:
+//   min_row_redshift <= z <= max_redshift,
+//   -0.5 < zhel <= max_redshift,
+//   |mu| <= max_magnitude,
+//   min_error <= err <= max_error.
+constexpr double min_row_redshift = 1e-5;  // 43 kpc, nearer than any host galaxy
+constexpr double max_magnitude = 100.0;    // mag
+constexpr double min_error = 1e-5;         // mag
+constexpr double max_error = 100.0;        // mag
+// No value of a covariance (mag^2) is larger in size; nor is one subnormal.
+constexpr double max_covariance = 1e4;
+// The largest count N of a covariance file (an N x N matrix of 80 GB).
+constexpr double max_covariance_count = 100000.0;
+
 // Which header names hold the four columns.
 struct ColumnMap {
     std::string z = "zcmb";
@@ -40,7 +69,8 @@ struct ColumnMap {
 
 // "z=NAME,zhel=NAME,mu=NAME,err=NAME", any subset in any order, over the
 // lcparam defaults; zhel defaults to the z column when z is named and zhel
-// is not.  Throws InputError for an unknown key or an empty name.
+// is not.  Throws InputError for an unknown key, a key given twice or an
+// empty name.
 ColumnMap parse_columns(const std::string& text);
 
 // The rows of a table, in file order.
@@ -58,19 +88,30 @@ struct Table {
 
 struct RowSelection;
 
+// Throws InputError "AT: reason" unless row i of the table holds values
+// within the limits above (finite, none subnormal).  `at` is "FILE:LINE: "
+// for a file's row.
+void check_row(const Table& table, std::size_t i, const std::string& at);
+
 // Throws InputError ("FILE: reason" or "FILE:LINE: reason") for a file that
-// cannot be read, a missing column, a short row, a field that is not a
-// finite number, err <= 0, z <= 0, zhel <= -1, or no rows at all.
+// cannot be read or is a directory, a missing column, a header that names a
+// column read twice, a line too long, a short row, a field that is not a
+// finite number, a row outside the limits of check_row, or no rows at all.
 Table read_table(const std::string& path, const ColumnMap& columns = {});
 // The same with only the rows that satisfy every condition of `selection`
 // (row_selection.hpp), whose columns may be any of the header's; the
 // other rows are not checked.
 Table read_table(const std::string& path, const ColumnMap& columns, const RowSelection& selection);
 
-// Throws InputError for a file that cannot be read, a count or value that is
-// not a finite number, too few or too many values, or a matrix that is not
-// symmetric.
+// Throws InputError for a file that cannot be read, a count that is not a
+// whole number from 1 to max_covariance_count or more than the file's size
+// can hold, a value that is not a finite number or lies beyond
+// max_covariance, too few or too many values, or a matrix that is not
+// symmetric.  With a table, a count other than its number of rows is an
+// error before any value is read ("FILE: holds a 3 x 3 matrix for the 6
+// rows of TABLE").
 Eigen::MatrixXd read_covariance(const std::string& path);
+Eigen::MatrixXd read_covariance(const std::string& path, const Table& table);
 
 // How a covariance file's matrix makes C: added to diag(err^2) (a
 // systematic covariance), or as it is (the total, errors included).
@@ -84,8 +125,11 @@ enum class CovarianceKind { added_to_errors, total };
 // of a run's time).
 class Dataset {
 public:
-    // Throws InputError when the systematic matrix's size differs from the
-    // number of rows or C is not positive definite.
+    // Throws InputError when the table's columns differ in length or are
+    // empty, a row fails check_row, the systematic matrix is not square, its
+    // size differs from the number of rows, it holds a value that is not
+    // finite or lies beyond max_covariance, or C is not positive definite.
+    // With `total`, the matrix is C itself (diag(err^2) already in it).
     explicit Dataset(Table table, const Eigen::MatrixXd* systematic = nullptr,
                      std::string covariance_source = {},
                      CovarianceKind kind = CovarianceKind::added_to_errors);

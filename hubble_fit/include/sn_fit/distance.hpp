@@ -12,6 +12,15 @@
 //
 //   d_L = (1 + zhel) * integral_0^z c/H dz     [Mpc]
 //   mu  = log10(d_L) * 5 + 25                  [mag]
+//
+// Above z = 3 the panels are as wide in ln(1 + z) as they are in z near 0,
+// so that a redshift up to 1100 costs at most some 350 panels.
+//
+// Every function here takes redshifts 0 < z <= max_redshift (1100) only:
+// z <= 0, NaN, infinities and larger z are an InputError naming the value,
+// never a NaN or an infinite result.  (The model library's own per-edition
+// functions differ: they validate nothing, and give -inf at z = 0 and NaN
+// below it.)
 #pragma once
 
 #include "sn_fit/dataset.hpp"
@@ -25,7 +34,7 @@ namespace sn_fit {
 std::vector<double> distance_moduli(const Model& model, const std::vector<double>& values,
                                     const Dataset& data);
 
-// mu at each z (zhel = z), in the order given; z > 0.
+// mu at each z (zhel = z), in the order given.
 std::vector<double> distance_moduli(const Model& model, const std::vector<double>& values,
                                     const std::vector<double>& z);
 

@@ -61,8 +61,10 @@ struct FitResult {
 
 // Minimises chi^2 over the named parameters, starting from `start` (every
 // parameter; empty: the stored values).  With no names the model is only
-// evaluated (k = 1, for M).  Throws InputError for an unknown name, for a
-// free set whose curvature matrix is singular (naming the parameters that
+// evaluated (k = 1, for M).  Throws InputError for an unknown name, a name
+// given twice, a start value that is not finite (naming the parameter),
+// start values at which the model gives no finite distance modulus (naming
+// the row), for a free set whose curvature matrix is singular (naming the parameters that
 // the data cannot tell apart), and for a fit that does not converge within
 // max_evaluations evaluations of chi^2 (each Jacobian counts 2 per free
 // parameter).

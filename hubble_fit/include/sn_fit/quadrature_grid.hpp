@@ -13,7 +13,9 @@ struct QuadratureGrid {
     std::vector<std::size_t> row_panels;  // panels summed for each z given
 };
 
-// The grid for the redshifts z (any order, all > 0).
+// The grid for the redshifts z (any order, each 0 < z <= max_redshift of
+// dataset.hpp; InputError otherwise).  Its size grows with the number of
+// distinct redshifts, and by at most 345 panels with their range.
 QuadratureGrid quadrature_grid(const std::vector<double>& z);
 
 // integral_0^z f at each z the grid was made for, from f at its nodes.
