@@ -5,10 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 #include <string>
-#include <utility>
 
 namespace dn_model {
 
@@ -97,6 +98,46 @@ void check_domain(const double* z, std::size_t n)
     }
 }
 
+// A redshift's bits and its index.  Positive doubles order as their bit
+// patterns do.
+struct Entry {
+    std::uint64_t key;
+    std::size_t index;
+};
+
+// z[0..n-1] (all > 0) in ascending order, by a least-significant-digit
+// radix sort of the bits, 11 at a time; a digit that all keys share (the
+// sign and most of the exponent) takes no pass.
+std::vector<Entry> ascending(const double* z, std::size_t n)
+{
+    constexpr int digit_bits = 11;
+    constexpr std::size_t buckets = std::size_t{1} << digit_bits;
+    std::vector<Entry> entries(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        std::memcpy(&entries[i].key, &z[i], sizeof z[i]);
+        entries[i].index = i;
+    }
+    std::vector<Entry> spare(n);
+    std::vector<std::size_t> start(buckets + 1);
+    for (int shift = 0; shift < 64; shift += digit_bits) {
+        std::fill(start.begin(), start.end(), std::size_t{0});
+        for (const Entry& e : entries) {
+            ++start[((e.key >> shift) & (buckets - 1)) + 1];
+        }
+        if (std::find(start.begin(), start.end(), n) != start.end()) {
+            continue;
+        }
+        for (std::size_t b = 1; b <= buckets; ++b) {
+            start[b] += start[b - 1];
+        }
+        for (const Entry& e : entries) {
+            spare[start[(e.key >> shift) & (buckets - 1)]++] = e;
+        }
+        entries.swap(spare);
+    }
+    return entries;
+}
+
 // D_M at every z, in the input's order, into comoving[0..n-1].
 template <typename Rates>
 void comoving_pass(const Rates& rates, const double* z, std::size_t n, double* comoving)
@@ -118,13 +159,10 @@ void comoving_pass(const Rates& rates, const double* z, std::size_t n, double* c
         }
         return;
     }
-    std::vector<std::pair<double, std::size_t>> order(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        order[i] = {z[i], i};
-    }
-    std::sort(order.begin(), order.end());
-    for (const auto& entry : order) {
-        visit(entry.first, entry.second);
+    for (const Entry& entry : ascending(z, n)) {
+        double zi;
+        std::memcpy(&zi, &entry.key, sizeof zi);
+        visit(zi, entry.index);
     }
 }
 
