@@ -90,8 +90,13 @@ void check_domain(const double* z, std::size_t n)
 {
     for (std::size_t i = 0; i < n; ++i) {
         if (!(z[i] > 0.0 && z[i] <= max_redshift)) {
-            char value[32];
-            std::snprintf(value, sizeof value, "%.17g", z[i]);
+            // NaN and infinities spelt alike by every C runtime.
+            char value[32] = "nan";
+            if (std::isinf(z[i])) {
+                std::snprintf(value, sizeof value, "%s", z[i] < 0.0 ? "-inf" : "inf");
+            } else if (!std::isnan(z[i])) {
+                std::snprintf(value, sizeof value, "%.17g", z[i]);
+            }
             throw std::domain_error("redshift z[" + std::to_string(i) + "] = " + value +
                                     " is outside 0 < z <= 1100");
         }

@@ -240,10 +240,10 @@ TYPED_TEST(Distances, RefuseRedshiftsOutsideTheDomain)
     const struct {
         double z;
         const char* shown;
-    } bad[] = {{0.0, "0"},     {-0.0, "-0"},
-               {-0.5, "-0.5"}, {nan, "nan"},
-               {inf, "inf"},   {-inf, "-inf"},
-               {-1.0, "-1"},   {std::nextafter(1100.0, 2000.0), "1100.0000000000002"}};
+    } bad[] = {
+        {0.0, "0"},     {-0.0, "-0"},  {-0.5, "-0.5"},
+        {nan, "nan"},   {-nan, "nan"}, {inf, "inf"},
+        {-inf, "-inf"}, {-1.0, "-1"},  {std::nextafter(1100.0, 2000.0), "1100.0000000000002"}};
     const auto p = TypeParam::params();
     for (const auto& row : bad) {
         const std::vector<double> zs = {0.5, 1.0, row.z, 2.0, -3.0};

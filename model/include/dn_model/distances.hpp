@@ -42,9 +42,9 @@
 // at most 4 (40 z_max + m) evaluations of c/H, three correctly rounded
 // calls each, for m distinct redshifts up to z_max: at most 176,000 + 4 m
 // (2 m where the redshifts lie closer than 0.002, as in dense arrays).  A
-// call allocates 2 words per redshift when they come unsorted, and 1 when
-// no comoving distances are asked for.  The functions are pure and may run
-// in several threads at once.
+// call allocates 4 words per redshift when they come unsorted (the sort's
+// two buffers), and 1 more when no comoving distances are asked for.  The
+// functions are pure and may run in several threads at once.
 #pragma once
 
 #include "dn_model/cosmology.hpp"
@@ -58,7 +58,8 @@ namespace dn_model {
 inline constexpr double max_redshift = 1100.0;
 
 // Where the array functions write: any pointer may be null, and each
-// non-null one receives one value per redshift, in the input's order.
+// non-null one receives one value per redshift, in the input's order.  They
+// must not overlap the redshifts.
 struct DistanceArrays {
     double* comoving = nullptr;    // D_M, Mpc
     double* luminosity = nullptr;  // d_L, Mpc
