@@ -27,12 +27,20 @@
 //                        1e-15                        another order
 //   linear_regression    deviations from the means    raw sums
 //
+// Beside the literal functions, each edition has Rates (rates.hpp: c, H and
+// c/H per node through one ln(z + 1) and one exp per power) and the array
+// functions distances, comoving_distances, luminosity_distances and
+// distance_moduli (distances.hpp: many redshifts in one cumulative pass).
+//
 // The headers below state each formula in the order it is evaluated.  Every
-// function is pure: records are taken by value, nothing is validated, and
-// NaN or infinities propagate by IEEE arithmetic.
+// function is pure: records are taken by value, nothing is validated (but
+// the array functions' redshift domain, 0 < z <= 1100), and NaN or
+// infinities propagate by IEEE arithmetic.
 #pragma once
 
 #include "dn_model/operator.hpp"
 #include "dn_model/cosmology.hpp"
 #include "dn_model/distance.hpp"
+#include "dn_model/distances.hpp"
+#include "dn_model/rates.hpp"
 #include "dn_model/regression.hpp"

@@ -45,6 +45,50 @@ void bind_z_functions(py::module_& m, const std::array<ZFunction<Params>, N>& ta
     }
 }
 
+// The array distances of an edition (dn_model/distances.hpp).
+template <typename Params>
+using ArrayDistances = void (*)(const double*, std::size_t, const Params&,
+                                const dn_model::DistanceArrays&);
+
+// One of the array distances: its name, the output it fills and its docstring.
+struct ArrayFunction {
+    const char* name;
+    double* dn_model::DistanceArrays::*output;
+    const char* doc;
+};
+
+// comoving_distances, luminosity_distances and distance_moduli of z (a
+// number or an array of any shape, out of order, repeated) in one pass, the
+// GIL released; a redshift outside 0 < z <= 1100 raises ValueError (the
+// library's std::domain_error) and nothing is returned.
+template <typename Params, std::size_t N>
+void bind_array_distances(py::module_& m, const std::array<ArrayFunction, N>& table,
+                          ArrayDistances<Params> distances, Params (*generate)())
+{
+    for (const auto& entry : table) {
+        const auto output = entry.output;
+        m.def(
+            entry.name,
+            [output, distances, generate](const py::object& z, const std::optional<Params>& p) {
+                const Params q = chosen(p, generate);
+                const DoubleArray zs = real_array(z, "z");
+                py::array_t<double> result(
+                    std::vector<py::ssize_t>(zs.shape(), zs.shape() + zs.ndim()));
+                dn_model::DistanceArrays out;
+                out.*output = result.mutable_data();
+                {
+                    py::gil_scoped_release unlocked;
+                    distances(zs.data(), static_cast<std::size_t>(zs.size()), q, out);
+                }
+                if (is_number(z)) {
+                    return py::object(py::float_(*result.data()));
+                }
+                return py::object(std::move(result));
+            },
+            py::arg("z"), py::arg("p") = py::none(), entry.doc);
+    }
+}
+
 using DnFunction = double (*)(double, double, double, double, double, double);
 
 void bind_D_n(py::module_& m, DnFunction D_n, const char* doc);

@@ -43,12 +43,53 @@ constexpr std::array<ZFunction<Params>, 7> z_functions = {{
      "d_L(z) = (z + 1) * sum_i w_i * (c(z_i) / H(z_i)) * h, Mpc.\n\n"
      "Trapezoid rule over exactly 1000 intervals of [0, z]: h = z / 1000, z_i = i * h,\n"
      "weights 1/2 at the ends (each end term as (0.5 * f) * h) and 1 inside.\n"
+     "The bits of the C++ library and of the reports; for many redshifts\n"
+     "luminosity_distances is some 1000 times as fast (one pass, not these bits).\n"
      "d_L(0) = 0; for -1 < z < 0 the distance is negative.\n"
      "z: redshift, a number or an array; p: KrelParams (default: the fitted record)."},
     {"distance_modulus", &fe::distance_modulus,
-     "mu(z) = log10(d_L(z) [Mpc]) * 5 + 25, mag.\n\n"
+     "mu(z) = log10(d_L(z) [Mpc]) * 5 + 25, mag, from luminosity_distance.\n\n"
+     "The bits of the C++ library and of the reports, element by element: 1001 nodes\n"
+     "(about 150 us) per redshift.  For many redshifts distance_moduli is some 1000 times\n"
+     "as fast, within 2e-7 mag of this for z <= 2.5.\n"
      "mu(0) = -inf; NaN for -1 < z < 0.\n"
      "z: redshift, a number or an array; p: KrelParams (default: the fitted record)."},
+}};
+
+constexpr std::array<ArrayFunction, 3> array_functions = {{
+    {"comoving_distances", &dn_model::DistanceArrays::comoving,
+     "D_M(z) = integral_0^z c(z') / H(z') dz', Mpc, at many redshifts at once.\n\n"
+     "One cumulative Gauss-Legendre pass over the sorted distinct redshifts (panels of\n"
+     "at most 0.025 with 4 nodes, 2 where neighbours lie closer than 0.002; c/H from one\n"
+     "ln(z + 1) and one exp per power): 10^6 redshifts take about 0.1 s sorted, 0.3 s\n"
+     "shuffled.  Within 1e-12 mag of the exact integral; not the bits of the 1001-node\n"
+     "trapezoid of distance_modulus, which lies up to 2e-7 mag above it for z <= 2.5 and\n"
+     "further beyond.  A value depends on the set of distinct redshifts given, not on\n"
+     "their order or repetitions.\n"
+     "z: a number or an array of any shape, every element in 0 < z <= 1100 (else\n"
+     "ValueError, naming the first one); p: KrelParams (default: the fitted record)."},
+    {"luminosity_distances", &dn_model::DistanceArrays::luminosity,
+     "d_L(z) = (z + 1) * D_M(z), Mpc, at many redshifts at once; for arrays.\n\n"
+     "One cumulative Gauss-Legendre pass over the sorted distinct redshifts (panels of\n"
+     "at most 0.025 with 4 nodes, 2 where neighbours lie closer than 0.002; c/H from one\n"
+     "ln(z + 1) and one exp per power): 10^6 redshifts take about 0.1 s sorted, 0.3 s\n"
+     "shuffled.  Within 1e-12 mag of the exact integral; not the bits of the 1001-node\n"
+     "trapezoid of distance_modulus, which lies up to 2e-7 mag above it for z <= 2.5 and\n"
+     "further beyond.  A value depends on the set of distinct redshifts given, not on\n"
+     "their order or repetitions.\n"
+     "z: a number or an array of any shape, every element in 0 < z <= 1100 (else\n"
+     "ValueError, naming the first one); p: KrelParams (default: the fitted record)."},
+    {"distance_moduli", &dn_model::DistanceArrays::modulus,
+     "mu(z) = log10(d_L(z) [Mpc]) * 5 + 25, mag, at many redshifts at once; for arrays.\n\n"
+     "One cumulative Gauss-Legendre pass over the sorted distinct redshifts (panels of\n"
+     "at most 0.025 with 4 nodes, 2 where neighbours lie closer than 0.002; c/H from one\n"
+     "ln(z + 1) and one exp per power): 10^6 redshifts take about 0.1 s sorted, 0.3 s\n"
+     "shuffled.  Within 1e-12 mag of the exact integral; not the bits of the 1001-node\n"
+     "trapezoid of distance_modulus, which lies up to 2e-7 mag above it for z <= 2.5 and\n"
+     "further beyond.  A value depends on the set of distinct redshifts given, not on\n"
+     "their order or repetitions.\n"
+     "z: a number or an array of any shape, every element in 0 < z <= 1100 (else\n"
+     "ValueError, naming the first one); p: KrelParams (default: the fitted record)."},
 }};
 
 }  // namespace
@@ -64,6 +105,7 @@ void bind_first_edition(py::module_& m)
     m.def("generate_krel_params", &fe::generate_krel_params,
           "The framework's fitted record (a new KrelParams on every call).");
     bind_z_functions(m, z_functions, &fe::generate_krel_params);
+    bind_array_distances<Params>(m, array_functions, &fe::distances, &fe::generate_krel_params);
     m.def(
         "prime_product_index",
         [](const py::object& n, const py::object& beta) {

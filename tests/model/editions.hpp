@@ -4,6 +4,9 @@
 
 #include "dn_model.hpp"
 
+#include <cstddef>
+#include <vector>
+
 namespace dn_model_test {
 
 struct FirstEdition {
@@ -30,6 +33,16 @@ struct FirstEdition {
     {
         return dn_model::first_edition::D_n(n, beta, r, k, Omega, base);
     }
+    using Rates = dn_model::first_edition::Rates;
+    static void distances(const double* z, std::size_t n, const Params& p,
+                          const dn_model::DistanceArrays& out)
+    {
+        dn_model::first_edition::distances(z, n, p, out);
+    }
+    static std::vector<double> distance_moduli(const std::vector<double>& z, const Params& p)
+    {
+        return dn_model::first_edition::distance_moduli(z, p);
+    }
 };
 
 struct MicroTuned {
@@ -55,6 +68,16 @@ struct MicroTuned {
     static double D_n(double n, double beta, double r, double k, double Omega, double base)
     {
         return dn_model::micro_tuned::D_n(n, beta, r, k, Omega, base);
+    }
+    using Rates = dn_model::micro_tuned::Rates;
+    static void distances(const double* z, std::size_t n, const Params& p,
+                          const dn_model::DistanceArrays& out)
+    {
+        dn_model::micro_tuned::distances(z, n, p, out);
+    }
+    static std::vector<double> distance_moduli(const std::vector<double>& z, const Params& p)
+    {
+        return dn_model::micro_tuned::distance_moduli(z, p);
     }
 };
 

@@ -1,0 +1,99 @@
+#include "dn_model/rates.hpp"
+
+#include "portable_math.hpp"
+
+#include <cmath>
+
+namespace dn_model {
+
+// Correctly rounded, so every C runtime gives the same bits.
+using portable_math::exp_cr;
+using portable_math::log_cr;
+
+namespace {
+
+constexpr double speed_of_light = 299792.458;  // km/s
+constexpr double matter_power = 3.0;           // the matter term of H^2 grows as (1+z)^3
+
+// G0 = (((Omega0 * k) * k) * r0) / s0: G at z = 0, as G_z computes it there.
+template <typename Params>
+double coupling_today(const Params& p)
+{
+    return (((p.Omega0 * p.k) * p.k) * p.r0) / p.s0;
+}
+
+// c = (exp(n_c * L) * c0) * (299792.458 / c0)
+double light_speed(double L, double n_c, double c0, double c_unit)
+{
+    return (exp_cr(n_c * L) * c0) * c_unit;
+}
+
+}  // namespace
+
+namespace first_edition {
+
+namespace {
+constexpr double matter_density = 0.3;
+constexpr double dark_energy_density = 0.7;
+}  // namespace
+
+Rates::Rates(const KrelParams& p)
+    : n_c_(p.alpha * p.gamma),
+      n_m_((p.alpha + p.beta) + matter_power),
+      c0_(p.c0),
+      c_unit_(speed_of_light / p.c0),
+      matter_(coupling_today(p) * matter_density),
+      H0_square_(p.H0 * p.H0)
+{
+}
+
+double Rates::c(double z) const { return light_speed(log_cr(z + 1.0), n_c_, c0_, c_unit_); }
+
+// H = sqrt(((G0 * 0.3) * exp(n_m * L) + 0.7) * (H0 * H0))
+double Rates::H(double z) const
+{
+    const double L = log_cr(z + 1.0);
+    return std::sqrt((matter_ * exp_cr(n_m_ * L) + dark_energy_density) * H0_square_);
+}
+
+double Rates::c_over_H(double z) const
+{
+    const double L = log_cr(z + 1.0);
+    const double H = std::sqrt((matter_ * exp_cr(n_m_ * L) + dark_energy_density) * H0_square_);
+    return light_speed(L, n_c_, c0_, c_unit_) / H;
+}
+
+}  // namespace first_edition
+
+namespace micro_tuned {
+
+Rates::Rates(const KrelParams& p)
+    : n_c_(p.alpha * p.gamma),
+      n_m_((p.alpha + p.beta) + matter_power),
+      c0_(p.c0),
+      c_unit_(speed_of_light / p.c0),
+      Om_m_(p.Om_m),
+      Om_de_(p.Om_de),
+      H0_square_(p.H0 * p.H0)
+{
+}
+
+double Rates::c(double z) const { return light_speed(log_cr(z + 1.0), n_c_, c0_, c_unit_); }
+
+// H = sqrt((exp(n_m * L) * Om_m + Om_de) * (H0 * H0))
+double Rates::H(double z) const
+{
+    const double L = log_cr(z + 1.0);
+    return std::sqrt((exp_cr(n_m_ * L) * Om_m_ + Om_de_) * H0_square_);
+}
+
+double Rates::c_over_H(double z) const
+{
+    const double L = log_cr(z + 1.0);
+    const double H = std::sqrt((exp_cr(n_m_ * L) * Om_m_ + Om_de_) * H0_square_);
+    return light_speed(L, n_c_, c0_, c_unit_) / H;
+}
+
+}  // namespace micro_tuned
+
+}  // namespace dn_model
