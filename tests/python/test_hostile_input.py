@@ -134,7 +134,7 @@ CASES = [
      r"'1{40}\.\.\.'"),
     (5, "random bytes as a table", {"d.txt": bytes(range(256)) * 4}, ("py", """
         result = sn.read_table("d.txt")"""),
-     r"ValueError: d.txt:\d+: no column named 'zcmb' in the header"),
+     r"ValueError: d.txt:\d+: no column named 'zcmb' in the header; name the columns with --columns \(the header has .*\)"),
     (5, "a NUL in a field", {"d.txt": HEADER + "a 0.1 0.1 0 1\0x 0.1\n"}, ("cli", ["d.txt"]),
      r"hubble_fit: d.txt:2: mu is not a finite number: '1\\x00x'"),
     (6, "z < 0 in flat_lcdm_distance_modulus", {}, ("py", """
