@@ -8,21 +8,21 @@
 
 #include <array>
 #include <cmath>
-#include <fstream>
 #include <utility>
 
 namespace sn_fit {
 
 namespace {
 
-// Distances are computed for 0 < z <= 1100: beyond the last scattering
-// surface no late-time model means anything.
-constexpr double largest_redshift = 1100.0;
+// The limits of a probe file: its size, the measurements it may hold, and
+// the size of their values (far beyond any measured one).
+constexpr std::uintmax_t max_file_bytes = 16u << 20;
+constexpr std::size_t max_measurements = 10000;
+constexpr double max_value = 1e6;
+constexpr double max_covariance_value = 1e12;
+constexpr double max_rate_per_year = 1.0;
 
-std::string where(const std::string& path, std::size_t line)
-{
-    return path + ":" + std::to_string(line) + ": ";
-}
+using detail::where;
 
 // The non-blank, non-comment lines of a text file, split at blanks, with
 // their line numbers.
@@ -33,25 +33,20 @@ struct Row {
 
 std::vector<Row> data_rows(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw InputError(path + ": cannot open: " + detail::system_reason());
+    detail::TextFile file(path, max_file_bytes);
+    detail::LineReader lines(file.stream(), path);
     std::vector<Row> rows;
     std::string line;
-    std::size_t number = 0;
-    while (std::getline(in, line)) {
-        ++number;
-        if (number == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0)
-            line.erase(0, 3);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+    while (lines.next(line)) {
         const std::size_t start = line.find_first_not_of(" \t");
         if (start == std::string::npos || line[start] == '#')
             continue;
-        rows.push_back({number, detail::split_fields(line, false)});
+        if (rows.size() == max_measurements)
+            throw InputError(where(path, lines.line()) + "more than " +
+                             std::to_string(max_measurements) + " measurements");
+        rows.push_back({lines.line(), detail::split_fields(line, false)});
     }
-    if (in.bad())
-        throw InputError(path + ": cannot read: " + detail::system_reason());
+    file.check_read();
     if (rows.empty())
         throw InputError(path + ": no data rows");
     return rows;
@@ -62,17 +57,15 @@ double number_at(const Row& row, std::size_t column, const char* name, const std
     if (column >= row.fields.size())
         throw InputError(where(path, row.line) + "too few columns (" +
                          std::to_string(row.fields.size()) + "), no " + name);
-    double value = 0.0;
-    if (!detail::parse_finite(row.fields[column], value))
-        throw InputError(where(path, row.line) + name + " is not a finite number: '" +
-                         row.fields[column] + "'");
+    const double value = detail::finite_field(row.fields[column], name, path, row.line);
+    detail::check_size(value, max_value, name, where(path, row.line));
     return value;
 }
 
 double redshift_at(const Row& row, const std::string& path)
 {
     const double z = number_at(row, 0, "z", path);
-    if (!(z > 0.0 && z <= largest_redshift))
+    if (!(z > 0.0 && z <= max_redshift))
         throw InputError(where(path, row.line) + "z must lie in (0, 1100], not " +
                          detail::shortest(z));
     return z;
@@ -81,7 +74,7 @@ double redshift_at(const Row& row, const std::string& path)
 double positive_at(const Row& row, std::size_t column, const char* name, const std::string& path)
 {
     const double value = number_at(row, column, name, path);
-    if (!(value > 0.0) || !std::isnormal(value))
+    if (!(value > 0.0))
         throw InputError(where(path, row.line) + name + " must be a normal number > 0, not " +
                          detail::shortest(value));
     return value;
@@ -109,19 +102,21 @@ BaoQuantity quantity_at(const Row& row, const std::string& path)
     for (const auto& [name, quantity] : bao_quantities)
         if (row.fields[2] == name)
             return quantity;
-    throw InputError(where(path, row.line) + "unknown quantity '" + row.fields[2] +
+    throw InputError(where(path, row.line) + "unknown quantity '" +
+                     detail::printable(row.fields[2]) +
                      "' (expected DM_over_rs, DH_over_rs or DV_over_rs)");
 }
 
 // The n x n values of a covariance with no count before them; the file's
-// size is checked before the matrix is allocated.
+// size is checked before room for them is made.
 Eigen::MatrixXd read_square(const std::string& path, std::size_t n)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw InputError(path + ": cannot open: " + detail::system_reason());
-    detail::TokenReader tokens(in, path);
+    detail::TextFile file(path, max_file_bytes);
+    detail::check_count_fits(path, file.size(), n * n,
+                             "a " + std::to_string(n) + " x " + std::to_string(n) + " covariance");
+    detail::TokenReader tokens(file.stream(), path);
     std::vector<double> values;
+    values.reserve(n * n);
     std::string token;
     std::size_t line = 0;
     while (tokens.next(token, line)) {
@@ -129,13 +124,11 @@ Eigen::MatrixXd read_square(const std::string& path, std::size_t n)
             throw InputError(where(path, line) + "more than the " + std::to_string(n * n) +
                              " values of a " + std::to_string(n) + " x " + std::to_string(n) +
                              " covariance (one row and column per measurement)");
-        double value = 0.0;
-        if (!detail::parse_finite(token, value))
-            throw InputError(where(path, line) + "not a finite number: '" + token + "'");
+        const double value = detail::finite_field(token, "a covariance", path, line);
+        detail::check_size(value, max_covariance_value, "a covariance", where(path, line));
         values.push_back(value);
     }
-    if (in.bad())
-        throw InputError(path + ": cannot read: " + detail::system_reason());
+    file.check_read();
     if (values.size() != n * n)
         throw InputError(path + ": holds " + std::to_string(values.size()) + " values, where " +
                          std::to_string(n) + " measurements need " + std::to_string(n * n));
@@ -213,8 +206,8 @@ GdotMeasurement read_gdot(const std::string& path)
                          std::to_string(rows.size()));
     const Row& row = rows.front();
     if (row.fields.front() != "Gdot_over_G")
-        throw InputError(where(path, row.line) + "unknown quantity '" + row.fields.front() +
-                         "' (expected Gdot_over_G)");
+        throw InputError(where(path, row.line) + "unknown quantity '" +
+                         detail::printable(row.fields.front()) + "' (expected Gdot_over_G)");
     if (row.fields.size() < 4 || row.fields[3] != "per_year")
         throw InputError(where(path, row.line) + "the unit must be per_year");
     require_columns(row, 5, path);
@@ -222,6 +215,8 @@ GdotMeasurement read_gdot(const std::string& path)
     m.source = path;
     m.value = number_at(row, 1, "value", path);
     m.sigma = positive_at(row, 2, "sigma", path);
+    detail::check_size(m.value, max_rate_per_year, "value", where(path, row.line));
+    detail::check_size(m.sigma, max_rate_per_year, "sigma", where(path, row.line));
     return m;
 }
 
@@ -232,9 +227,12 @@ GdotMeasurement parse_gdot(const std::string& text)
     m.source = "--gdot";
     if (fields.size() != 2 || !detail::parse_finite(fields[0], m.value) ||
         !detail::parse_finite(fields[1], m.sigma))
-        throw InputError("--gdot: expected VALUE,SIGMA (per year), not '" + text + "'");
+        throw InputError("--gdot: expected VALUE,SIGMA (per year), not '" +
+                         detail::printable(text) + "'");
     if (!(m.sigma > 0.0) || !std::isnormal(m.sigma))
         throw InputError("--gdot: SIGMA must be a normal number > 0, not '" + fields[1] + "'");
+    detail::check_size(m.value, max_rate_per_year, "VALUE", "--gdot: ");
+    detail::check_size(m.sigma, max_rate_per_year, "SIGMA", "--gdot: ");
     return m;
 }
 

@@ -1,0 +1,167 @@
+// The readers of the probes beside the supernovae on arbitrary bytes: BAO
+// means with their covariance, chronometer tables, Gdot/G files and the
+// --gdot text.
+//
+// A reader either throws InputError with a message of one non-empty line
+// (no NUL, no line break), or returns what it promises: redshifts in
+// (0, 1100], positive values and errors, a symmetric positive definite
+// covariance of one row per measurement.  A probe made from what was read
+// gives flat LCDM a chi^2 that is a number.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+#include <Eigen/Cholesky>
+
+#include "fuzz_support.hpp"
+#include "sn_fit/likelihood.hpp"
+#include "sn_fit/probes.hpp"
+
+namespace {
+
+std::string scratch_file(const char* tag)
+{
+    char pattern[64];
+    std::snprintf(pattern, sizeof pattern, "/dev/shm/probe_reader_fuzzer.%s.XXXXXX", tag);
+    int fd = mkstemp(pattern);
+    if (fd < 0) {
+        std::snprintf(pattern, sizeof pattern, "/tmp/probe_reader_fuzzer.%s.XXXXXX", tag);
+        fd = mkstemp(pattern);
+    }
+    FUZZ_CHECK(fd >= 0, "cannot create a scratch file");
+    close(fd);
+    return pattern;
+}
+
+const std::string& first_file()
+{
+    static const std::string name = scratch_file("first");
+    return name;
+}
+
+const std::string& second_file()
+{
+    static const std::string name = scratch_file("second");
+    return name;
+}
+
+void write_file(const std::string& path, const std::uint8_t* data, std::size_t size)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    FUZZ_CHECK(file != nullptr, "cannot write the scratch file");
+    FUZZ_CHECK(std::fwrite(data, 1, size, file) == size, "short write of the scratch file");
+    std::fclose(file);
+}
+
+void check_message(const sn_fit::InputError& error)
+{
+    const std::string message = error.what();
+    FUZZ_CHECK(!message.empty(), "an empty message");
+    FUZZ_CHECK(message.find('\n') == std::string::npos && message.find('\r') == std::string::npos,
+               "a message of more than one line: %s", message.c_str());
+    FUZZ_CHECK(std::strlen(error.what()) == message.size(), "a NUL in the message");
+}
+
+void check_redshifts(const std::vector<double>& z)
+{
+    FUZZ_CHECK(!z.empty(), "no measurements");
+    for (const double x : z)
+        FUZZ_CHECK(x > 0.0 && x <= sn_fit::max_redshift, "z %.17g", x);
+}
+
+void check_chi2(const sn_fit::Probe& probe)
+{
+    static const auto lcdm = sn_fit::flat_lcdm();
+    const double chi2 = probe.evaluate(*lcdm, lcdm->stored_values(), nullptr).chi2;
+    FUZZ_CHECK(!std::isnan(chi2), "chi^2 is NaN");
+}
+
+void bao(const std::uint8_t* text, std::size_t length, std::size_t cut)
+{
+    write_file(first_file(), text, cut);
+    write_file(second_file(), text + cut, length - cut);
+    sn_fit::BaoData data;
+    try {
+        data = sn_fit::read_bao(first_file(), second_file());
+    } catch (const sn_fit::InputError& error) {
+        check_message(error);
+        return;
+    }
+    check_redshifts(data.z);
+    const auto n = static_cast<Eigen::Index>(data.z.size());
+    FUZZ_CHECK(data.value.size() == data.z.size() && data.quantity.size() == data.z.size(),
+               "columns of unequal length");
+    FUZZ_CHECK(data.covariance.rows() == n && data.covariance.cols() == n, "a %ld x %ld matrix",
+               static_cast<long>(data.covariance.rows()), static_cast<long>(data.covariance.cols()));
+    FUZZ_CHECK(data.covariance.isApprox(data.covariance.transpose(), 0.0), "not symmetric");
+    for (const double v : data.value)
+        FUZZ_CHECK(v > 0.0 && std::isfinite(v), "value %.17g", v);
+    try {
+        check_chi2(sn_fit::BaoProbe(data));
+    } catch (const sn_fit::InputError& error) {
+        check_message(error);
+    }
+}
+
+void chronometers(const std::uint8_t* text, std::size_t length)
+{
+    write_file(first_file(), text, length);
+    sn_fit::ChronometerData data;
+    try {
+        data = sn_fit::read_chronometers(first_file());
+    } catch (const sn_fit::InputError& error) {
+        check_message(error);
+        return;
+    }
+    check_redshifts(data.z);
+    for (std::size_t i = 0; i < data.z.size(); ++i)
+        FUZZ_CHECK(data.H[i] > 0.0 && std::isnormal(data.sigma[i]) && data.sigma[i] > 0.0,
+                   "row %zu: H %.17g, sigma %.17g", i, data.H[i], data.sigma[i]);
+    check_chi2(sn_fit::ChronometerProbe(data));
+}
+
+void gdot(const std::uint8_t* text, std::size_t length, bool as_option)
+{
+    sn_fit::GdotMeasurement m;
+    try {
+        if (as_option) {
+            m = sn_fit::parse_gdot(std::string(reinterpret_cast<const char*>(text), length));
+        } else {
+            write_file(first_file(), text, length);
+            m = sn_fit::read_gdot(first_file());
+        }
+    } catch (const sn_fit::InputError& error) {
+        check_message(error);
+        return;
+    }
+    FUZZ_CHECK(std::isfinite(m.value) && std::isnormal(m.sigma) && m.sigma > 0.0,
+               "value %.17g, sigma %.17g", m.value, m.sigma);
+    check_chi2(sn_fit::GdotProbe(m));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 2)
+        return 0;
+    // The first byte chooses the reader; the second where the means end and
+    // the covariance begins.
+    const std::uint8_t* text = data + 2;
+    const std::size_t length = size - 2;
+    switch (data[0] % 4) {
+    case 0:
+        bao(text, length, length * data[1] / 255);
+        break;
+    case 1:
+        chronometers(text, length);
+        break;
+    default:
+        gdot(text, length, data[0] % 4 == 3);
+        break;
+    }
+    return 0;
+}
