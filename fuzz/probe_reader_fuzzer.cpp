@@ -95,7 +95,8 @@ void bao(const std::uint8_t* text, std::size_t length, std::size_t cut)
     FUZZ_CHECK(data.value.size() == data.z.size() && data.quantity.size() == data.z.size(),
                "columns of unequal length");
     FUZZ_CHECK(data.covariance.rows() == n && data.covariance.cols() == n, "a %ld x %ld matrix",
-               static_cast<long>(data.covariance.rows()), static_cast<long>(data.covariance.cols()));
+               static_cast<long>(data.covariance.rows()),
+               static_cast<long>(data.covariance.cols()));
     FUZZ_CHECK(data.covariance.isApprox(data.covariance.transpose(), 0.0), "not symmetric");
     for (const double v : data.value)
         FUZZ_CHECK(v > 0.0 && std::isfinite(v), "value %.17g", v);
@@ -153,15 +154,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t* text = data + 2;
     const std::size_t length = size - 2;
     switch (data[0] % 4) {
-    case 0:
-        bao(text, length, length * data[1] / 255);
-        break;
-    case 1:
-        chronometers(text, length);
-        break;
-    default:
-        gdot(text, length, data[0] % 4 == 3);
-        break;
+        case 0:
+            bao(text, length, length * data[1] / 255);
+            break;
+        case 1:
+            chronometers(text, length);
+            break;
+        default:
+            gdot(text, length, data[0] % 4 == 3);
+            break;
     }
     return 0;
 }

@@ -177,7 +177,33 @@ TEST(ProbeFiles, BadFilesAreRefusedWithTheirReason)
             EXPECT_NE(std::string(e.what()).find(reason), std::string::npos) << e.what();
         }
     }
-    for (const char* text : {"1e-13", "1e-13,0", "1e-13,x", "1e-13,1e-14,3"})
+    // Limits: a line longer than any table has, more measurements than any
+    // probe has, values beyond any measured.
+    const std::pair<std::string, const char*> limit_cases[] = {
+        {std::string(70000, '1') + " 69 19.6\n", "a line of more than 65536 bytes"},
+        {[] {
+             std::string text;
+             for (int i = 0; i < 10001; ++i)
+                 text += "0.5 69 19.6\n";
+             return text;
+         }(),
+         "more than 10000 measurements"},
+        {"0.1 1e300 19.6\n", "H must lie within"},
+        {"0.1 69 1e-320\n", "sigma is subnormal"},
+    };
+    for (const auto& [text, reason] : limit_cases) {
+        try {
+            sn_fit::read_chronometers(written("cc.txt", text));
+            ADD_FAILURE() << reason << ": accepted";
+        } catch (const sn_fit::InputError& e) {
+            EXPECT_NE(std::string(e.what()).find(reason), std::string::npos) << e.what();
+        }
+    }
+    // A byte-order mark and CRLF line ends are read as plain text.
+    const sn_fit::ChronometerData bom =
+        sn_fit::read_chronometers(written("cc.txt", "\xEF\xBB\xBF# z H sigma\r\n0.1 69 19.6\r\n"));
+    EXPECT_EQ(bom.H, std::vector<double>{69.0});
+    for (const char* text : {"1e-13", "1e-13,0", "1e-13,x", "1e-13,1e-14,3", "2,1e-14"})
         EXPECT_THROW(sn_fit::parse_gdot(text), sn_fit::InputError) << text;
     EXPECT_EQ(sn_fit::parse_gdot("7.1e-14,7.6e-14").sigma, 7.6e-14);
 }
