@@ -180,6 +180,11 @@ struct FileOutput {
 
 int write_files(const std::vector<FileOutput>& outputs)
 {
+    // A target that a regular file must not replace (a directory, a device,
+    // a FIFO) stops the run before any file is written.
+    for (const FileOutput& output : outputs)
+        if (const std::string refusal = dn::replacement_refusal(output.path); !refusal.empty())
+            return fail("cannot write " + output.path + ": " + refusal);
     std::vector<std::unique_ptr<dn::RemoveOnInterrupt>> cleanups;
     std::vector<std::unique_ptr<dn::AtomicFile>> files;
     for (const FileOutput& output : outputs) {

@@ -6,6 +6,8 @@ import os
 import subprocess
 import xml.etree.ElementTree as ElementTree
 
+import pytest
+
 
 def run(cwd, *args):
     """The supernovae alone, as hubble_fit DATA runs them."""
@@ -41,3 +43,76 @@ def test_json_and_plot_files(tmp_path):
     text = "".join(svg.itertext())
     for label in labels:
         assert label in text
+
+
+def run_any(cwd, *args):
+    return subprocess.run([os.environ["DN_HUBBLE"], *args], cwd=cwd, capture_output=True)
+
+
+def test_outputs_are_all_or_nothing(tmp_path):
+    """Every output path is checked, and every output written to a temporary
+    file, before the first file is replaced."""
+    (tmp_path / "fit.json").write_text("old\n")
+    (tmp_path / "folder").mkdir()
+    os.mkfifo(tmp_path / "pipe")
+    cases = [
+        (["--json", "fit.json", "--plot", "no/such/folder/x.svg"],
+         b"hubble_fit: cannot write no/such/folder/x.svg: No such file or directory"
+         b" (no output file was replaced)\n"),
+        (["--json", "fit.json", "--plot", "folder"],
+         b"hubble_fit: cannot write folder: it is a directory, not a regular file\n"),
+        (["--json", "fit.json", "--plot", "pipe"],
+         b"hubble_fit: cannot write pipe: it is a FIFO, not a regular file\n"),
+        (["--json", "fit.json", "--plot", "fit.json"],
+         b"hubble_fit: --json and --plot name the same file 'fit.json'\n"),
+    ]
+    for args, message in cases:
+        done = run_any(tmp_path, "--probes", "sn", *args)
+        assert (done.returncode, done.stdout, done.stderr) == (1, b"", message), args
+        assert (tmp_path / "fit.json").read_text() == "old\n"
+        assert sorted(os.listdir(tmp_path)) == ["fit.json", "folder", "pipe"]
+
+
+def test_symbolic_link_is_written_through(tmp_path):
+    (tmp_path / "real.json").write_text("old\n")
+    os.symlink("real.json", tmp_path / "link.json")
+    done = run_any(tmp_path, "--probes", "sn", "--json", "link.json")
+    assert done.returncode == 0, done.stderr
+    assert os.path.islink(tmp_path / "link.json")
+    assert json.load(open(tmp_path / "real.json"))["program"] == "hubble_fit"
+
+
+def test_file_name_that_is_not_utf8_in_json(tmp_path):
+    """A data file's name is carried into the JSON document with its
+    undecodable bytes replaced, not an abort."""
+    name = b"d\xff.txt"
+    source = os.path.join(os.environ["DN_PANTHEON"], "lcparam_DS17f.txt")
+    with open(os.path.join(os.fsencode(tmp_path), name), "wb") as out:
+        out.write(open(source, "rb").read())
+    done = subprocess.run([os.environ["DN_HUBBLE"], "--json", "-", name], cwd=tmp_path,
+                          capture_output=True)
+    assert done.returncode == 0, done.stderr
+    assert json.loads(done.stdout)["data"] == "d\ufffd.txt"
+
+
+def test_every_probe_in_the_outputs(tmp_path):
+    """The default run: every shipped probe alone and together, in the JSON
+    document as in the tables, and one figure panel per probe."""
+    text = run_any(tmp_path, "--json", "all.json", "--plot", "all.svg").stdout.decode()
+    document = json.load(open(tmp_path / "all.json"))
+    assert [p["key"] for p in document["probes"]] == ["sn", "bao", "cc", "gdot"]
+    assert list(document["each_probe_alone"]) == ["sn", "bao", "cc", "gdot"]
+    assert document["models"] == document["joint"]
+    joint = {row["label"]: row for row in document["joint"]}
+    for label, row in joint.items():
+        assert row["N"] == 84
+        assert sum(part["chi2"] for part in row["probes"].values()) == pytest.approx(row["chi2"])
+        line = next(l for l in text.split("== All probes together")[1].splitlines()
+                    if l.startswith(label + " "))
+        assert " %.3f " % row["chi2"] in line
+    lcdm_bao = document["each_probe_alone"]["bao"][0]["free"][0]
+    assert " Om = %.4f ± %.4f" % (lcdm_bao["value"], lcdm_bao["error"]) in text
+    svg = ElementTree.parse(tmp_path / "all.svg").getroot()
+    titles = "".join(svg.itertext())
+    for panel in ("supernovae", "BAO: D_M/r_d", "BAO: D_H/r_d", "cosmic chronometers", "Gdot/G"):
+        assert panel in titles
