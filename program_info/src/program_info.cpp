@@ -29,6 +29,8 @@ int print_lines(const char* program, const char* const* lines, std::size_t count
     return out.finish(program);
 }
 
+const char* version() { return dn::project_version; }
+
 int print_version(const char* program)
 {
     const std::string line = std::string(program) + " " + dn::project_version;
