@@ -2,7 +2,7 @@
 
 #include "dn_common/atomic_file.hpp"
 #include "dn_common/interrupt_cleanup.hpp"
-#include "program_info.hpp"
+#include "dn_version.hpp"
 
 #include <cstring>
 #include <memory>
@@ -99,20 +99,23 @@ Parsed parse(const Program& program, int argc, const char* const* argv)
     return parsed;
 }
 
+const char* version() { return project_version; }
+
 int answer_request(const Program& program, int argc, const char* const* argv, CheckedWriter& out)
 {
-    switch (program_info::request_of(argc, argv)) {
-        case program_info::Request::help:
-            for (std::size_t i = 0; i < program.help_count; ++i)
-                out.line(program.help[i]);
-            for (std::size_t i = 0; i < program.help_tail_count; ++i)
-                out.line(program.help_tail[i]);
-            return out.finish(program.name);
-        case program_info::Request::version:
-            out.print("%s %s\n", program.name, program_info::version());
-            return out.finish(program.name);
-        case program_info::Request::none:
-            break;
+    if (argc < 2)
+        return -1;
+    const char* first = argv[1];
+    if (std::strcmp(first, "--help") == 0 || std::strcmp(first, "-h") == 0) {
+        for (std::size_t i = 0; i < program.help_count; ++i)
+            out.line(program.help[i]);
+        for (std::size_t i = 0; i < program.help_tail_count; ++i)
+            out.line(program.help_tail[i]);
+        return out.finish(program.name);
+    }
+    if (std::strcmp(first, "--version") == 0) {
+        out.print("%s %s\n", program.name, version());
+        return out.finish(program.name);
     }
     return -1;
 }

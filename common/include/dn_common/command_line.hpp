@@ -121,6 +121,9 @@ struct Parsed {
 // and --version are neither options nor warned about.
 Parsed parse(const Program& program, int argc, const char* const* argv);
 
+// The project version, as --version prints it after the program's name.
+const char* version();
+
 // True for exactly "--help", "-h" and "--version".
 bool is_request(const char* word);
 
