@@ -26,7 +26,7 @@ std::string text_of(InputError::Subject kind, const std::string& subject, const 
     }
     text += reason;
     if (advice)
-        text += std::string("; name the columns with ") + words.columns + advice_after;
+        text += std::string("; name the columns with ") + words.columns_advice + advice_after;
     return text;
 }
 

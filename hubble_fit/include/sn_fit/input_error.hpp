@@ -34,16 +34,17 @@ public:
         const char* columns;
         const char* free;
         const char* list_separator;
+        const char* columns_advice;  // how advice names the column map
     };
-    static constexpr Words command_line_words{"--columns", "--free", " "};
-    static constexpr Words python_words{"columns", "free", "="};
+    static constexpr Words command_line_words{"--columns", "--free", " ", "--columns"};
+    static constexpr Words python_words{"columns", "free", "=", "the columns= argument"};
 
     // An error whose text is the reason alone (Subject::none).
     explicit InputError(const std::string& reason);
     // "SUBJECT: reason" for Subject::input; for the settings, see message().
     InputError(Subject kind, std::string subject, std::string reason);
     // A file's error whose reason ends in advice that names the column map:
-    // "SUBJECT: reason; name the columns with COLUMNS after".
+    // "SUBJECT: reason; name the columns with COLUMNS_ADVICE after".
     static InputError with_columns_advice(std::string subject, std::string reason,
                                           std::string after);
 
