@@ -65,7 +65,8 @@ Parsed parse(const Program& program, int argc, const char* const* argv)
         item.word = word;
         item.option = option_named(program, word);
         if (item.option == nullptr) {
-            if (program.unknown != UnknownOption::keep && looks_like_option(program.unknown, word)) {
+            if (program.unknown != UnknownOption::keep &&
+                looks_like_option(program.unknown, word)) {
                 if (program.unknown == UnknownOption::refuse)
                     throw UsageError(std::string("unknown option '") + word + "' (see --help)");
                 if (!is_request(word))
@@ -126,8 +127,7 @@ int fail(const Program& program, const std::string& message, int status, std::FI
     return status;
 }
 
-int fail_plain(const Program& program, const char* prefix, const char* message,
-               int status) noexcept
+int fail_plain(const Program& program, const char* prefix, const char* message, int status) noexcept
 {
     std::fprintf(stderr, "%s: %s%s\n", program.name, prefix, message);
     return status;
@@ -145,7 +145,8 @@ int write_files(const Program& program, const std::vector<FileOutput>& outputs, 
     for (const FileOutput& output : outputs) {
         const std::string temporary = process_temporary_name(output.path);
         cleanups.push_back(std::make_unique<RemoveOnInterrupt>(temporary));
-        files.push_back(std::make_unique<AtomicFile>(output.path, temporary, AtomicFile::Mode::binary));
+        files.push_back(
+            std::make_unique<AtomicFile>(output.path, temporary, AtomicFile::Mode::binary));
         files.back()->out().write(output.text->data(), output.text->size());
         if (!files.back()->out().flush())
             return fail(program,

@@ -90,8 +90,8 @@ constexpr const char* help_text[] = {
     "  2  an internal error (one line on standard error)",
 };
 
-constexpr dn::cli::Program program = dn::cli::program("hubble_fit", help_text, hubble_fit::option_table,
-                                                      dn::cli::UnknownOption::refuse);
+constexpr dn::cli::Program program = dn::cli::program(
+    "hubble_fit", help_text, hubble_fit::option_table, dn::cli::UnknownOption::refuse);
 
 // The shipped files' names as the outputs give them, so that the output does
 // not depend on where the program is installed.
@@ -117,11 +117,11 @@ std::shared_ptr<const sn_fit::Probe> supernova_probe(const hubble_fit::Options& 
     names.covariance_total = options.covariance_total;
     names.mu_column = options.column_map.mu;
     names.z_column = options.column_map.z;
-    auto data = std::make_shared<const sn_fit::Dataset>(sn_fit::load(
-        {options.data, options.covariance,
-         options.covariance_total ? sn_fit::CovarianceKind::total
-                                  : sn_fit::CovarianceKind::added_to_errors,
-         options.column_map, options.selection}));
+    auto data = std::make_shared<const sn_fit::Dataset>(
+        sn_fit::load({options.data, options.covariance,
+                      options.covariance_total ? sn_fit::CovarianceKind::total
+                                               : sn_fit::CovarianceKind::added_to_errors,
+                      options.column_map, options.selection}));
     names.selection = sn_fit::selection_text(options.selection, data->table());
     return std::make_shared<sn_fit::SupernovaProbe>(std::move(data));
 }

@@ -106,8 +106,9 @@ Options read_options(const dn::cli::Program& program, int argc, const char* cons
     for (const dn::cli::Item& item : dn::cli::parse(program, argc, argv).items) {
         if (item.option == nullptr) {
             if (files == 2)
-                throw InputError(std::string("one data file and one covariance at most, not also '") +
-                                 item.word + "'");
+                throw InputError(
+                    std::string("one data file and one covariance at most, not also '") +
+                    item.word + "'");
             std::string& file = files++ == 0 ? options.data : options.covariance;
             if (!file.empty())
                 throw InputError(std::string("'") + item.word + "': the supernova " +
@@ -163,8 +164,7 @@ Options read_options(const dn::cli::Program& program, int argc, const char* cons
     }
     if (options.columns_given)
         options.column_map = sn_fit::parse_columns(options.columns);
-    options.selection =
-        sn_fit::parse_selection(options.where, options.zmin, options.column_map.z);
+    options.selection = sn_fit::parse_selection(options.where, options.zmin, options.column_map.z);
     if (!options.gdot.empty())
         sn_fit::parse_gdot(options.gdot);
     return options;

@@ -50,10 +50,10 @@ std::size_t column_of(const std::vector<std::string>& names, const std::string& 
         std::string header;
         for (const std::string& n : names)
             header += (header.empty() ? "" : ", ") + detail::printable(n);
-        throw InputError::with_columns_advice(path + ":" + std::to_string(line),
-                                              "no column named '" + detail::printable(name) +
-                                                  "' in the header",
-                                              " (the header has " + header + ")");
+        throw InputError::with_columns_advice(
+            path + ":" + std::to_string(line),
+            "no column named '" + detail::printable(name) + "' in the header",
+            " (the header has " + header + ")");
     }
     const auto again = std::find(it + 1, names.end(), name);
     if (again != names.end())
@@ -116,9 +116,9 @@ ColumnMap parse_columns(const std::string& text)
         const auto it = std::find_if(column_keys.begin(), column_keys.end(),
                                      [&](const ColumnKey& c) { return key == c.key; });
         if (it == column_keys.end())
-            throw InputError(InputError::Subject::column_map, {},
-                             "unknown name '" + detail::printable(key) +
-                                 "' (expected z, zhel, mu, err)");
+            throw InputError(
+                InputError::Subject::column_map, {},
+                "unknown name '" + detail::printable(key) + "' (expected z, zhel, mu, err)");
         if (eq == std::string::npos || eq + 1 == item.size())
             throw InputError(InputError::Subject::column_map, {},
                              "no column name after '" + key + "='");

@@ -120,9 +120,9 @@ void require_identifiable(const Eigen::MatrixXd& J, const Eigen::VectorXd& scale
         throw InputError(InputError::Subject::free, joined(names),
                          head + involved[0] +
                              " does not change chi^2 once M is free (singular curvature matrix)");
-    throw InputError(InputError::Subject::free, joined(names),
-                     head + listed(involved) +
-                         " cannot be told apart by the data (singular curvature matrix)");
+    throw InputError(
+        InputError::Subject::free, joined(names),
+        head + listed(involved) + " cannot be told apart by the data (singular curvature matrix)");
 }
 
 Eigen::MatrixXd jacobian(Differentiated& residuals, const Eigen::VectorXd& x)

@@ -44,13 +44,13 @@ InputError::InputError(Subject kind, std::string subject, std::string reason)
 InputError InputError::with_columns_advice(std::string subject, std::string reason,
                                            std::string after)
 {
-    return InputError(Subject::input, std::move(subject), std::move(reason), std::move(after), true);
+    return InputError(Subject::input, std::move(subject), std::move(reason), std::move(after),
+                      true);
 }
 
 InputError::InputError(Subject kind, std::string subject, std::string reason,
                        std::string advice_after, bool advice)
-    : std::runtime_error(
-          text_of(kind, subject, reason, advice, advice_after, command_line_words)),
+    : std::runtime_error(text_of(kind, subject, reason, advice, advice_after, command_line_words)),
       kind_(kind),
       subject_(std::move(subject)),
       reason_(std::move(reason)),

@@ -166,9 +166,9 @@ std::size_t parameter_index(const Model& model, const std::string& name)
     std::string known;
     for (const std::string& n : names)
         known += (known.empty() ? "" : ", ") + n;
-    throw InputError(InputError::Subject::free, {},
-                     "the " + model.name() + " has no parameter '" + name + "' (it has " + known +
-                         ")");
+    throw InputError(
+        InputError::Subject::free, {},
+        "the " + model.name() + " has no parameter '" + name + "' (it has " + known + ")");
 }
 
 std::vector<std::string> parse_free(const std::string& text)

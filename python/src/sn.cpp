@@ -667,7 +667,8 @@ void bind_sn(py::module_& m)
     // InputError's message in Python's words: "free=beta,beta: ...",
     // "columns: ..." where the command line says "--free" and "--columns".
     static py::handle input_error_type;
-    input_error_type = py::register_exception<sn_fit::InputError>(m, "InputError", PyExc_ValueError);
+    input_error_type =
+        py::register_exception<sn_fit::InputError>(m, "InputError", PyExc_ValueError);
     py::register_exception_translator([](std::exception_ptr thrown) {
         try {
             if (thrown)

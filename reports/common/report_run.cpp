@@ -17,8 +17,9 @@ int run_report(const dn::cli::Program& program, int argc, const char* const* arg
 
     // Every output is made before the first is written.
     const std::string json = options.json ? json_text(forms.data()) : std::string();
-    const std::string svg =
-        options.plot && options.plot_file != nullptr ? figure::to_svg(forms.figure()) : std::string();
+    const std::string svg = options.plot && options.plot_file != nullptr
+                                ? figure::to_svg(forms.figure())
+                                : std::string();
     int status = 0;
     std::vector<dn::cli::FileOutput> files;
     if (options.json_file != nullptr)
@@ -28,8 +29,8 @@ int run_report(const dn::cli::Program& program, int argc, const char* const* arg
     else if (options.plot)
         files.push_back({options.plot_file, &svg});
     if (status == 0 && files.size() == 2 && files[0].path == files[1].path)
-        status = dn::cli::fail(program, "--json and --plot name the same file '" +
-                                            files[0].path + "'");
+        status =
+            dn::cli::fail(program, "--json and --plot name the same file '" + files[0].path + "'");
     if (status == 0)
         status = dn::cli::write_files(program, files);
 

@@ -10,7 +10,8 @@
 // The options --json and --plot, and what becomes of other arguments, are
 // in report_options.hpp.  The exit status is 0
 // whatever the verdicts, and 1, with one line on standard error for each,
-// when an output cannot be written (report_run.hpp).
+// when an output cannot be written (report_run.hpp); 2, with one line, for
+// an internal error (dn_common/command_line.hpp).
 
 #include "derived_exponent_forms.hpp"
 #include "derived_exponent_sections.hpp"
@@ -112,8 +113,7 @@ void print_final_summary()
     });
 }
 
-constexpr dn::cli::Program program =
-    report::report_program("derived_exponent_report", help_text);
+constexpr dn::cli::Program program = report::report_program("derived_exponent_report", help_text);
 
 }  // namespace
 

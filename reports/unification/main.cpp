@@ -5,9 +5,9 @@
 // --help, -h or --version prints the help text below or the version instead.
 //
 // The options --json and --plot, and what becomes of other arguments, are
-// in report_options.hpp.  Exit status 0, or 1
-// with one line on standard error for each output that cannot be written
-// (report_run.hpp).
+// in report_options.hpp.  Exit status 0, or 1 with one line on standard
+// error for each output that cannot be written (report_run.hpp), or 2 with
+// one line for an internal error (dn_common/command_line.hpp).
 #include "unification_forms.hpp"
 #include "unification_sections.hpp"
 

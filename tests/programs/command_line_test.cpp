@@ -30,7 +30,10 @@ constexpr Option table[] = {
     {"--name", Value::name},
 };
 
-dn::cli::Program program(UnknownOption policy) { return dn::cli::program("tool", help, table, policy); }
+dn::cli::Program program(UnknownOption policy)
+{
+    return dn::cli::program("tool", help, table, policy);
+}
 
 // The parse as text: "OPTION[=V1,V2][!]" for an option ('!' when its value
 // was missing), the word for an operand, "warn:TEXT" for each warning, or
@@ -39,8 +42,8 @@ std::string parsed(UnknownOption policy, std::vector<const char*> args)
 {
     args.insert(args.begin(), "tool");
     try {
-        const dn::cli::Parsed p = dn::cli::parse(program(policy), static_cast<int>(args.size()),
-                                                 args.data());
+        const dn::cli::Parsed p =
+            dn::cli::parse(program(policy), static_cast<int>(args.size()), args.data());
         std::string text;
         for (const dn::cli::Item& item : p.items) {
             text += text.empty() ? "" : " ";
@@ -147,8 +150,8 @@ TEST(CommandLine, FilesAreWrittenAllOrNothing)
     const std::string b = "new second\n";
     std::FILE* err = std::tmpfile();
     ASSERT_NE(err, nullptr);
-    EXPECT_EQ(dn::cli::write_files(program(UnknownOption::refuse), {{first, &a}, {second, &b}}, err),
-              1);
+    EXPECT_EQ(
+        dn::cli::write_files(program(UnknownOption::refuse), {{first, &a}, {second, &b}}, err), 1);
     EXPECT_EQ(content(first), "earlier");
     std::rewind(err);
     char line[512] = {};

@@ -129,8 +129,7 @@ bool is_request(const char* word);
 
 // Writes the help text, or "PROGRAM VERSION", into `out` and finishes it;
 // returns its status.  A first argument that asks for neither gives -1.
-int answer_request(const Program& program, int argc, const char* const* argv,
-                   CheckedWriter& out);
+int answer_request(const Program& program, int argc, const char* const* argv, CheckedWriter& out);
 
 // "PROGRAM: message" on `err`; returns status.
 int fail(const Program& program, const std::string& message, int status = 1,
