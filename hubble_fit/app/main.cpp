@@ -9,20 +9,16 @@
 #include "sn_fit/comparison.hpp"
 #include "sn_fit/row_selection.hpp"
 
-#include "dn_common/atomic_file.hpp"
-#include "dn_common/checked_writer.hpp"
-#include "dn_common/interrupt_cleanup.hpp"
-#include "program_info.hpp"
+#include "sn_fit/load.hpp"
 
-#include <cstdio>
-#include <exception>
+#include "dn_common/checked_writer.hpp"
+#include "dn_common/command_line.hpp"
+
 #include <memory>
-#include <new>
 #include <string>
+#include <vector>
 
 namespace {
-
-constexpr const char* program_name = "hubble_fit";
 
 // --help: one entry per printed line.
 constexpr const char* help_text[] = {
@@ -94,11 +90,8 @@ constexpr const char* help_text[] = {
     "  2  an internal error (one line on standard error)",
 };
 
-int fail(const std::string& message, int status = 1)
-{
-    std::fprintf(stderr, "%s: %s\n", program_name, message.c_str());
-    return status;
-}
+constexpr dn::cli::Program program = dn::cli::program(
+    "hubble_fit", help_text, hubble_fit::option_table, dn::cli::UnknownOption::refuse);
 
 // The shipped files' names as the outputs give them, so that the output does
 // not depend on where the program is installed.
@@ -122,26 +115,14 @@ std::shared_ptr<const sn_fit::Probe> supernova_probe(const hubble_fit::Options& 
     names.table = options.data;
     names.covariance = options.covariance;
     names.covariance_total = options.covariance_total;
-    sn_fit::ColumnMap columns;
-    if (options.columns_given)
-        columns = sn_fit::parse_columns(options.columns);
-    names.mu_column = columns.mu;
-    names.z_column = columns.z;
-    const sn_fit::RowSelection selection =
-        sn_fit::parse_selection(options.where, options.zmin, columns.z);
-    sn_fit::Table table = sn_fit::read_table(options.data, columns, selection);
-    names.selection = sn_fit::selection_text(selection, table);
-    std::shared_ptr<const sn_fit::Dataset> data;
-    if (options.covariance.empty()) {
-        data = std::make_shared<const sn_fit::Dataset>(std::move(table));
-    } else {
-        const Eigen::MatrixXd matrix = sn_fit::selected_covariance(
-            sn_fit::read_covariance(options.covariance), table, options.covariance);
-        data = std::make_shared<const sn_fit::Dataset>(
-            std::move(table), &matrix, options.covariance,
-            options.covariance_total ? sn_fit::CovarianceKind::total
-                                     : sn_fit::CovarianceKind::added_to_errors);
-    }
+    names.mu_column = options.column_map.mu;
+    names.z_column = options.column_map.z;
+    auto data = std::make_shared<const sn_fit::Dataset>(
+        sn_fit::load({options.data, options.covariance,
+                      options.covariance_total ? sn_fit::CovarianceKind::total
+                                               : sn_fit::CovarianceKind::added_to_errors,
+                      options.column_map, options.selection}));
+    names.selection = sn_fit::selection_text(options.selection, data->table());
     return std::make_shared<sn_fit::SupernovaProbe>(std::move(data));
 }
 
@@ -170,49 +151,14 @@ std::shared_ptr<const sn_fit::Probe> probe_of(const std::string& key,
                                      : sn_fit::shipped_gdot());
 }
 
-// The outputs to files, written to temporary files first; the old files are
-// replaced only when every one was written.  Returns 0, or 1 after one line
-// on standard error.
-struct FileOutput {
-    std::string path;
-    const std::string* text;
-};
-
-int write_files(const std::vector<FileOutput>& outputs)
-{
-    // A target that a regular file must not replace (a directory, a device,
-    // a FIFO) stops the run before any file is written.
-    for (const FileOutput& output : outputs)
-        if (const std::string refusal = dn::replacement_refusal(output.path); !refusal.empty())
-            return fail("cannot write " + output.path + ": " + refusal);
-    std::vector<std::unique_ptr<dn::RemoveOnInterrupt>> cleanups;
-    std::vector<std::unique_ptr<dn::AtomicFile>> files;
-    for (const FileOutput& output : outputs) {
-        const std::string temporary = dn::process_temporary_name(output.path);
-        cleanups.push_back(std::make_unique<dn::RemoveOnInterrupt>(temporary));
-        files.push_back(
-            std::make_unique<dn::AtomicFile>(output.path, temporary, dn::AtomicFile::Mode::binary));
-        files.back()->out().write(output.text->data(), output.text->size());
-        if (!files.back()->out().flush())
-            return fail("cannot write " + output.path + ": " + files.back()->out().reason() +
-                        (outputs.size() > 1 ? " (no output file was replaced)" : ""));
-    }
-    for (std::size_t i = 0; i < files.size(); ++i)
-        if (!files[i]->commit())
-            return fail("cannot write " + outputs[i].path + ": " + files[i]->reason());
-    return 0;
-}
-
-int run(const hubble_fit::Options& options)
+int run(const hubble_fit::Options& options, dn::CheckedWriter& out)
 {
     Run run;
     std::vector<std::shared_ptr<const sn_fit::Probe>> probes;
     for (const std::string& key : options.probes)
         probes.push_back(probe_of(key, options, run.names));
     run.likelihood = sn_fit::Likelihood(std::move(probes));
-    const std::vector<std::string> free =
-        options.free_given ? sn_fit::parse_free(options.free) : std::vector<std::string>{};
-    const sn_fit::Confrontation result = sn_fit::confront(run.likelihood, free);
+    const sn_fit::Confrontation result = sn_fit::confront(run.likelihood, options.free_names);
     // Every output is made before the first is written, so that a failure
     // leaves nothing half-done.
     const std::string json =
@@ -220,34 +166,29 @@ int run(const hubble_fit::Options& options)
     const std::string svg = options.plot.empty()
                                 ? std::string()
                                 : figure::to_svg(hubble_fit::figure_of(run.names, result));
-    std::vector<FileOutput> files;
+    std::vector<dn::cli::FileOutput> files;
     if (!options.json.empty() && options.json != "-")
         files.push_back({options.json, &json});
     if (!options.plot.empty())
         files.push_back({options.plot, &svg});
-    if (write_files(files) != 0)
+    if (dn::cli::write_files(program, files) != 0)
         return 1;
-    dn::CheckedWriter out(stdout);
     const std::string text =
         options.json == "-" ? json : hubble_fit::report_text(run.names, result);
     out.write(text.data(), text.size());
-    return out.finish(program_name);
+    return out.finish(program.name);
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (const auto request = program_info::request_of(argc, argv);
-        request != program_info::Request::none)
-        return program_info::answer(request, program_name, help_text);
-    try {
-        return run(hubble_fit::read_options(argc, argv));
-    } catch (const sn_fit::InputError& error) {
-        return fail(error.what());
-    } catch (const std::bad_alloc&) {
-        return fail("out of memory");
-    } catch (const std::exception& error) {
-        return fail(std::string("internal error: ") + error.what(), 2);
-    }
+    dn::CheckedWriter out(stdout);
+    return dn::cli::run_main(program, argc, argv, out, [&] {
+        try {
+            return run(hubble_fit::read_options(program, argc, argv), out);
+        } catch (const sn_fit::InputError& error) {
+            return dn::cli::fail(program, error.what());
+        }
+    });
 }

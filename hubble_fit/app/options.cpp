@@ -1,10 +1,12 @@
 #include "options.hpp"
 
+#include "sn_fit/comparison.hpp"
 #include "sn_fit/input_error.hpp"
+#include "sn_fit/models.hpp"
+#include "sn_fit/probes.hpp"
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 
 namespace hubble_fit {
 
@@ -96,78 +98,75 @@ std::vector<std::string> default_probes(const Options& o)
 
 }  // namespace
 
-Options read_options(int argc, const char* const* argv)
+Options read_options(const dn::cli::Program& program, int argc, const char* const* argv)
 {
     Options options;
     std::string probes;
-    std::vector<std::string> seen;
     int files = 0;
-    for (int i = 1; i < argc; ++i) {
-        const char* arg = argv[i];
-        std::vector<std::string*> values;
-        if (std::strcmp(arg, "--free") == 0) {
-            values = {&options.free};
-            options.free_given = true;
-        } else if (std::strcmp(arg, "--columns") == 0) {
-            values = {&options.columns};
-            options.columns_given = true;
-        } else if (std::strcmp(arg, "--json") == 0) {
-            values = {&options.json};
-        } else if (std::strcmp(arg, "--plot") == 0) {
-            values = {&options.plot};
-        } else if (std::strcmp(arg, "--probes") == 0) {
-            values = {&probes};
-        } else if (std::strcmp(arg, "--sn") == 0) {
-            values = {&options.data};
-        } else if (std::strcmp(arg, "--sn-cov") == 0) {
-            values = {&options.covariance};
-        } else if (std::strcmp(arg, "--bao") == 0) {
-            values = {&options.bao_means, &options.bao_covariance};
-        } else if (std::strcmp(arg, "--cc") == 0) {
-            values = {&options.cc};
-        } else if (std::strcmp(arg, "--gdot") == 0) {
-            values = {&options.gdot};
-        } else if (std::strcmp(arg, "--gdot-file") == 0) {
-            values = {&options.gdot_file};
-        } else if (std::strcmp(arg, "--zmin") == 0) {
-            values = {&options.zmin};
-        } else if (std::strcmp(arg, "--where") == 0) {
-            options.where.emplace_back();
-            values = {&options.where.back()};
-        } else if (std::strcmp(arg, "--sn-cov-total") == 0) {
-            if (options.covariance_total)
-                throw InputError("--sn-cov-total given twice");
-            options.covariance_total = true;
-            continue;
-        } else if (arg[0] == '-' && arg[1] != '\0') {
-            throw InputError(std::string("unknown option '") + arg + "' (see --help)");
-        } else if (files == 2) {
-            throw InputError(std::string("one data file and one covariance at most, not also '") +
-                             arg + "'");
-        } else {
+    for (const dn::cli::Item& item : dn::cli::parse(program, argc, argv).items) {
+        if (item.option == nullptr) {
+            if (files == 2)
+                throw InputError(
+                    std::string("one data file and one covariance at most, not also '") +
+                    item.word + "'");
             std::string& file = files++ == 0 ? options.data : options.covariance;
             if (!file.empty())
-                throw InputError(std::string("'") + arg + "': the supernova " +
+                throw InputError(std::string("'") + item.word + "': the supernova " +
                                  (files == 1 ? "table" : "covariance") + " is given already");
-            file = arg;
+            file = item.word;
             continue;
         }
-        if (std::strcmp(arg, "--where") != 0) {
-            if (has(seen, arg))
-                throw InputError(std::string(arg) + " given twice");
-            seen.emplace_back(arg);
+        const std::string name = item.option->name;
+        std::vector<std::string*> values;
+        if (name == "--free") {
+            values = {&options.free};
+            options.free_given = true;
+        } else if (name == "--columns") {
+            values = {&options.columns};
+            options.columns_given = true;
+        } else if (name == "--json") {
+            values = {&options.json};
+        } else if (name == "--plot") {
+            values = {&options.plot};
+        } else if (name == "--probes") {
+            values = {&probes};
+        } else if (name == "--sn") {
+            values = {&options.data};
+        } else if (name == "--sn-cov") {
+            values = {&options.covariance};
+        } else if (name == "--bao") {
+            values = {&options.bao_means, &options.bao_covariance};
+        } else if (name == "--cc") {
+            values = {&options.cc};
+        } else if (name == "--gdot") {
+            values = {&options.gdot};
+        } else if (name == "--gdot-file") {
+            values = {&options.gdot_file};
+        } else if (name == "--zmin") {
+            values = {&options.zmin};
+        } else if (name == "--where") {
+            options.where.emplace_back();
+            values = {&options.where.back()};
+        } else {  // --sn-cov-total
+            options.covariance_total = true;
         }
-        for (std::string* value : values) {
-            if (i + 1 == argc || argv[i + 1][0] == '\0')
-                throw InputError(std::string(arg) +
-                                 (values.size() == 1 ? " needs a value" : " needs two values"));
-            if (!value->empty())
-                throw InputError(std::string(arg) + ": the file is given already, as " + *value);
-            *value = argv[++i];
+        for (std::size_t k = 0; k < values.size(); ++k) {
+            if (!values[k]->empty())
+                throw InputError(name + ": the file is given already, as " + *values[k]);
+            *values[k] = item.values[k];
         }
     }
     options.probes = probes.empty() ? default_probes(options) : parse_probes(probes);
     check_probe_options(options);
+    if (options.free_given) {
+        options.free_names = sn_fit::parse_free(options.free);
+        sn_fit::check_free_names(options.free_names);
+    }
+    if (options.columns_given)
+        options.column_map = sn_fit::parse_columns(options.columns);
+    options.selection = sn_fit::parse_selection(options.where, options.zmin, options.column_map.z);
+    if (!options.gdot.empty())
+        sn_fit::parse_gdot(options.gdot);
     return options;
 }
 

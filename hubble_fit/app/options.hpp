@@ -13,12 +13,41 @@
 // Without --probes, the probes are those whose data are given; with none
 // given, every shipped probe.  A probe in --probes whose data are not given
 // reads the shipped data.
+//
+// Every option is parsed and checked here, before any file is read: the
+// free names against the models' parameters, the column map, the row
+// selection and the Gdot/G value.
 #pragma once
+
+#include "sn_fit/dataset.hpp"
+#include "sn_fit/row_selection.hpp"
+
+#include "dn_common/command_line.hpp"
 
 #include <string>
 #include <vector>
 
 namespace hubble_fit {
+
+// The option table: each option takes its value(s) whatever they look like
+// but empty, and may be given once, except --where; an unknown option is an
+// error.
+inline constexpr dn::cli::Option option_table[] = {
+    {"--free", dn::cli::Value::nonempty, 1, dn::cli::Repeat::once, true},
+    {"--columns", dn::cli::Value::nonempty, 1, dn::cli::Repeat::once, true},
+    {"--json", dn::cli::Value::nonempty, 1, dn::cli::Repeat::once, true},
+    {"--plot", dn::cli::Value::nonempty, 1, dn::cli::Repeat::once, true},
+    {"--probes", dn::cli::Value::nonempty, 1, dn::cli::Repeat::once, true},
+    {"--sn", dn::cli::Value::nonempty, 1, dn::cli::Repeat::once, true},
+    {"--sn-cov", dn::cli::Value::nonempty, 1, dn::cli::Repeat::once, true},
+    {"--sn-cov-total", dn::cli::Value::none, 0, dn::cli::Repeat::once, false},
+    {"--bao", dn::cli::Value::nonempty, 2, dn::cli::Repeat::once, true},
+    {"--cc", dn::cli::Value::nonempty, 1, dn::cli::Repeat::once, true},
+    {"--gdot", dn::cli::Value::nonempty, 1, dn::cli::Repeat::once, true},
+    {"--gdot-file", dn::cli::Value::nonempty, 1, dn::cli::Repeat::once, true},
+    {"--zmin", dn::cli::Value::nonempty, 1, dn::cli::Repeat::once, true},
+    {"--where", dn::cli::Value::nonempty, 1, dn::cli::Repeat::many, true},
+};
 
 struct Options {
     std::vector<std::string> probes;  // "sn", "bao", "cc", "gdot", in the order run
@@ -38,11 +67,17 @@ struct Options {
     std::string plot;                // --plot FILE
     bool free_given = false;
     bool columns_given = false;
+    // What the values above say, checked.
+    std::vector<std::string> free_names;  // empty: each model's default
+    sn_fit::ColumnMap column_map;
+    sn_fit::RowSelection selection;
 };
 
-// Throws sn_fit::InputError for an unknown option, an option without its
-// value, an option given twice, a third file name, an unknown probe, an
-// option for a probe that is not run, two outputs that name the same file.
-Options read_options(int argc, const char* const* argv);
+// Throws dn::cli::UsageError for an unknown option, an option without its
+// value or given twice; sn_fit::InputError for a third file name, an
+// unknown probe, an option for a probe that is not run, two outputs that
+// name the same file, a free name no model has, a bad column map, row
+// condition or Gdot/G value.
+Options read_options(const dn::cli::Program& program, int argc, const char* const* argv);
 
 }  // namespace hubble_fit

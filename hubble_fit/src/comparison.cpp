@@ -57,9 +57,10 @@ void check_free_names(const std::vector<std::string>& free)
     const std::unique_ptr<Model> second = micro_tuned();
     for (const std::string& name : free)
         if (own_names(*first, {name}).empty() && own_names(*second, {name}).empty())
-            throw InputError("--free: no record has a parameter '" + name + "' (the " +
-                             first->name() + " has " + listed(*first) + "; the " + second->name() +
-                             " has " + listed(*second) + ")");
+            throw InputError(InputError::Subject::free, {},
+                             "no record has a parameter '" + name + "' (the " + first->name() +
+                                 " has " + listed(*first) + "; the " + second->name() + " has " +
+                                 listed(*second) + ")");
 }
 
 std::vector<ComparedModel> compare_models(const Likelihood& likelihood,

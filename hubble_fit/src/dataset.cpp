@@ -50,9 +50,10 @@ std::size_t column_of(const std::vector<std::string>& names, const std::string& 
         std::string header;
         for (const std::string& n : names)
             header += (header.empty() ? "" : ", ") + detail::printable(n);
-        throw InputError(where(path, line) + "no column named '" + detail::printable(name) +
-                         "' in the header; name the columns with --columns (the header has " +
-                         header + ")");
+        throw InputError::with_columns_advice(
+            path + ":" + std::to_string(line),
+            "no column named '" + detail::printable(name) + "' in the header",
+            " (the header has " + header + ")");
     }
     const auto again = std::find(it + 1, names.end(), name);
     if (again != names.end())
@@ -115,12 +116,14 @@ ColumnMap parse_columns(const std::string& text)
         const auto it = std::find_if(column_keys.begin(), column_keys.end(),
                                      [&](const ColumnKey& c) { return key == c.key; });
         if (it == column_keys.end())
-            throw InputError("--columns: unknown name '" + detail::printable(key) +
-                             "' (expected z, zhel, mu, err)");
+            throw InputError(
+                InputError::Subject::column_map, {},
+                "unknown name '" + detail::printable(key) + "' (expected z, zhel, mu, err)");
         if (eq == std::string::npos || eq + 1 == item.size())
-            throw InputError("--columns: no column name after '" + key + "='");
+            throw InputError(InputError::Subject::column_map, {},
+                             "no column name after '" + key + "='");
         if (std::find(named.begin(), named.end(), key) != named.end())
-            throw InputError("--columns: '" + key + "' is given twice");
+            throw InputError(InputError::Subject::column_map, {}, "'" + key + "' is given twice");
         named.push_back(key);
         map.*(it->name) = item.substr(eq + 1);
     }

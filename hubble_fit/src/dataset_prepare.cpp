@@ -16,9 +16,6 @@
 
 namespace sn_fit {
 
-namespace {
-
-// The columns of one length, at least 1, and every row within its limits.
 void check_table(const Table& table)
 {
     const std::size_t n = table.z.size();
@@ -32,6 +29,8 @@ void check_table(const Table& table)
     for (std::size_t i = 0; i < n; ++i)
         check_row(table, i, table.source + ": row " + std::to_string(i + 1) + ": ");
 }
+
+namespace {
 
 void check_matrix(const Eigen::MatrixXd& matrix, const std::string& source, const Table& table)
 {

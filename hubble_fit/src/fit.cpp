@@ -115,12 +115,14 @@ void require_identifiable(const Eigen::MatrixXd& J, const Eigen::VectorXd& scale
     }
     if (involved.empty())
         return;
-    const std::string head = "--free " + joined(names) + ": the " + model.name() + "'s ";
+    const std::string head = "the " + model.name() + "'s ";
     if (involved.size() == 1)
-        throw InputError(head + involved[0] +
-                         " does not change chi^2 once M is free (singular curvature matrix)");
-    throw InputError(head + listed(involved) +
-                     " cannot be told apart by the data (singular curvature matrix)");
+        throw InputError(InputError::Subject::free, joined(names),
+                         head + involved[0] +
+                             " does not change chi^2 once M is free (singular curvature matrix)");
+    throw InputError(
+        InputError::Subject::free, joined(names),
+        head + listed(involved) + " cannot be told apart by the data (singular curvature matrix)");
 }
 
 Eigen::MatrixXd jacobian(Differentiated& residuals, const Eigen::VectorXd& x)
@@ -188,7 +190,8 @@ void check_start(const Model& model, const std::vector<std::string>& free,
     for (std::size_t j = 0; j < free.size(); ++j)
         for (std::size_t k = 0; k < j; ++k)
             if (free[j] == free[k])
-                throw InputError("--free " + joined(free) + ": " + free[j] + " is named twice");
+                throw InputError(InputError::Subject::free, joined(free),
+                                 free[j] + " is named twice");
     const std::vector<std::string>& names = model.parameter_names();
     if (start.size() != names.size())
         throw InputError("the start values hold " + std::to_string(start.size()) +

@@ -166,8 +166,9 @@ std::size_t parameter_index(const Model& model, const std::string& name)
     std::string known;
     for (const std::string& n : names)
         known += (known.empty() ? "" : ", ") + n;
-    throw InputError("--free: the " + model.name() + " has no parameter '" + name + "' (it has " +
-                     known + ")");
+    throw InputError(
+        InputError::Subject::free, {},
+        "the " + model.name() + " has no parameter '" + name + "' (it has " + known + ")");
 }
 
 std::vector<std::string> parse_free(const std::string& text)
@@ -178,9 +179,10 @@ std::vector<std::string> parse_free(const std::string& text)
         const std::size_t comma = text.find(',', start);
         const std::string name = text.substr(start, comma - start);
         if (name.empty())
-            throw InputError("--free: empty parameter name in '" + text + "'");
+            throw InputError(InputError::Subject::free, {},
+                             "empty parameter name in '" + text + "'");
         if (std::find(names.begin(), names.end(), name) != names.end())
-            throw InputError("--free: '" + name + "' named twice");
+            throw InputError(InputError::Subject::free, {}, "'" + name + "' named twice");
         names.push_back(name);
         if (comma == std::string::npos)
             return names;

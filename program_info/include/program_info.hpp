@@ -27,6 +27,9 @@ int print_help(const char* program, const char* const (&lines)[N])
     return print_lines(program, lines, N);
 }
 
+// The project version, as --version prints it after the program's name.
+const char* version();
+
 // Writes "<program> <project version>" as print_lines does.
 int print_version(const char* program);
 

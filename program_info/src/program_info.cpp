@@ -5,7 +5,7 @@
 #include <string>
 
 #include "dn_common/checked_writer.hpp"
-#include "dn_version.hpp"
+#include "dn_common/command_line.hpp"
 
 namespace program_info {
 
@@ -31,7 +31,7 @@ int print_lines(const char* program, const char* const* lines, std::size_t count
 
 int print_version(const char* program)
 {
-    const std::string line = std::string(program) + " " + dn::project_version;
+    const std::string line = std::string(program) + " " + dn::cli::version();
     const char* const lines[] = {line.c_str()};
     return print_help(program, lines);
 }

@@ -8,6 +8,7 @@
 #include "sn_fit/distance.hpp"
 #include "sn_fit/fit.hpp"
 #include "sn_fit/input_error.hpp"
+#include "sn_fit/load.hpp"
 #include "sn_fit/models.hpp"
 
 #include <pybind11/eigen.h>
@@ -71,20 +72,14 @@ std::vector<std::string> names_of(const py::handle& value)
     }
 }
 
-// A table made from arrays holds what read_table would accept from a file.
+// A table made from arrays holds what read_table would accept from a file:
+// sn_fit's checks of every table.
 sn_fit::Table table_of(const py::object& z, const py::object& mu, const py::object& err,
                        const py::object& zhel, const std::string& source)
 {
     sn_fit::Table t{source, to_vector(z, "z"), {}, to_vector(mu, "mu"), to_vector(err, "err")};
     t.zhel = zhel.is_none() ? t.z : to_vector(zhel, "zhel");
-    const std::size_t n = t.z.size();
-    if (n == 0 || t.mu.size() != n || t.err.size() != n || t.zhel.size() != n) {
-        throw sn_fit::InputError(source +
-                                 ": z, zhel, mu and err must be of one length, at least 1");
-    }
-    for (std::size_t i = 0; i < n; ++i) {
-        sn_fit::check_row(t, i, source + ": row " + std::to_string(i) + ": ");
-    }
+    sn_fit::check_table(t);
     return t;
 }
 
@@ -358,13 +353,11 @@ void bind_data(py::module_& m)
     m.def(
         "load",
         [](const py::object& data, const py::object& covariance, const py::object& columns) {
-            sn_fit::Table table = sn_fit::read_table(path_of(data), columns_of(columns));
-            if (covariance.is_none()) {
-                return std::make_shared<Dataset>(std::move(table));
-            }
-            const std::string path = path_of(covariance);
-            const Eigen::MatrixXd systematic = sn_fit::read_covariance(path, table);
-            return std::make_shared<Dataset>(std::move(table), &systematic, path);
+            sn_fit::LoadRequest request;
+            request.table = path_of(data);
+            request.covariance = covariance.is_none() ? std::string() : path_of(covariance);
+            request.columns = columns_of(columns);
+            return std::make_shared<Dataset>(sn_fit::load(request));
         },
         py::arg("data"), py::arg("covariance") = py::none(), py::arg("columns") = py::none(),
         "A Dataset from a table file and, optionally, a systematic covariance file, as\n"
@@ -671,7 +664,20 @@ void bind_fits(py::module_& m)
 
 void bind_sn(py::module_& m)
 {
-    py::register_exception<sn_fit::InputError>(m, "InputError", PyExc_ValueError);
+    // InputError's message in Python's words: "free=beta,beta: ...",
+    // "columns: ..." where the command line says "--free" and "--columns".
+    static py::handle input_error_type;
+    input_error_type =
+        py::register_exception<sn_fit::InputError>(m, "InputError", PyExc_ValueError);
+    py::register_exception_translator([](std::exception_ptr thrown) {
+        try {
+            if (thrown)
+                std::rethrow_exception(thrown);
+        } catch (const sn_fit::InputError& error) {
+            PyErr_SetString(input_error_type.ptr(),
+                            error.message(sn_fit::InputError::python_words).c_str());
+        }
+    });
     bind_data(m);
     bind_models(m);
     bind_fits(m);

@@ -6,16 +6,6 @@
 namespace report {
 namespace {
 
-bool looks_like_option(const char* argument) { return argument[0] == '-'; }
-
-// The first-argument requests of program_info; elsewhere they are ignored
-// without a warning, being options the program knows.
-bool is_request(const char* argument)
-{
-    return std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0 ||
-           std::strcmp(argument, "--version") == 0;
-}
-
 bool ends_in_svg(const char* name)
 {
     const std::size_t length = std::strlen(name);
@@ -30,20 +20,27 @@ bool ends_in_svg(const char* name)
     return true;
 }
 
+// The options alone: what read_options parses with.
+constexpr dn::cli::Program options_only{
+    "report", nullptr, 0, option_table, std::size(option_table), dn::cli::UnknownOption::warn};
+
 }  // namespace
 
 Options read_options(int argc, const char* const* argv)
 {
+    const dn::cli::Parsed parsed = dn::cli::parse(options_only, argc, argv);
     Options options;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--json") == 0) {
+    options.warnings = parsed.warnings;
+    for (const dn::cli::Item& item : parsed.items) {
+        if (item.option == nullptr)
+            continue;  // an operand: the report reads nothing
+        const char* file = item.values.empty() ? nullptr : item.values.front();
+        if (std::strcmp(item.option->name, "--json") == 0) {
             options.json = true;
-        } else if (std::strcmp(argv[i], "--plot") == 0) {
+            options.json_file = file != nullptr && std::strcmp(file, "-") == 0 ? nullptr : file;
+        } else {
             options.plot = true;
-            const bool named = i + 1 < argc && !looks_like_option(argv[i + 1]);
-            options.plot_file = named ? argv[++i] : nullptr;
-        } else if (looks_like_option(argv[i]) && !is_request(argv[i])) {
-            options.warnings.push_back(std::string("unknown option ") + argv[i] + " ignored");
+            options.plot_file = file;
         }
     }
     if (options.plot_file != nullptr && !ends_in_svg(options.plot_file)) {

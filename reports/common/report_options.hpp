@@ -1,17 +1,21 @@
-// The two options of the report programs and their help lines.
+// The options of the report programs, their table and their help lines.
 //
-//   --json         write the report's values as one JSON document to
-//                  standard output instead of the text report
-//   --plot FILE    print the report as usual and also draw its figure into
-//                  FILE (SVG)
+//   --json [FILE]  write the report's values as one JSON document, to FILE,
+//                  or (without FILE, or with FILE '-') to standard output
+//                  instead of the text report
+//   --plot FILE    also draw the report's figure into FILE (SVG)
 //
-// Options may stand anywhere on the command line; other arguments are
-// ignored, since the report reads nothing.  A word that starts with '-' and
-// is none of the options is ignored with a warning, so that a mistyped
-// option does not pass unnoticed.  --plot takes the next argument as its
-// file name unless that looks like an option; given twice, --plot takes its
-// last file name.
+// --json means what it means in hubble_fit: the document goes to FILE, and
+// '-' is standard output; a report also takes --json alone for standard
+// output.  Options may stand anywhere on the command line; other arguments
+// are ignored, since the report reads nothing.  A word that starts with '-'
+// and is none of the options is ignored with a warning, so that a mistyped
+// option does not pass unnoticed.  --plot and --json take the next argument
+// as their file name unless that looks like an option ('-' alone is
+// standard output for --json); given twice, each takes its last file name.
 #pragma once
+
+#include "dn_common/command_line.hpp"
 
 #include <string>
 #include <vector>
@@ -20,12 +24,20 @@ namespace report {
 
 struct Options {
     bool json = false;
+    // The file named after the last --json; null for standard output.
+    const char* json_file = nullptr;
     bool plot = false;
     // The file named after the last --plot; null when --plot is the last
     // argument or is followed by a word starting with '-'.
     const char* plot_file = nullptr;
     // One line each for standard error, after "<program>: warning: ".
     std::vector<std::string> warnings;
+};
+
+// The reports' option table: unknown options are warned about and ignored.
+inline constexpr dn::cli::Option option_table[] = {
+    {"--json", dn::cli::Value::no_dash_or_stdout},
+    {"--plot", dn::cli::Value::no_dash},
 };
 
 Options read_options(int argc, const char* const* argv);
@@ -36,8 +48,10 @@ inline constexpr const char* options_help[] = {
     "Options:",
     "  -h, --help     print this help and exit",
     "      --version  print the program name and version and exit",
-    "      --json     write the report's values, unrounded, as one JSON document",
-    "                 to standard output instead of the text",
+    "      --json [FILE]",
+    "                 write the report's values, unrounded, as one JSON document",
+    "                 to FILE, or (without FILE, or with FILE '-') to standard",
+    "                 output instead of the text",
     "      --plot FILE",
     "                 also draw the report's figure into FILE (SVG, whatever",
     "                 FILE's extension): the Hubble diagram with its residuals",
@@ -47,13 +61,16 @@ inline constexpr const char* options_help[] = {
     "standard error when it starts with '-'.",
     "",
     "Files:",
-    "  Reads no file.  Writes standard output and, with --plot, FILE, through a",
-    "  temporary file beside it that replaces FILE only when complete.",
+    "  Reads no file.  Writes standard output and, with --plot or --json FILE,",
+    "  each FILE through a temporary file beside it; the temporaries replace",
+    "  the FILEs only when every one was written.",
     "",
     "Exit status:",
     "  0  everything was written, whatever the report's verdicts",
-    "  1  standard output or FILE could not be written, or --plot had no FILE",
-    "     (one line on standard error for each)",
+    "  1  standard output or a FILE could not be written, --plot had no FILE,",
+    "     or --json and --plot name one FILE (one line on standard error for",
+    "     each; no FILE is then replaced)",
+    "  2  an internal error (one line on standard error)",
 };
 
 }  // namespace report

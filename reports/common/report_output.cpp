@@ -1,32 +1,37 @@
 #include "report_output.hpp"
 
 #include <cstdarg>
-#include <cstdio>
-
-#include "dn_common/checked_writer.hpp"
+#include <stdexcept>
 
 namespace report {
 namespace {
 
-// The report's standard output; a report is one pass from main to its end.
-dn::CheckedWriter& standard_output()
+// The writer of the innermost OutputScope; a report is one pass on one
+// thread, so one per thread.
+thread_local dn::CheckedWriter* bound = nullptr;
+
+dn::CheckedWriter& bound_writer()
 {
-    static dn::CheckedWriter out(stdout);
-    return out;
+    if (bound == nullptr)
+        throw std::logic_error("a report printed outside an OutputScope");
+    return *bound;
 }
 
 }  // namespace
 
-void line(const char* text) { standard_output().line(text); }
+OutputScope::OutputScope(dn::CheckedWriter& out) : outer_(bound) { bound = &out; }
+
+OutputScope::~OutputScope() { bound = outer_; }
+
+void line(const char* text) { bound_writer().line(text); }
 
 void format(const char* fmt, ...)
 {
+    dn::CheckedWriter& out = bound_writer();
     std::va_list args;
     va_start(args, fmt);
-    standard_output().vprint(fmt, args);
+    out.vprint(fmt, args);
     va_end(args);
 }
-
-int finish_report(const char* program) { return standard_output().finish(program); }
 
 }  // namespace report

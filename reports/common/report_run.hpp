@@ -1,21 +1,27 @@
-// The frame of a report program: read the options, then write the report's
-// text or its JSON document to standard output and, with --plot, its figure
-// to a file.
+// The frame of a report program: its declaration for the command-line layer
+// (dn_common/command_line.hpp), then the run: read the options, write the
+// report's text or its JSON document to the writer handed in, and the files
+// of --json FILE and --plot FILE.
 //
-// A figure file is written whole or not at all: under a temporary name
-// beside it, renamed over the target when complete.  A failure (no file name
-// after --plot, a file that cannot be written, standard output that cannot
-// be written) gives one line on standard error each and exit status 1; the
-// text or JSON is still written in full, and an earlier file at the figure's
-// path stays as it was.
+// The files are written whole or not at all: each under a temporary name
+// beside it, and all renamed over their targets only when every one was
+// written.  A failure (no file name after --plot, --json and --plot naming
+// one file, a file that cannot be written, standard output that cannot be
+// written) gives one line on standard error each and exit status 1; the
+// text or JSON on standard output is still written in full, and every
+// earlier file at an output's path stays as it was.
 #pragma once
 
 #include "report_json.hpp"
+#include "report_options.hpp"
 #include "svg_figure.hpp"
+
+#include "dn_common/checked_writer.hpp"
+#include "dn_common/command_line.hpp"
 
 #include <cstddef>
 #include <functional>
-#include <optional>
+#include <iterator>
 
 namespace report {
 
@@ -26,29 +32,24 @@ struct ReportForms {
     std::function<figure::Figure()> figure;  // the figure
 };
 
-// The program's name and the lines its --help prints before options_help
-// (report_options.hpp): usage and description.
-struct ReportProgram {
-    const char* name;
-    const char* const* help_lines;
-    std::size_t help_count;
-};
-
+// A report's declaration: its name and the lines its --help prints before
+// options_help (usage and description); unknown options are warned about.
 template <std::size_t N>
-constexpr ReportProgram report_program(const char* name, const char* const (&help_lines)[N])
+constexpr dn::cli::Program report_program(const char* name, const char* const (&help_lines)[N])
 {
-    return {name, help_lines, N};
+    return {name,
+            help_lines,
+            N,
+            option_table,
+            std::size(option_table),
+            dn::cli::UnknownOption::warn,
+            options_help,
+            std::size(options_help)};
 }
 
-// Answers --help, -h or --version in the first place and returns the exit
-// status; nothing when the command line asks for the report.
-std::optional<int> answer_request(const ReportProgram& program, int argc, const char* const* argv);
-
-// Runs the report for the command line; returns the exit status.
-int run_report(const char* program, int argc, const char* const* argv, const ReportForms& forms);
-
-// Writes the figure as SVG to `path` through a temporary file; returns 0,
-// or 1 after one line on standard error.  A null path is a missing name.
-int write_figure(const char* program, const char* path, const figure::Figure& figure);
+// Runs the report for the command line, its text or standard-output JSON
+// into `out`; returns the exit status.
+int run_report(const dn::cli::Program& program, int argc, const char* const* argv,
+               const ReportForms& forms, dn::CheckedWriter& out);
 
 }  // namespace report

@@ -10,7 +10,8 @@
 // The options --json and --plot, and what becomes of other arguments, are
 // in report_options.hpp.  The exit status is 0
 // whatever the verdicts, and 1, with one line on standard error for each,
-// when an output cannot be written (report_run.hpp).
+// when an output cannot be written (report_run.hpp); 2, with one line, for
+// an internal error (dn_common/command_line.hpp).
 
 #include "derived_exponent_forms.hpp"
 #include "derived_exponent_sections.hpp"
@@ -21,12 +22,10 @@
 
 namespace {
 
-constexpr const char* program_name = "derived_exponent_report";
-
 // --help: usage and description, one entry per printed line; the options
 // follow from report_options.hpp.
 constexpr const char* help_text[] = {
-    "Usage: derived_exponent_report [--json] [--plot FILE]",
+    "Usage: derived_exponent_report [--json [FILE]] [--plot FILE]",
     "       derived_exponent_report --help | --version",
     "Print the micro-tuned validation report of the unified D_n framework (the",
     "parameter record, its derived power-law exponents, a supernova fit and",
@@ -114,25 +113,26 @@ void print_final_summary()
     });
 }
 
+constexpr dn::cli::Program program = report::report_program("derived_exponent_report", help_text);
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (const auto status =
-            report::answer_request(report::report_program(program_name, help_text), argc, argv))
-        return *status;
-
-    const KrelParams params = dn_model::micro_tuned::generate_krel_params();
-    const derived_exponent::SupernovaFit fit = derived_exponent::compute_supernova_fit(params);
-    const derived_exponent::ConstantFits constants = derived_exponent::compute_constant_fits();
-    report::ReportForms forms;
-    forms.print_text = [&] {
-        print_title_and_parameters(params);
-        derived_exponent::print_supernova_fit(fit);
-        derived_exponent::print_constant_fits(constants);
-        print_final_summary();
-    };
-    forms.data = [&] { return derived_exponent::report_data(fit, constants); };
-    forms.figure = [&] { return derived_exponent::report_figure(fit, constants); };
-    return report::run_report(program_name, argc, argv, forms);
+    dn::CheckedWriter out(stdout);
+    return dn::cli::run_main(program, argc, argv, out, [&] {
+        const KrelParams params = dn_model::micro_tuned::generate_krel_params();
+        const derived_exponent::SupernovaFit fit = derived_exponent::compute_supernova_fit(params);
+        const derived_exponent::ConstantFits constants = derived_exponent::compute_constant_fits();
+        report::ReportForms forms;
+        forms.print_text = [&] {
+            print_title_and_parameters(params);
+            derived_exponent::print_supernova_fit(fit);
+            derived_exponent::print_constant_fits(constants);
+            print_final_summary();
+        };
+        forms.data = [&] { return derived_exponent::report_data(fit, constants); };
+        forms.figure = [&] { return derived_exponent::report_figure(fit, constants); };
+        return report::run_report(program, argc, argv, forms, out);
+    });
 }

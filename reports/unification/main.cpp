@@ -5,9 +5,9 @@
 // --help, -h or --version prints the help text below or the version instead.
 //
 // The options --json and --plot, and what becomes of other arguments, are
-// in report_options.hpp.  Exit status 0, or 1
-// with one line on standard error for each output that cannot be written
-// (report_run.hpp).
+// in report_options.hpp.  Exit status 0, or 1 with one line on standard
+// error for each output that cannot be written (report_run.hpp), or 2 with
+// one line for an internal error (dn_common/command_line.hpp).
 #include "unification_forms.hpp"
 #include "unification_sections.hpp"
 
@@ -16,12 +16,10 @@
 
 namespace {
 
-constexpr const char* program_name = "unification_report";
-
 // --help: usage and description, one entry per printed line; the options
 // follow from report_options.hpp.
 constexpr const char* help_text[] = {
-    "Usage: unification_report [--json] [--plot FILE]",
+    "Usage: unification_report [--json [FILE]] [--plot FILE]",
     "       unification_report --help | --version",
     "Print the first-edition validation report of the unified D_n framework",
     "(a supernova fit of the varying-G, varying-c cosmology and fifteen stored",
@@ -72,24 +70,25 @@ constexpr const char* closing_box[] = {
     "",
 };
 
+constexpr dn::cli::Program program = report::report_program("unification_report", help_text);
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (const auto status =
-            report::answer_request(report::report_program(program_name, help_text), argc, argv))
-        return *status;
-
-    const unification::SupernovaFit fit = unification::compute_supernova_fit();
-    const unification::ConstantFits constants = unification::compute_constant_fits();
-    report::ReportForms forms;
-    forms.print_text = [&] {
-        report::lines(title_box);
-        unification::print_supernova_fit(fit);
-        unification::print_constant_fits(constants);
-        report::lines(closing_box);
-    };
-    forms.data = [&] { return unification::report_data(fit, constants); };
-    forms.figure = [&] { return unification::report_figure(fit, constants); };
-    return report::run_report(program_name, argc, argv, forms);
+    dn::CheckedWriter out(stdout);
+    return dn::cli::run_main(program, argc, argv, out, [&] {
+        const unification::SupernovaFit fit = unification::compute_supernova_fit();
+        const unification::ConstantFits constants = unification::compute_constant_fits();
+        report::ReportForms forms;
+        forms.print_text = [&] {
+            report::lines(title_box);
+            unification::print_supernova_fit(fit);
+            unification::print_constant_fits(constants);
+            report::lines(closing_box);
+        };
+        forms.data = [&] { return unification::report_data(fit, constants); };
+        forms.figure = [&] { return unification::report_figure(fit, constants); };
+        return report::run_report(program, argc, argv, forms, out);
+    });
 }

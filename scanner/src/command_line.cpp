@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 
 #include "scanner/factoring.hpp"
 #include "scanner/scan.hpp"
@@ -62,29 +63,32 @@ void take_number(const char* option, const char* value, std::size_t most_digits,
 
 SplitCommandLine take_triage_options(int argc, const char* const* argv)
 {
+    constexpr dn::cli::Program triage_only{"exponent_scanner",
+                                           nullptr,
+                                           0,
+                                           triage_option_table,
+                                           std::size(triage_option_table),
+                                           dn::cli::UnknownOption::keep};
     SplitCommandLine split;
     TriageOptions& options = split.triage;
     if (argc >= 1)
         split.arguments.push_back(argv[0]);
-    for (int i = 1; i < argc; ++i) {
-        const char* argument = argv[i];
-        if (std::strcmp(argument, triage_switch) == 0) {
-            options.triage = true;
-        } else if (std::strcmp(argument, factor_bits_switch) == 0) {
-            options.triage = true;
-            const char* value = i + 1 < argc ? argv[++i] : nullptr;
+    for (const dn::cli::Item& item : dn::cli::parse(triage_only, argc, argv).items) {
+        if (item.option == nullptr) {
+            split.arguments.push_back(item.word);
+            continue;
+        }
+        options.triage = true;
+        const char* value = item.values.empty() ? nullptr : item.values.front();
+        if (std::strcmp(item.option->name, factor_bits_switch) == 0) {
             take_number(factor_bits_switch, value, 2, 1, most_factor_bits,
                         "a whole number of bits from 1 to 64", options.factor_bits, options.error);
-        } else if (std::strcmp(argument, survivors_switch) == 0) {
-            options.triage = true;
-            const char* value = i + 1 < argc ? argv[++i] : nullptr;
+        } else if (std::strcmp(item.option->name, survivors_switch) == 0) {
             take_number(survivors_switch, value, 3, 1, most_survivors,
                         "a whole number of exponents from 1 to " + std::to_string(most_survivors),
                         options.survivors, options.error);
-        } else if (std::strcmp(argument, worktodo_switch) == 0) {
-            options.triage = true;
-            const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
-            if (value == nullptr || value[0] == '-' || value[0] == '\0') {
+        } else if (std::strcmp(item.option->name, worktodo_switch) == 0) {
+            if (value == nullptr) {
                 if (options.error.empty())
                     options.error = std::string(worktodo_switch) + " needs a file name";
             } else {
@@ -95,10 +99,7 @@ SplitCommandLine take_triage_options(int argc, const char* const* argv)
                 }
                 if (options.worktodo.empty())
                     options.worktodo = value;
-                ++i;
             }
-        } else {
-            split.arguments.push_back(argument);
         }
     }
     split.arguments.push_back(nullptr);

@@ -12,13 +12,15 @@
 // below or the version and reads and writes nothing else; --self-test and
 // --backtest (see scanner/self_test.hpp and scanner/backtest.hpp) read no
 // file and write only standard output; every other command line is the
-// scan's own (see scanner/command_line.hpp).
+// scan's own (see scanner/command_line.hpp).  Status 2, with one line
+// "exponent_scanner: internal error: ..." on standard error, for an error
+// of the program itself (dn_common/command_line.hpp).
 #include <cstdio>
 #include <ctime>
 #include <string>
 
 #include "dn_common/checked_writer.hpp"
-#include "program_info.hpp"
+#include "dn_common/command_line.hpp"
 #include "scanner/backtest.hpp"
 #include "scanner/command_line.hpp"
 #include "scanner/platform.hpp"
@@ -27,8 +29,6 @@
 #include "scanner/tune.hpp"
 
 namespace {
-
-constexpr const char* program_name = "exponent_scanner";
 
 // --help: one entry per printed line.
 constexpr const char* help_text[] = {
@@ -158,30 +158,29 @@ int tune(const scanner::SplitCommandLine& command, dn::CheckedWriter& out)
     return scanner::finish_run(outcome, config, out, stderr);
 }
 
+constexpr dn::cli::Program program = dn::cli::program(
+    "exponent_scanner", help_text, scanner::triage_option_table, dn::cli::UnknownOption::keep);
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (const auto request = program_info::request_of(argc, argv);
-        request != program_info::Request::none)
-        return program_info::answer(request, program_name, help_text);
-
-    const scanner::SplitCommandLine command = scanner::take_triage_options(argc, argv);
-    if (!command.triage.error.empty()) {
-        std::fprintf(stderr, "%s: %s\n", program_name, command.triage.error.c_str());
-        return 1;
-    }
-    for (const std::string& warning : scanner::command_line_warnings(command))
-        std::fprintf(stderr, "%s: warning: %s\n", program_name, warning.c_str());
-    scanner::platform::use_utf8_console_output();
     dn::CheckedWriter out(stdout);
-    switch (scanner::program_mode(command.argc(), command.argv())) {
-        case scanner::ProgramMode::self_test:
-            return scanner::self_test_run(scanner::stored_self_test_answers, out, stderr);
-        case scanner::ProgramMode::backtest:
-            return backtest(command, out);
-        case scanner::ProgramMode::tune:
-            break;
-    }
-    return tune(command, out);
+    return dn::cli::run_main(program, argc, argv, out, [&] {
+        const scanner::SplitCommandLine command = scanner::take_triage_options(argc, argv);
+        if (!command.triage.error.empty())
+            return dn::cli::fail(program, command.triage.error);
+        for (const std::string& warning : scanner::command_line_warnings(command))
+            dn::cli::warn(program, warning);
+        scanner::platform::use_utf8_console_output();
+        switch (scanner::program_mode(command.argc(), command.argv())) {
+            case scanner::ProgramMode::self_test:
+                return scanner::self_test_run(scanner::stored_self_test_answers, out, stderr);
+            case scanner::ProgramMode::backtest:
+                return backtest(command, out);
+            case scanner::ProgramMode::tune:
+                break;
+        }
+        return tune(command, out);
+    });
 }

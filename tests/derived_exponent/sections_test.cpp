@@ -2,10 +2,12 @@
 // the supernova section's treatment of the record it is handed.
 
 #include "derived_exponent_sections.hpp"
+#include "report_output.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
 
@@ -16,6 +18,26 @@ using dn_model::micro_tuned::KrelParams;
 
 const double nan = std::numeric_limits<double>::quiet_NaN();
 const double inf = std::numeric_limits<double>::infinity();
+
+// What the supernova section prints for the record, through a writer of
+// its own as a report's run hands one in.
+std::string printed_supernova_fit(const KrelParams& params)
+{
+    std::FILE* file = std::tmpfile();
+    EXPECT_NE(file, nullptr);
+    {
+        dn::CheckedWriter out(file, "the section's text");
+        const report::OutputScope scope(out);
+        print_supernova_fit(compute_supernova_fit(params));
+        EXPECT_TRUE(out.flush());
+    }
+    std::string text;
+    std::rewind(file);
+    for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file))
+        text.push_back(static_cast<char>(c));
+    std::fclose(file);
+    return text;
+}
 
 // The largest double below x: the last value that passes "below x".
 double just_below(double x) { return std::nextafter(x, -inf); }
@@ -148,9 +170,7 @@ void expect_same_record(const KrelParams& actual, const KrelParams& expected)
 TEST(DerivedExponentSupernovaSection, LeavesTheRecordItIsHandedAsItWas)
 {
     const KrelParams params = dn_model::micro_tuned::generate_krel_params();
-    testing::internal::CaptureStdout();
-    print_supernova_fit(compute_supernova_fit(params));
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = printed_supernova_fit(params);
 
     EXPECT_NE(out.find(excellent_match), std::string::npos);
     expect_same_record(params, dn_model::micro_tuned::generate_krel_params());
@@ -165,9 +185,7 @@ TEST(DerivedExponentSupernovaSection, PrintsStoredExponentsAndGradesTheComputedF
     params.n_G = 0.5;
     params.n_H = -1.291222;
 
-    testing::internal::CaptureStdout();
-    print_supernova_fit(compute_supernova_fit(params));
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = printed_supernova_fit(params);
 
     const char* const expected_lines[] = {
         "z = 0.010      34.683       33.108       +1.57\n",

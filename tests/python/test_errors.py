@@ -1,6 +1,7 @@
 """Bad input raises TypeError or ValueError with a message that names the
 problem; nothing crashes the interpreter."""
 import pickle
+import re
 
 import numpy as np
 import pytest
@@ -68,3 +69,52 @@ def test_records_refuse_what_they_do_not_hold():
         type(fe.linear_regression([0, 1, 2], [0, 1, 3]))(slope=1.0, intercept=0.0)
     assert p == fe.generate_krel_params()  # nothing above changed it
 
+
+
+# The fit library's errors in Python's words: the subject is the argument
+# (free=, columns=) or the table's source, never the command line's option.
+def _binned():
+    from dn_model import sn
+    return sn.shipped_binned_dataset()
+
+
+SN_ERRORS = [
+    ("unknown free name",
+     lambda sn: sn.fit(sn.first_edition(), _binned(), free=["beta", "delta"]),
+     r"free: the first edition has no parameter 'delta' \(it has k, r0, .*\)"),
+    ("free name twice",
+     lambda sn: sn.fit(sn.first_edition(), _binned(), free=["gamma", "gamma"]),
+     r"free=gamma,gamma: gamma is named twice"),
+    ("free set the data cannot determine",
+     lambda sn: sn.fit(sn.first_edition(), _binned(), free=["alpha", "beta", "gamma"]),
+     r"free=alpha,beta,gamma: the first edition's alpha, beta and gamma cannot be told apart "
+     r"by the data \(singular curvature matrix\)"),
+    ("unknown column key",
+     lambda sn: sn.read_table(sn.shipped_data_directory() + "/lcparam_DS17f.txt", columns="q=zcmb"),
+     r"columns: unknown name 'q' \(expected z, zhel, mu, err\)"),
+    ("column key twice",
+     lambda sn: sn.read_table(sn.shipped_data_directory() + "/lcparam_DS17f.txt",
+                              columns="z=zcmb,z=zhel"),
+     r"columns: 'z' is given twice"),
+    ("column not in the header",
+     lambda sn: sn.read_table(sn.shipped_data_directory() + "/lcparam_DS17f.txt",
+                              columns={"mu": "MU_SH0ES"}),
+     r".*lcparam_DS17f.txt:1: no column named 'MU_SH0ES' in the header; name the columns with "
+     r"the columns= argument \(the header has name, zcmb, .*\)"),
+    ("arrays of two lengths",
+     lambda sn: sn.Table([0.1, 0.2], [20.0], [0.1, 0.1], source="mine"),
+     r"mine: z, zhel, mu and err must be of one length, at least 1 \(not 2, 2, 1, 2\)"),
+    ("a bad row of arrays",
+     lambda sn: sn.Table([0.1, 0.2, 0.3], [20.0, 21.0, 22.0], [0.1, 0.0, 0.1]),
+     r"arrays: row 2: err must be >= 1e-05 and <= 100, not 0"),
+]
+
+
+@pytest.mark.parametrize("label, call, message", SN_ERRORS, ids=[c[0] for c in SN_ERRORS])
+def test_sn_errors_speak_python(label, call, message):
+    from dn_model import sn
+    with pytest.raises(sn.InputError) as error:
+        call(sn)
+    assert isinstance(error.value, ValueError)
+    assert re.fullmatch(message, str(error.value)), str(error.value)
+    assert "--" not in str(error.value)

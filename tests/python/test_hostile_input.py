@@ -111,7 +111,8 @@ CASES = [
     (3, "covariance declaring N = 50000, read with its table", {"c.txt": "50000\n1 0 0\n"},
      ("py", """
         result = sn.load(os.path.join(DATA, "lcparam_DS17f.txt"), "c.txt")"""),
-     r"ValueError: c.txt: holds a 50000 x 50000 matrix for the 40 rows of .*lcparam_DS17f.txt"),
+     r"ValueError: c.txt: declares a 50000 x 50000 matrix \(2500000000 values\), more than its 12 bytes "
+     r"can hold"),
     (4, "a pickle without the record's fields", {}, ("py", """
         result = pickle.loads(b'\\x80\\x02cdn_model.first_edition\\nKrelParams\\n)\\x81.')
         result = result == first_edition.generate_krel_params()"""), r"OK True"),
@@ -134,7 +135,8 @@ CASES = [
      r"'1{40}\.\.\.'"),
     (5, "random bytes as a table", {"d.txt": bytes(range(256)) * 4}, ("py", """
         result = sn.read_table("d.txt")"""),
-     r"ValueError: d.txt:\d+: no column named 'zcmb' in the header; name the columns with --columns \(the header has .*\)"),
+     r"ValueError: d.txt:\d+: no column named 'zcmb' in the header; name the columns with the columns= "
+     r"argument \(the header has .*\)"),
     (5, "a NUL in a field", {"d.txt": HEADER + "a 0.1 0.1 0 1\0x 0.1\n"}, ("cli", ["d.txt"]),
      r"hubble_fit: d.txt:2: mu is not a finite number: '1\\x00x'"),
     (6, "z < 0 in flat_lcdm_distance_modulus", {}, ("py", """
@@ -152,7 +154,7 @@ CASES = [
      r"ValueError: the first edition's start value of beta is not a finite number \(nan\)"),
     (8, "a free name twice", {}, ("py", """
         result = sn.fit(sn.first_edition(), sn.shipped_binned_dataset(), free=["beta", "beta"])"""),
-     r"ValueError: --free beta,beta: beta is named twice"),
+     r"ValueError: free=beta,beta: beta is named twice"),
     (9, "mb = 1e308", {"d.txt": binned_with(5, 4, "1e308")}, ("cli", ["d.txt"]),
      r"hubble_fit: d.txt:6: mu must lie within \+-100, not 1e\+308"),
     (9, "zhel = 1e308", {"d.txt": binned_with(5, 2, "1e308")}, ("cli", ["d.txt"]),

@@ -124,7 +124,9 @@ def test_bad_files_give_the_program_s_message(hubble_fit, tmp_path, label, table
     with pytest.raises(ValueError) as error:
         sn.load(*paths)
     assert isinstance(error.value, sn.InputError)
-    assert "hubble_fit: " + str(error.value) + "\n" == done.stderr
+    # The same line, but for the words each front end uses for the column map.
+    cli = done.stderr.replace("with --columns (", "with the columns= argument (")
+    assert "hubble_fit: " + str(error.value) + "\n" == cli
 
 
 def test_bad_arguments(binned):
@@ -139,7 +141,7 @@ def test_bad_arguments(binned):
         sn.load(os.path.join(sn.shipped_data_directory(), "lcparam_DS17f.txt"), columns="q=zcmb")
     with pytest.raises(TypeError, match="columns must be a dict"):
         sn.read_table("x", columns=3)
-    with pytest.raises(sn.InputError, match=r"row 1: z must be >= 1e-05 and <= 1100, not -0.2"):
+    with pytest.raises(sn.InputError, match=r"arrays: row 2: z must be >= 1e-05 and <= 1100, not -0.2"):
         sn.Table([0.1, -0.2], [20.0, 21.0], [0.1, 0.1])
     with pytest.raises(sn.InputError, match="one length"):
         sn.Table([0.1, 0.2], [20.0], [0.1, 0.1])

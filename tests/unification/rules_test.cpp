@@ -5,6 +5,7 @@
 // pass rate.  A NaN fails every comparison and takes the last outcome.
 // Values just below a boundary are the next double below it (std::nextafter),
 // so each row shows on which side the boundary itself falls.
+#include "report_output.hpp"
 #include "unification_sections.hpp"
 
 #include <gtest/gtest.h>
@@ -150,7 +151,13 @@ template <typename Print>
 std::string captured(Print print)
 {
     testing::internal::CaptureStdout();
-    print();
+    {
+        // The writer a report's run hands in, here on standard output.
+        dn::CheckedWriter out(stdout);
+        const report::OutputScope scope(out);
+        print();
+        out.flush();
+    }
     return testing::internal::GetCapturedStdout();
 }
 

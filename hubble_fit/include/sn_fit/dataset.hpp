@@ -93,6 +93,13 @@ struct RowSelection;
 // for a file's row.
 void check_row(const Table& table, std::size_t i, const std::string& at);
 
+// The checks of every table, however it was made (read_table() checks each
+// row as it reads it, at its file's line; arrays are checked here): throws
+// InputError "SOURCE: reason" unless the columns are of one length, at least
+// 1, and "SOURCE: row I: reason" (I from 1) unless every row passes
+// check_row.  The Dataset constructor checks its table with it.
+void check_table(const Table& table);
+
 // Throws InputError ("FILE: reason" or "FILE:LINE: reason") for a file that
 // cannot be read or is a directory, a missing column, a header that names a
 // column read twice, a line too long, a short row, a field that is not a

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "dn_common/command_line.hpp"
 #include "scanner/scan.hpp"
 
 namespace scanner {
@@ -78,6 +79,18 @@ struct SplitCommandLine {
     TriageOptions triage;
     int argc() const { return static_cast<int>(arguments.size()) - 1; }
     const char* const* argv() const { return arguments.data(); }
+};
+
+// The triage options' table for the command-line layer: --factor-bits and
+// --survivors take the next word whatever it is (and check it), --worktodo
+// a word that is not empty and does not start with '-'.  Every other word,
+// unknown options included, is the scan's own: the scanner warns about them
+// in its own words (command_line_warnings).
+inline constexpr dn::cli::Option triage_option_table[] = {
+    {triage_switch},
+    {factor_bits_switch, dn::cli::Value::any},
+    {survivors_switch, dn::cli::Value::any},
+    {worktodo_switch, dn::cli::Value::name},
 };
 
 SplitCommandLine take_triage_options(int argc, const char* const* argv);

@@ -1,0 +1,169 @@
+#include "dn_common/command_line.hpp"
+
+#include "dn_common/atomic_file.hpp"
+#include "dn_common/interrupt_cleanup.hpp"
+#include "dn_version.hpp"
+
+#include <cstring>
+#include <memory>
+
+namespace dn::cli {
+
+namespace {
+
+const Option* option_named(const Program& program, const char* word)
+{
+    for (std::size_t i = 0; i < program.option_count; ++i)
+        if (std::strcmp(program.options[i].name, word) == 0)
+            return &program.options[i];
+    return nullptr;
+}
+
+bool accepts(Value rule, const char* word)
+{
+    switch (rule) {
+        case Value::none:
+            return false;
+        case Value::any:
+            return true;
+        case Value::nonempty:
+            return word[0] != '\0';
+        case Value::no_dash:
+            return word[0] != '-';
+        case Value::no_dash_or_stdout:
+            return word[0] != '-' || std::strcmp(word, "-") == 0;
+        case Value::name:
+            return word[0] != '-' && word[0] != '\0';
+    }
+    return false;
+}
+
+// An unknown word that looks like an option under the program's policy: any
+// word starting with '-' where such words are warned about, and one that is
+// more than "-" (which names standard input or output) where they are
+// refused.
+bool looks_like_option(UnknownOption policy, const char* word)
+{
+    return word[0] == '-' && (policy == UnknownOption::warn || word[1] != '\0');
+}
+
+}  // namespace
+
+bool is_request(const char* word)
+{
+    return std::strcmp(word, "--help") == 0 || std::strcmp(word, "-h") == 0 ||
+           std::strcmp(word, "--version") == 0;
+}
+
+Parsed parse(const Program& program, int argc, const char* const* argv)
+{
+    Parsed parsed;
+    std::vector<const Option*> seen;
+    for (int i = 1; i < argc; ++i) {
+        const char* word = argv[i];
+        Item item;
+        item.word = word;
+        item.option = option_named(program, word);
+        if (item.option == nullptr) {
+            if (program.unknown != UnknownOption::keep &&
+                looks_like_option(program.unknown, word)) {
+                if (program.unknown == UnknownOption::refuse)
+                    throw UsageError(std::string("unknown option '") + word + "' (see --help)");
+                if (!is_request(word))
+                    parsed.warnings.push_back(std::string("unknown option ") + word + " ignored");
+                continue;
+            }
+            parsed.items.push_back(std::move(item));
+            continue;
+        }
+        const Option& option = *item.option;
+        if (option.repeat == Repeat::once) {
+            for (const Option* earlier : seen)
+                if (earlier == item.option)
+                    throw UsageError(std::string(option.name) + " given twice");
+            seen.push_back(item.option);
+        }
+        const int count = option.value == Value::none ? 0 : option.count;
+        for (int k = 0; k < count; ++k) {
+            if (i + 1 < argc && accepts(option.value, argv[i + 1])) {
+                item.values.push_back(argv[++i]);
+                continue;
+            }
+            if (option.value_required)
+                throw UsageError(std::string(option.name) +
+                                 (count == 1 ? " needs a value" : " needs two values"));
+            item.missing = true;
+            break;
+        }
+        parsed.items.push_back(std::move(item));
+    }
+    return parsed;
+}
+
+const char* version() { return project_version; }
+
+int answer_request(const Program& program, int argc, const char* const* argv, CheckedWriter& out)
+{
+    if (argc < 2)
+        return -1;
+    const char* first = argv[1];
+    if (std::strcmp(first, "--help") == 0 || std::strcmp(first, "-h") == 0) {
+        for (std::size_t i = 0; i < program.help_count; ++i)
+            out.line(program.help[i]);
+        for (std::size_t i = 0; i < program.help_tail_count; ++i)
+            out.line(program.help_tail[i]);
+        return out.finish(program.name);
+    }
+    if (std::strcmp(first, "--version") == 0) {
+        out.print("%s %s\n", program.name, version());
+        return out.finish(program.name);
+    }
+    return -1;
+}
+
+int fail(const Program& program, const std::string& message, int status, std::FILE* err)
+{
+    std::fprintf(err, "%s: %s\n", program.name, message.c_str());
+    return status;
+}
+
+int fail_plain(const Program& program, const char* prefix, const char* message, int status) noexcept
+{
+    std::fprintf(stderr, "%s: %s%s\n", program.name, prefix, message);
+    return status;
+}
+
+void warn(const Program& program, const std::string& message, std::FILE* err)
+{
+    std::fprintf(err, "%s: warning: %s\n", program.name, message.c_str());
+}
+
+int write_files(const Program& program, const std::vector<FileOutput>& outputs, std::FILE* err)
+{
+    // A target that a regular file must not replace (a directory, a device,
+    // a FIFO) stops the run before any file is written.
+    for (const FileOutput& output : outputs)
+        if (const std::string refusal = replacement_refusal(output.path); !refusal.empty())
+            return fail(program, "cannot write " + output.path + ": " + refusal, 1, err);
+    std::vector<std::unique_ptr<RemoveOnInterrupt>> cleanups;
+    std::vector<std::unique_ptr<AtomicFile>> files;
+    for (const FileOutput& output : outputs) {
+        const std::string temporary = process_temporary_name(output.path);
+        cleanups.push_back(std::make_unique<RemoveOnInterrupt>(temporary));
+        files.push_back(
+            std::make_unique<AtomicFile>(output.path, temporary, AtomicFile::Mode::binary));
+        files.back()->out().write(output.text->data(), output.text->size());
+        if (!files.back()->out().flush())
+            return fail(program,
+                        "cannot write " + output.path + ": " + files.back()->out().reason() +
+                            (outputs.size() > 1 ? " (no output file was replaced)" : ""),
+                        1, err);
+    }
+    for (std::size_t i = 0; i < files.size(); ++i)
+        if (!files[i]->commit())
+            return fail(program, "cannot write " + outputs[i].path + ": " + files[i]->reason(), 1,
+                        err);
+    return 0;
+}
+
+}  // namespace dn::cli

@@ -1,0 +1,17 @@
+#include "sn_fit/load.hpp"
+
+#include <utility>
+
+namespace sn_fit {
+
+Dataset load(const LoadRequest& request)
+{
+    Table table = read_table(request.table, request.columns, request.selection);
+    if (request.covariance.empty())
+        return Dataset(std::move(table));
+    const Eigen::MatrixXd matrix =
+        selected_covariance(read_covariance(request.covariance), table, request.covariance);
+    return Dataset(std::move(table), &matrix, request.covariance, request.kind);
+}
+
+}  // namespace sn_fit
