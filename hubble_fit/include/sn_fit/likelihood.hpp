@@ -35,9 +35,10 @@
 // the grid of its own redshifts, the bits the supernova fit gives
 // (fit.hpp's chi2).  Together the grid also breaks at the other probes'
 // redshifts, so the supernovae's and the BAO's chi^2 in a joint Likelihood
-// differ from their values alone by the quadrature's error: 1e-10 relative
-// at most, tests/hubble_fit/probes_test.cpp holds them to that (the
-// chronometers and Gdot/G give the same bits alone and together).
+// differ from their values alone by the quadrature's error: on the shipped
+// probes 2e-10 relative at most (beta, gamma in [-1, 1]; far less at the
+// stored records), and tests/hubble_fit/probes_test.cpp holds them to 1e-9.
+// The chronometers and Gdot/G give the same bits alone and together.
 #pragma once
 
 #include "sn_fit/dataset.hpp"

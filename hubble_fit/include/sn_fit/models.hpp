@@ -12,18 +12,18 @@
 // correctly rounded exp per power, where the literal c_z() / H_z() take five
 // correctly rounded powers.  The bits differ from c_z() / H_z() (and are the
 // same on every platform).  Largest distance from the literal c_z() / H_z()
-// and H_z(), in units in the last place, over every quadrature node and
-// redshift of the shipped data (the 40 bins, the 1048 rows, the BAO and
-// chronometer redshifts; tests/hubble_fit/probes_test.cpp prints them), for
-// the stored records and with beta, gamma drawn from [-3, 3]:
+// and H_z(), in units in the last place, over the 3762 quadrature nodes and
+// redshifts of the shipped data (the grids of the 40 bins, of the 1048 rows,
+// of the BAO and of the BAO with the bins; the BAO and chronometer
+// redshifts), measured by tests/hubble_fit/probes_test.cpp (it prints them):
 //
-//                                c/H    H
-//   first edition, stored          7    4
-//   micro-tuned, stored            7    4
-//   beta, gamma in [-3, 3]        30   14
+//                                              c/H    H
+//   both editions, stored records                5    3
+//   beta, gamma drawn from [-3, 3], 100 draws   11    7
 //
-// The test holds them to 8, 6, 36 and 18 ulps.  Relative to the value that
-// is below 4e-15, far below the quadrature's own error.
+// The test holds them to 8 and 6 ulps, and 36 and 18 ulps (the bounds
+// dn_model's tests hold Rates to over 0 <= z <= 2.5).  11 ulps are 2.5e-15
+// relative, far below the quadrature's own error.
 #pragma once
 
 #include <memory>
