@@ -228,7 +228,11 @@ void run_in_blocks(std::size_t count, unsigned threads,
 // The threads a batch of `count` chi^2 evaluations is worth: every core
 // (std::thread::hardware_concurrency(), at least 1) when the batch holds at
 // least min_rows_per_thread rows a core, fewer otherwise, 1 for small ones.
+// Measured on two shared cores (bench/python_likelihood.py): a thread costs
+// some 50 us to start, and the second core is often busy, so that a batch of
+// 16 rows (emcee's half of 32 walkers) ran 2 to 10 times slower split in
+// two, and batches of 1000 rows from 1.0 to 1.5 times faster.
 unsigned batch_threads(std::size_t count);
-inline constexpr std::size_t min_rows_per_thread = 4;
+inline constexpr std::size_t min_rows_per_thread = 64;
 
 }  // namespace sn_fit
