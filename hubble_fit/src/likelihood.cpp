@@ -129,8 +129,7 @@ std::vector<double> BaoProbe::distances(const Model& model, const std::vector<do
 ProbeChi2 BaoProbe::evaluate_with(const Model&, const std::vector<double>&, const ModelValues& at,
                                   double* w) const
 {
-    const Eigen::VectorXd t =
-        lower_.triangularView<Eigen::Lower>().solve(bao_distances(data_, at));
+    const Eigen::VectorXd t = lower_.triangularView<Eigen::Lower>().solve(bao_distances(data_, at));
     const ProbeChi2 fit = profile_scale(whitened_values_, t, w);
     return {fit.chi2, 1.0 / fit.nuisance};
 }
@@ -262,22 +261,31 @@ std::string Likelihood::keys() const
 std::vector<ProbeChi2> Likelihood::evaluate(const Model& model, const std::vector<double>& values,
                                             double* w) const
 {
-    // The one pass: c/H at every node and point, H at every point.
+    // The one pass: c/H at every node and point, H at every point, into
+    // buffers each thread keeps from call to call (a likelihood is shared
+    // between threads; the buffers are not).
+    struct Buffers {
+        std::vector<double> ratio, rate, comoving, ratio_of, rate_of;
+    };
+    thread_local Buffers buffers;
+    std::vector<double>& ratio = buffers.ratio;
+    std::vector<double>& rate = buffers.rate;
+    std::vector<double>& comoving = buffers.comoving;
+    std::vector<double>& ratio_of = buffers.ratio_of;
+    std::vector<double>& rate_of = buffers.rate_of;
     const std::size_t nodes = grid_.nodes.size();
-    std::vector<double> ratio(ratio_points_.z.size());
+    ratio.resize(ratio_points_.z.size());
     model.integrand(values, ratio_points_.z.data(), ratio_points_.log_z1.data(), ratio.size(),
                     ratio.data());
-    std::vector<double> rate(rate_points_.z.size());
+    rate.resize(rate_points_.z.size());
     model.hubble_rate(values, rate_points_.z.data(), rate_points_.log_z1.data(), rate.size(),
                       rate.data());
-    std::vector<double> comoving(grid_.row_panels.size());
+    comoving.resize(grid_.row_panels.size());
     if (!comoving.empty())
         detail::cumulative_integrals(grid_, ratio.data(), comoving.data());
 
     std::vector<ProbeChi2> parts;
     parts.reserve(probes_.size());
-    std::vector<double> ratio_of;
-    std::vector<double> rate_of;
     std::size_t offset = 0;
     for (std::size_t p = 0; p < probes_.size(); ++p) {
         ratio_of.clear();

@@ -24,8 +24,8 @@ public:
 
     // c / H = (c / H0) / sqrt(Om (1+z)^3 + (1 - Om)); (1+z)^3 as two
     // products, so that every platform gives the same bits.
-    void integrand(const std::vector<double>& values, const double* z, const double*,
-                   std::size_t n, double* out) const override
+    void integrand(const std::vector<double>& values, const double* z, const double*, std::size_t n,
+                   double* out) const override
     {
         const double Om = values[0];
         const double hubble_distance = speed_of_light / values[1];
@@ -82,8 +82,8 @@ public:
     }
     std::vector<std::string> default_free() const override { return {"beta", "gamma"}; }
 
-    void integrand(const std::vector<double>& values, const double*, const double* L,
-                   std::size_t n, double* out) const override
+    void integrand(const std::vector<double>& values, const double*, const double* L, std::size_t n,
+                   double* out) const override
     {
         const Rates rates(record(values));
         for (std::size_t i = 0; i < n; ++i)

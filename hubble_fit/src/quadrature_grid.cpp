@@ -120,8 +120,10 @@ QuadratureGrid quadrature_grid(const std::vector<double>& z)
 
 void cumulative_integrals(const QuadratureGrid& grid, const double* f, double* out)
 {
-    // The sums of the panels from z = 0 up, in ascending z.
-    std::vector<double> running(grid.panel_ends.size() + 1);
+    // The sums of the panels from z = 0 up, in ascending z, in a buffer
+    // each thread keeps from call to call.
+    thread_local std::vector<double> running;
+    running.resize(grid.panel_ends.size() + 1);
     running[0] = 0.0;
     std::size_t node = 0;
     for (std::size_t p = 0; p < grid.panel_ends.size(); ++p) {

@@ -30,8 +30,8 @@ struct Batch {
 // sn_fit::batch_threads(rows), otherwise a whole number >= 1.  Unknown names
 // raise InputError (as a dict of them would), anything else malformed a
 // TypeError or ValueError.
-inline Batch batch_of(const sn_fit::Model& model, const py::object& points,
-                      const py::object& names, const py::object& threads)
+inline Batch batch_of(const sn_fit::Model& model, const py::object& points, const py::object& names,
+                      const py::object& threads)
 {
     if (py::isinstance<py::str>(names) || !py::isinstance<py::sequence>(names)) {
         throw py::type_error("names must be a list of parameter names, such as ['beta', 'gamma']");

@@ -335,8 +335,8 @@ void check_edition_ulps(const sn_fit::Model& model, double (*c_z)(double, Params
         return p;
     };
     const auto [ratio, rate] = largest_ulps(model, stored, record(stored), c_z, H_z, nodes);
-    std::printf("%s, stored record, %zu nodes: c/H %.0f ulps, H %.0f ulps\n",
-                model.name().c_str(), nodes.size(), ratio, rate);
+    std::printf("%s, stored record, %zu nodes: c/H %.0f ulps, H %.0f ulps\n", model.name().c_str(),
+                nodes.size(), ratio, rate);
     EXPECT_LE(ratio, 8.0) << model.name();
     EXPECT_LE(rate, 6.0) << model.name();
 
@@ -366,9 +366,9 @@ void check_edition_ulps(const sn_fit::Model& model, double (*c_z)(double, Params
 TEST(ModelsThroughRates, StayWithinTheStatedUlpsOfTheLiteralFunctions)
 {
     const std::vector<double> nodes = data_nodes();
-    check_edition_ulps<dn_model::first_edition::KrelParams>(
-        *sn_fit::first_edition(), &dn_model::first_edition::c_z, &dn_model::first_edition::H_z,
-        nodes);
+    check_edition_ulps<dn_model::first_edition::KrelParams>(*sn_fit::first_edition(),
+                                                            &dn_model::first_edition::c_z,
+                                                            &dn_model::first_edition::H_z, nodes);
     check_edition_ulps<dn_model::micro_tuned::KrelParams>(
         *sn_fit::micro_tuned(), &dn_model::micro_tuned::c_z, &dn_model::micro_tuned::H_z, nodes);
 }
@@ -411,7 +411,8 @@ TEST(SharedPass, ProbesAloneAndTogether)
             const std::vector<sn_fit::ProbeChi2> together = joint.evaluate(*model, values);
             for (std::size_t p = 0; p < probes.size(); ++p) {
                 const sn_fit::ProbeChi2 alone = probes[p]->evaluate(*model, values);
-                const sn_fit::ProbeChi2 own = sn_fit::Likelihood({probes[p]}).evaluate(*model, values)[0];
+                const sn_fit::ProbeChi2 own =
+                    sn_fit::Likelihood({probes[p]}).evaluate(*model, values)[0];
                 EXPECT_EQ(alone.chi2, own.chi2);
                 const std::string key = probes[p]->key();
                 if (key == "cc" || key == "gdot") {
