@@ -4,7 +4,8 @@
 // Python; and of each probe alone, and of the supernovae's chi^2 on the
 // 1048-row table.  A small driver for `perf record` too.
 //
-//   joint_chi2 [SECONDS]     (default 2 s a row)
+//   joint_chi2 [SECONDS [joint]]     (default 2 s a row; `joint`: that row alone,
+//                                     for perf record)
 #include "sn_fit/dataset.hpp"
 #include "sn_fit/fit.hpp"
 #include "sn_fit/likelihood.hpp"
@@ -69,6 +70,8 @@ int main(int argc, char** argv)
                 rate([&](const std::vector<double>& v) { return joint.chi2(*model, v); }, points,
                      seconds, sink),
                 joint.ratio_nodes(), joint.rate_nodes());
+    if (argc > 2 && std::string(argv[2]) == "joint")
+        return sink == 0.0 ? 1 : 0;
     for (const auto& probe : probes) {
         const sn_fit::Likelihood alone({probe});
         std::printf("  alone, %-36s %10.0f /s   (%zu c/H and %zu H evaluations each)\n",
