@@ -80,8 +80,9 @@ int main(int argc, char** argv)
                          points, seconds, sink),
                     alone.ratio_nodes(), alone.rate_nodes());
     }
-    std::printf("  supernovae, the %zu-row table:              %10.0f /s\n", full.size(),
-                rate([&](const std::vector<double>& v) { return sn_fit::chi2(*model, v, full).chi2; },
-                     points, seconds, sink));
+    std::printf(
+        "  supernovae, the %zu-row table:              %10.0f /s\n", full.size(),
+        rate([&](const std::vector<double>& v) { return sn_fit::chi2(*model, v, full).chi2; },
+             points, seconds, sink));
     return sink == 0.0 ? 1 : 0;
 }
