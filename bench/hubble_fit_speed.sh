@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
-# Processor time (user + system, hyperfine's means) of one whole hubble_fit
-# run on the 1048-supernova Pantheon table, all five models (flat LCDM, both
-# editions stored and refitted), beside one whole run of
-# bench/hubble_fit_reference.py, which fits flat LCDM alone to the same
-# table with astropy and SciPy.  Prints both times and their ratio
-# (targets: hubble_fit at most 1 s, and at least 10 times faster), and the
-# reference's time for its fit alone, without Python's start and imports.
+# hubble_fit on the 1048-supernova Pantheon table against a lean astropy +
+# SciPy fit of flat LCDM (bench/hubble_fit_reference.py), two ways:
+#
+#  1. whole processes (hyperfine, processor time user + system): one
+#     hubble_fit run, all five models (flat LCDM, both editions stored and
+#     refitted), against one Python run of the reference; the Python run is
+#     mostly the interpreter's start and imports, so this figure compares
+#     process start-ups as much as fits, and is labelled so;
+#  2. in one process: dn_model.sn.fit of flat LCDM against the reference's
+#     fit on the same rows, in turns, the best of ROUNDS each: the same work.
 #
 # Usage: bench/hubble_fit_speed.sh [BUILD_DIR]
-#   BUILD_DIR  default build (needs bin/hubble_fit)
-# Environment: RUNS (default 10) of each.
+#   BUILD_DIR  default build (needs bin/hubble_fit and python/dn_model)
+# Environment: RUNS (default 10) whole runs of each, ROUNDS (default 5).
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -30,7 +33,7 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-echo "== hubble_fit (5 models) and astropy + SciPy (flat LCDM) on $(basename "$table"), $runs runs each"
+echo "== whole processes: hubble_fit (5 models) and Python + astropy + SciPy (flat LCDM), $runs runs each"
 hyperfine -N --warmup 2 --runs "$runs" --style none --export-json "$work/times.json" \
   "$program $table" "/usr/bin/python3 $reference $table"
 "$program" "$table" | sed -n '/^flat LCDM/p'
@@ -39,9 +42,10 @@ python3 - "$work/times.json" "$work/reference.txt" <<'PY'
 import json, re, sys
 ours, theirs = (r["user"] + r["system"] for r in json.load(open(sys.argv[1]))["results"])
 fit_alone = float(re.search(r"fit alone ([0-9.]+) s", open(sys.argv[2]).read()).group(1))
-print(f"   processor time, whole run: hubble_fit {ours:.3f} s (target: at most 1 s), "
-      f"astropy + SciPy {theirs:.3f} s")
-print(f"   ratio astropy + SciPy / hubble_fit: {theirs / ours:.1f} (target: at least 10)")
-print(f"   ratio of the reference's fit alone ({fit_alone:.3f} s) to the whole hubble_fit run: "
-      f"{fit_alone / ours:.1f}")
+print(f"   processor time of a whole process (start-up and imports included): "
+      f"hubble_fit {ours:.3f} s, Python + astropy + SciPy {theirs:.3f} s, ratio {theirs / ours:.1f}")
+print(f"   the reference's fit alone ({fit_alone:.3f} s) against the whole hubble_fit run "
+      f"(five models): {fit_alone / ours:.1f}")
 PY
+echo "== in one process: the same fit (flat LCDM, Om free) by dn_model.sn.fit and by astropy + SciPy"
+PYTHONPATH=$build/python /usr/bin/python3 "$reference" "$table" --in-process

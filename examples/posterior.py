@@ -10,12 +10,15 @@ figure.
 
 The likelihood is exp(-chi^2 / 2) with chi^2 the sum of the probes' chi^2,
 each probe's nuisance (M, 1/r_d, the scale of H) profiled out in closed form
-(dn_model.probes.Likelihood); the priors are flat on -3 < beta, gamma < 3.
+(dn_model.probes.Likelihood), evaluated for all walkers of a step in one
+batched call (emcee's vectorize=True); the priors are flat on
+-3 < beta, gamma < 3.
 The other parameters keep the stored record's values, so the exponents of G
 and c follow as n_G = alpha + beta and n_c = gamma * alpha.
 """
 import argparse
 import sys
+import time
 
 import emcee
 import matplotlib
@@ -29,11 +32,14 @@ from dn_model import first_edition, probes, sn  # noqa: E402
 PRIOR = (-3.0, 3.0)
 
 
-def log_posterior(theta, model, likelihood):
-    beta, gamma = theta
-    if not (PRIOR[0] < beta < PRIOR[1] and PRIOR[0] < gamma < PRIOR[1]):
-        return -np.inf
-    return -0.5 * likelihood.chi2(model, {"beta": beta, "gamma": gamma})
+def log_posterior(thetas, model, likelihood):
+    """log posterior of every walker at once (emcee's vectorize=True): one
+    batched call of the joint chi^2, its rows (beta, gamma)."""
+    thetas = np.asarray(thetas)
+    inside = np.all((thetas > PRIOR[0]) & (thetas < PRIOR[1]), axis=1)
+    result = np.full(len(thetas), -np.inf)
+    result[inside] = -0.5 * likelihood.chi2(model, thetas[inside], names=["beta", "gamma"])
+    return result
 
 
 def summary(name, values):
@@ -81,9 +87,12 @@ def main(argv):
 
     rng = np.random.default_rng(args.seed)
     walkers = start + 0.1 * width * rng.standard_normal((args.walkers, 2))
-    sampler = emcee.EnsembleSampler(args.walkers, 2, log_posterior, args=(model, likelihood))
+    sampler = emcee.EnsembleSampler(args.walkers, 2, log_posterior, args=(model, likelihood),
+                                    vectorize=True)
     sampler.random_state = np.random.RandomState(args.seed).get_state()
+    started = time.perf_counter()
     sampler.run_mcmc(walkers, args.steps)
+    sampling = time.perf_counter() - started
     burn = args.steps // 4 if args.burn is None else args.burn
     samples = sampler.get_chain(discard=burn, flat=True)
 
@@ -101,6 +110,7 @@ def main(argv):
         f"best fit chi2 = {best.chi2:.3f} (n = {best.n}, k = {best.k})",
     ]
     print("\n".join(lines))
+    print(f"sampling took {sampling:.2f} s wall")
     corner(samples, ["beta", "gamma"], start, "\n".join(lines), args.output)
     print(f"saved {args.output}")
 

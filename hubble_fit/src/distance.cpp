@@ -21,8 +21,8 @@ std::vector<double> moduli(const std::vector<double>& comoving, const std::vecto
 std::vector<double> comoving_integrals(const Model& model, const std::vector<double>& values,
                                        const detail::QuadratureGrid& grid)
 {
-    std::vector<double> f;
-    model.integrand(values, grid.nodes, f);
+    std::vector<double> f(grid.nodes.size());
+    model.integrand(values, grid.nodes.data(), grid.log_nodes.data(), f.size(), f.data());
     return detail::cumulative_integrals(grid, f);
 }
 

@@ -4,8 +4,12 @@
 
 #include "portable_math.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <exception>
 #include <limits>
+#include <map>
+#include <thread>
 
 namespace sn_fit {
 
@@ -36,14 +40,27 @@ Eigen::VectorXd vector_of(const std::vector<double>& v)
 
 double per_year(double hubble_rate) { return hubble_rate / km_per_Mpc * seconds_per_year; }
 
-ProbeChi2 SupernovaProbe::evaluate(const Model& model, const std::vector<double>& values,
-                                   double* w) const
+ProbeChi2 Probe::evaluate(const Model& model, const std::vector<double>& values, double* w) const
 {
-    const std::vector<double> mu = distance_moduli(model, values, *data_);
+    // Borrowed: an owner-less shared_ptr that only points.
+    const Likelihood alone({std::shared_ptr<const Probe>(std::shared_ptr<const Probe>(), this)});
+    return alone.evaluate(model, values, w)[0];
+}
+
+Demands SupernovaProbe::demands() const { return {data_->table().z, {}, {}}; }
+
+ProbeChi2 SupernovaProbe::evaluate_with(const Model&, const std::vector<double>&,
+                                        const ModelValues& at, double* w) const
+{
+    // r = m - mu with mu = log10_cr((zhel + 1) D) * 5 + 25, as distance.hpp
+    // gives it.
     const Table& table = data_->table();
-    Eigen::VectorXd r(static_cast<Eigen::Index>(mu.size()));
-    for (std::size_t i = 0; i < mu.size(); ++i)
-        r[static_cast<Eigen::Index>(i)] = table.mu[i] - mu[i];
+    Eigen::VectorXd r(static_cast<Eigen::Index>(table.z.size()));
+    for (std::size_t i = 0; i < table.z.size(); ++i) {
+        const double d_L = (table.zhel[i] + 1.0) * at.comoving[i];
+        const double mu = portable_math::log10_cr(d_L) * 5.0 + 25.0;
+        r[static_cast<Eigen::Index>(i)] = table.mu[i] - mu;
+    }
     const Eigen::VectorXd u = data_->whiten(r);
     const Eigen::VectorXd& e = data_->whitened_ones();
     // E = 1^T C^-1 1 is the data set's own, computed once.
@@ -56,8 +73,9 @@ ProbeChi2 SupernovaProbe::evaluate(const Model& model, const std::vector<double>
     return {A - (B * B) / E, M};
 }
 
-BaoProbe::BaoProbe(BaoData data) : data_(std::move(data)), grid_(detail::quadrature_grid(data_.z))
+BaoProbe::BaoProbe(BaoData data) : data_(std::move(data))
 {
+    detail::quadrature_grid(data_.z);  // the redshifts' checks, before anything is kept
     const Eigen::LLT<Eigen::MatrixXd> llt(data_.covariance);
     if (llt.info() != Eigen::Success)
         throw InputError(data_.cov_source + ": not positive definite");
@@ -65,78 +83,156 @@ BaoProbe::BaoProbe(BaoData data) : data_(std::move(data)), grid_(detail::quadrat
     whitened_values_ = lower_.triangularView<Eigen::Lower>().solve(vector_of(data_.value));
 }
 
-std::vector<double> BaoProbe::distances(const Model& model, const std::vector<double>& values) const
+Demands BaoProbe::demands() const { return {data_.z, data_.z, {}}; }
+
+namespace {
+
+// D_M, D_H or D_V at each measurement, from D_M and D_H = c/H there.
+Eigen::VectorXd bao_distances(const BaoData& data, const ModelValues& at)
 {
-    std::vector<double> f;
-    model.integrand(values, grid_.nodes, f);
-    const std::vector<double> D_M = detail::cumulative_integrals(grid_, f);
-    std::vector<double> D_H;
-    model.integrand(values, data_.z, D_H);
-    std::vector<double> D(data_.z.size());
-    for (std::size_t i = 0; i < D.size(); ++i) {
-        switch (data_.quantity[i]) {
+    Eigen::VectorXd D(static_cast<Eigen::Index>(data.z.size()));
+    for (std::size_t i = 0; i < data.z.size(); ++i) {
+        const double D_M = at.comoving[i];
+        const double D_H = at.ratio[i];
+        double value = 0.0;
+        switch (data.quantity[i]) {
             case BaoQuantity::DM:
-                D[i] = D_M[i];
+                value = D_M;
                 break;
             case BaoQuantity::DH:
-                D[i] = D_H[i];
+                value = D_H;
                 break;
             case BaoQuantity::DV:
-                D[i] = portable_math::pow_cr((data_.z[i] * (D_M[i] * D_M[i])) * D_H[i], 1.0 / 3.0);
+                value = portable_math::pow_cr((data.z[i] * (D_M * D_M)) * D_H, 1.0 / 3.0);
                 break;
         }
+        D[static_cast<Eigen::Index>(i)] = value;
     }
     return D;
 }
 
-ProbeChi2 BaoProbe::evaluate(const Model& model, const std::vector<double>& values, double* w) const
+}  // namespace
+
+std::vector<double> BaoProbe::distances(const Model& model, const std::vector<double>& values) const
 {
-    const Eigen::VectorXd t =
-        lower_.triangularView<Eigen::Lower>().solve(vector_of(distances(model, values)));
+    // The values of a pass of this probe alone, as evaluate() takes them.
+    const detail::QuadratureGrid grid = detail::quadrature_grid(data_.z);
+    std::vector<double> f(grid.nodes.size());
+    model.integrand(values, grid.nodes.data(), grid.log_nodes.data(), f.size(), f.data());
+    const std::vector<double> D_M = detail::cumulative_integrals(grid, f);
+    std::vector<double> D_H;
+    model.integrand(values, data_.z, D_H);
+    const Eigen::VectorXd D = bao_distances(data_, {D_M.data(), D_H.data(), nullptr});
+    return std::vector<double>(D.data(), D.data() + D.size());
+}
+
+ProbeChi2 BaoProbe::evaluate_with(const Model&, const std::vector<double>&, const ModelValues& at,
+                                  double* w) const
+{
+    const Eigen::VectorXd t = lower_.triangularView<Eigen::Lower>().solve(bao_distances(data_, at));
     const ProbeChi2 fit = profile_scale(whitened_values_, t, w);
     return {fit.chi2, 1.0 / fit.nuisance};
 }
 
-ProbeChi2 ChronometerProbe::evaluate(const Model& model, const std::vector<double>& values,
-                                     double* w) const
+// H at each measurement, then H(0).
+Demands ChronometerProbe::demands() const
 {
-    std::vector<double> H;
-    model.hubble_rate(values, data_.z, H);
-    const auto n = static_cast<Eigen::Index>(H.size());
+    Demands d{{}, {}, data_.z};
+    d.rate_z.push_back(0.0);
+    return d;
+}
+
+ProbeChi2 ChronometerProbe::evaluate_with(const Model&, const std::vector<double>&,
+                                          const ModelValues& at, double* w) const
+{
+    const auto n = static_cast<Eigen::Index>(data_.z.size());
     Eigen::VectorXd u(n);
     Eigen::VectorXd t(n);
     for (Eigen::Index i = 0; i < n; ++i) {
         const auto j = static_cast<std::size_t>(i);
         u[i] = data_.H[j] / data_.sigma[j];
-        t[i] = H[j] / data_.sigma[j];
+        t[i] = at.rate[j] / data_.sigma[j];
     }
     const ProbeChi2 fit = profile_scale(u, t, w);
-    std::vector<double> H0;
-    model.hubble_rate(values, {0.0}, H0);
-    return {fit.chi2, fit.nuisance * H0[0]};
+    return {fit.chi2, fit.nuisance * at.rate[data_.z.size()]};
 }
+
+namespace {
+
+double gdot_of(const Model& model, const std::vector<double>& values, double H0)
+{
+    return 0.0 - per_year(H0) * model.log_G_slope(values);
+}
+
+}  // namespace
 
 double GdotProbe::prediction(const Model& model, const std::vector<double>& values)
 {
     std::vector<double> H0;
     model.hubble_rate(values, {0.0}, H0);
-    return 0.0 - per_year(H0[0]) * model.log_G_slope(values);
+    return gdot_of(model, values, H0[0]);
 }
 
-ProbeChi2 GdotProbe::evaluate(const Model& model, const std::vector<double>& values,
-                              double* w) const
+Demands GdotProbe::demands() const { return {{}, {}, {0.0}}; }
+
+ProbeChi2 GdotProbe::evaluate_with(const Model& model, const std::vector<double>& values,
+                                   const ModelValues& at, double* w) const
 {
-    const double pull = (prediction(model, values) - data_.value) / data_.sigma;
+    const double pull = (gdot_of(model, values, at.rate[0]) - data_.value) / data_.sigma;
     if (w != nullptr)
         w[0] = pull;
     return {pull * pull, std::numeric_limits<double>::quiet_NaN()};
 }
 
+namespace {
+
+// The index of each z among the distinct ones, which are appended to
+// `points` as they first come.
+std::vector<std::size_t> point_indices(const std::vector<double>& z, std::vector<double>& points,
+                                       std::map<double, std::size_t>& known)
+{
+    std::vector<std::size_t> indices;
+    for (const double x : z) {
+        const auto found = known.find(x);
+        if (found != known.end()) {
+            indices.push_back(found->second);
+        } else {
+            known.emplace(x, points.size());
+            indices.push_back(points.size());
+            points.push_back(x);
+        }
+    }
+    return indices;
+}
+
+}  // namespace
+
 Likelihood::Likelihood(std::vector<std::shared_ptr<const Probe>> probes)
     : probes_(std::move(probes))
 {
-    for (const auto& probe : probes_)
+    std::vector<double> comoving_z;
+    std::vector<double> ratio_z;
+    std::vector<double> rate_z;
+    std::map<double, std::size_t> ratio_known;
+    std::map<double, std::size_t> rate_known;
+    for (const auto& probe : probes_) {
         size_ += probe->size();
+        const Demands d = probe->demands();
+        comoving_offset_.push_back(comoving_z.size());
+        comoving_z.insert(comoving_z.end(), d.comoving_z.begin(), d.comoving_z.end());
+        ratio_index_.push_back(point_indices(d.ratio_z, ratio_z, ratio_known));
+        rate_index_.push_back(point_indices(d.rate_z, rate_z, rate_known));
+    }
+    if (!comoving_z.empty())
+        grid_ = detail::quadrature_grid(comoving_z);
+    // c/H at the grid's nodes, then at the points asked for.
+    ratio_points_.z = grid_.nodes;
+    ratio_points_.log_z1 = grid_.log_nodes;
+    const Nodes extra = nodes_of(ratio_z);
+    ratio_points_.z.insert(ratio_points_.z.end(), extra.z.begin(), extra.z.end());
+    ratio_points_.log_z1.insert(ratio_points_.log_z1.end(), extra.log_z1.begin(),
+                                extra.log_z1.end());
+    rate_points_ = nodes_of(rate_z);
 }
 
 Likelihood Likelihood::of(const Dataset& data)
@@ -165,11 +261,44 @@ std::string Likelihood::keys() const
 std::vector<ProbeChi2> Likelihood::evaluate(const Model& model, const std::vector<double>& values,
                                             double* w) const
 {
+    // The one pass: c/H at every node and point, H at every point, into
+    // buffers each thread keeps from call to call (a likelihood is shared
+    // between threads; the buffers are not).
+    struct Buffers {
+        std::vector<double> ratio, rate, comoving, ratio_of, rate_of;
+    };
+    thread_local Buffers buffers;
+    std::vector<double>& ratio = buffers.ratio;
+    std::vector<double>& rate = buffers.rate;
+    std::vector<double>& comoving = buffers.comoving;
+    std::vector<double>& ratio_of = buffers.ratio_of;
+    std::vector<double>& rate_of = buffers.rate_of;
+    const std::size_t nodes = grid_.nodes.size();
+    ratio.resize(ratio_points_.z.size());
+    model.integrand(values, ratio_points_.z.data(), ratio_points_.log_z1.data(), ratio.size(),
+                    ratio.data());
+    rate.resize(rate_points_.z.size());
+    model.hubble_rate(values, rate_points_.z.data(), rate_points_.log_z1.data(), rate.size(),
+                      rate.data());
+    comoving.resize(grid_.row_panels.size());
+    if (!comoving.empty())
+        detail::cumulative_integrals(grid_, ratio.data(), comoving.data());
+
     std::vector<ProbeChi2> parts;
+    parts.reserve(probes_.size());
     std::size_t offset = 0;
-    for (const auto& probe : probes_) {
-        parts.push_back(probe->evaluate(model, values, w == nullptr ? nullptr : w + offset));
-        offset += probe->size();
+    for (std::size_t p = 0; p < probes_.size(); ++p) {
+        ratio_of.clear();
+        for (const std::size_t i : ratio_index_[p])
+            ratio_of.push_back(ratio[nodes + i]);
+        rate_of.clear();
+        for (const std::size_t i : rate_index_[p])
+            rate_of.push_back(rate[i]);
+        const ModelValues at{comoving.data() + comoving_offset_[p], ratio_of.data(),
+                             rate_of.data()};
+        parts.push_back(
+            probes_[p]->evaluate_with(model, values, at, w == nullptr ? nullptr : w + offset));
+        offset += probes_[p]->size();
     }
     return parts;
 }
@@ -180,6 +309,42 @@ double Likelihood::chi2(const Model& model, const std::vector<double>& values) c
     for (const ProbeChi2& part : evaluate(model, values))
         sum += part.chi2;
     return sum;
+}
+
+void run_in_blocks(std::size_t count, unsigned threads,
+                   const std::function<void(std::size_t, std::size_t)>& work)
+{
+    if (threads <= 1 || count <= 1) {
+        if (count > 0)
+            work(0, count);
+        return;
+    }
+    const std::size_t blocks = std::min<std::size_t>(threads, count);
+    std::vector<std::exception_ptr> errors(blocks);
+    std::vector<std::thread> pool;
+    pool.reserve(blocks - 1);
+    const auto block = [&](std::size_t b) {
+        try {
+            work(count * b / blocks, count * (b + 1) / blocks);
+        } catch (...) {
+            errors[b] = std::current_exception();
+        }
+    };
+    for (std::size_t b = 1; b < blocks; ++b)
+        pool.emplace_back(block, b);
+    block(0);
+    for (std::thread& t : pool)
+        t.join();
+    for (const std::exception_ptr& error : errors)
+        if (error)
+            std::rethrow_exception(error);
+}
+
+unsigned batch_threads(std::size_t count)
+{
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t worth = count / min_rows_per_thread;
+    return static_cast<unsigned>(std::max<std::size_t>(1, std::min<std::size_t>(cores, worth)));
 }
 
 }  // namespace sn_fit

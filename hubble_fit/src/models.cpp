@@ -3,6 +3,8 @@
 #include "sn_fit/input_error.hpp"
 
 #include "dn_model.hpp"
+#include "dn_model/rates.hpp"
+#include "portable_math.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -22,14 +24,13 @@ public:
 
     // c / H = (c / H0) / sqrt(Om (1+z)^3 + (1 - Om)); (1+z)^3 as two
     // products, so that every platform gives the same bits.
-    void integrand(const std::vector<double>& values, const std::vector<double>& z,
-                   std::vector<double>& out) const override
+    void integrand(const std::vector<double>& values, const double* z, const double*, std::size_t n,
+                   double* out) const override
     {
         const double Om = values[0];
         const double hubble_distance = speed_of_light / values[1];
         const double Ode = 1.0 - Om;
-        out.resize(z.size());
-        for (std::size_t i = 0; i < z.size(); ++i) {
+        for (std::size_t i = 0; i < n; ++i) {
             const double x = z[i] + 1.0;
             const double E = std::sqrt(Om * ((x * x) * x) + Ode);
             out[i] = hubble_distance / E;
@@ -37,13 +38,12 @@ public:
     }
 
     // H = H0 sqrt(Om (1+z)^3 + (1 - Om))
-    void hubble_rate(const std::vector<double>& values, const std::vector<double>& z,
-                     std::vector<double>& out) const override
+    void hubble_rate(const std::vector<double>& values, const double* z, const double*,
+                     std::size_t n, double* out) const override
     {
         const double Om = values[0];
         const double Ode = 1.0 - Om;
-        out.resize(z.size());
-        for (std::size_t i = 0; i < z.size(); ++i) {
+        for (std::size_t i = 0; i < n; ++i) {
             const double x = z[i] + 1.0;
             out[i] = values[1] * std::sqrt(Om * ((x * x) * x) + Ode);
         }
@@ -56,20 +56,18 @@ private:
 };
 
 // A dn_model edition: its record as a vector of doubles, field by field in
-// the record's order, and c_z / H_z as the library computes them.
-template <class Params>
+// the record's order, and c/H and H from the library's Rates.
+template <class Params, class Rates>
 class Edition final : public Model {
 public:
     using Field = double Params::*;
 
     Edition(std::string name, std::vector<std::string> names, std::vector<Field> fields,
-            Params stored, double (*c_z)(double, Params), double (*H_z)(double, Params))
+            Params stored)
         : name_(std::move(name)),
           names_(std::move(names)),
           fields_(std::move(fields)),
-          stored_(stored),
-          c_z_(c_z),
-          H_z_(H_z)
+          stored_(stored)
     {
     }
 
@@ -84,22 +82,20 @@ public:
     }
     std::vector<std::string> default_free() const override { return {"beta", "gamma"}; }
 
-    void integrand(const std::vector<double>& values, const std::vector<double>& z,
-                   std::vector<double>& out) const override
+    void integrand(const std::vector<double>& values, const double*, const double* L, std::size_t n,
+                   double* out) const override
     {
-        const Params p = record(values);
-        out.resize(z.size());
-        for (std::size_t i = 0; i < z.size(); ++i)
-            out[i] = c_z_(z[i], p) / H_z_(z[i], p);
+        const Rates rates(record(values));
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] = rates.c_over_H_of_log(L[i]);
     }
 
-    void hubble_rate(const std::vector<double>& values, const std::vector<double>& z,
-                     std::vector<double>& out) const override
+    void hubble_rate(const std::vector<double>& values, const double*, const double* L,
+                     std::size_t n, double* out) const override
     {
-        const Params p = record(values);
-        out.resize(z.size());
-        for (std::size_t i = 0; i < z.size(); ++i)
-            out[i] = H_z_(z[i], p);
+        const Rates rates(record(values));
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] = rates.H_of_log(L[i]);
     }
 
     // G = ((Omega k^2) r0) / s with Omega = Omega0 (1+z)^alpha and
@@ -123,11 +119,34 @@ private:
     std::vector<std::string> names_;
     std::vector<Field> fields_;
     Params stored_;
-    double (*c_z_)(double, Params);
-    double (*H_z_)(double, Params);
 };
 
 }  // namespace
+
+Nodes nodes_of(std::vector<double> z)
+{
+    Nodes nodes{std::move(z), {}};
+    nodes.log_z1.reserve(nodes.z.size());
+    for (const double x : nodes.z)
+        nodes.log_z1.push_back(portable_math::log_cr(x + 1.0));
+    return nodes;
+}
+
+void Model::integrand(const std::vector<double>& values, const std::vector<double>& z,
+                      std::vector<double>& out) const
+{
+    const Nodes nodes = nodes_of(z);
+    out.resize(z.size());
+    integrand(values, nodes.z.data(), nodes.log_z1.data(), z.size(), out.data());
+}
+
+void Model::hubble_rate(const std::vector<double>& values, const std::vector<double>& z,
+                        std::vector<double>& out) const
+{
+    const Nodes nodes = nodes_of(z);
+    out.resize(z.size());
+    hubble_rate(values, nodes.z.data(), nodes.log_z1.data(), z.size(), out.data());
+}
 
 std::unique_ptr<Model> flat_lcdm() { return std::make_unique<FlatLcdm>(); }
 
@@ -135,26 +154,26 @@ std::unique_ptr<Model> first_edition()
 {
     namespace e = dn_model::first_edition;
     using P = e::KrelParams;
-    return std::make_unique<Edition<P>>(
+    return std::make_unique<Edition<P, e::Rates>>(
         "first edition",
         std::vector<std::string>{"k", "r0", "Omega0", "s0", "alpha", "beta", "gamma", "c0", "H0",
                                  "M"},
         std::vector<double P::*>{&P::k, &P::r0, &P::Omega0, &P::s0, &P::alpha, &P::beta, &P::gamma,
                                  &P::c0, &P::H0, &P::M},
-        e::generate_krel_params(), &e::c_z, &e::H_z);
+        e::generate_krel_params());
 }
 
 std::unique_ptr<Model> micro_tuned()
 {
     namespace e = dn_model::micro_tuned;
     using P = e::KrelParams;
-    return std::make_unique<Edition<P>>(
+    return std::make_unique<Edition<P, e::Rates>>(
         "micro-tuned edition",
         std::vector<std::string>{"k", "r0", "Omega0", "s0", "alpha", "beta", "gamma", "c0", "H0",
                                  "Om_m", "Om_de", "n_G", "n_c", "n_H"},
         std::vector<double P::*>{&P::k, &P::r0, &P::Omega0, &P::s0, &P::alpha, &P::beta, &P::gamma,
                                  &P::c0, &P::H0, &P::Om_m, &P::Om_de, &P::n_G, &P::n_c, &P::n_H},
-        e::generate_krel_params(), &e::c_z, &e::H_z);
+        e::generate_krel_params());
 }
 
 std::size_t parameter_index(const Model& model, const std::string& name)

@@ -112,12 +112,19 @@ QuadratureGrid quadrature_grid(const std::vector<double>& z)
         }
         grid.row_panels[i] = grid.panel_ends.size();
     }
+    grid.log_nodes.reserve(grid.nodes.size());
+    for (const double x : grid.nodes)
+        grid.log_nodes.push_back(portable_math::log_cr(x + 1.0));
     return grid;
 }
 
-std::vector<double> cumulative_integrals(const QuadratureGrid& grid, const std::vector<double>& f)
+void cumulative_integrals(const QuadratureGrid& grid, const double* f, double* out)
 {
-    std::vector<double> running(grid.panel_ends.size() + 1, 0.0);
+    // The sums of the panels from z = 0 up, in ascending z, in a buffer
+    // each thread keeps from call to call.
+    thread_local std::vector<double> running;
+    running.resize(grid.panel_ends.size() + 1);
+    running[0] = 0.0;
     std::size_t node = 0;
     for (std::size_t p = 0; p < grid.panel_ends.size(); ++p) {
         double panel = 0.0;
@@ -125,9 +132,14 @@ std::vector<double> cumulative_integrals(const QuadratureGrid& grid, const std::
             panel += grid.weights[node] * f[node];
         running[p + 1] = running[p] + panel;
     }
+    for (std::size_t i = 0; i < grid.row_panels.size(); ++i)
+        out[i] = running[grid.row_panels[i]];
+}
+
+std::vector<double> cumulative_integrals(const QuadratureGrid& grid, const std::vector<double>& f)
+{
     std::vector<double> integrals(grid.row_panels.size());
-    for (std::size_t i = 0; i < integrals.size(); ++i)
-        integrals[i] = running[grid.row_panels[i]];
+    cumulative_integrals(grid, f.data(), integrals.data());
     return integrals;
 }
 

@@ -50,18 +50,19 @@ Rates::Rates(const KrelParams& p)
 double Rates::c(double z) const { return light_speed(log_cr(z + 1.0), n_c_, c0_, c_unit_); }
 
 // H = sqrt(((G0 * 0.3) * exp(n_m * L) + 0.7) * (H0 * H0))
-double Rates::H(double z) const
+double Rates::H_of_log(double L) const
 {
-    const double L = log_cr(z + 1.0);
     return std::sqrt((matter_ * exp_cr(n_m_ * L) + dark_energy_density) * H0_square_);
 }
 
-double Rates::c_over_H(double z) const
+double Rates::c_over_H_of_log(double L) const
 {
-    const double L = log_cr(z + 1.0);
-    const double H = std::sqrt((matter_ * exp_cr(n_m_ * L) + dark_energy_density) * H0_square_);
-    return light_speed(L, n_c_, c0_, c_unit_) / H;
+    return light_speed(L, n_c_, c0_, c_unit_) / H_of_log(L);
 }
+
+double Rates::H(double z) const { return H_of_log(log_cr(z + 1.0)); }
+
+double Rates::c_over_H(double z) const { return c_over_H_of_log(log_cr(z + 1.0)); }
 
 }  // namespace first_edition
 
@@ -81,18 +82,19 @@ Rates::Rates(const KrelParams& p)
 double Rates::c(double z) const { return light_speed(log_cr(z + 1.0), n_c_, c0_, c_unit_); }
 
 // H = sqrt((exp(n_m * L) * Om_m + Om_de) * (H0 * H0))
-double Rates::H(double z) const
+double Rates::H_of_log(double L) const
 {
-    const double L = log_cr(z + 1.0);
     return std::sqrt((exp_cr(n_m_ * L) * Om_m_ + Om_de_) * H0_square_);
 }
 
-double Rates::c_over_H(double z) const
+double Rates::c_over_H_of_log(double L) const
 {
-    const double L = log_cr(z + 1.0);
-    const double H = std::sqrt((exp_cr(n_m_ * L) * Om_m_ + Om_de_) * H0_square_);
-    return light_speed(L, n_c_, c0_, c_unit_) / H;
+    return light_speed(L, n_c_, c0_, c_unit_) / H_of_log(L);
 }
+
+double Rates::H(double z) const { return H_of_log(log_cr(z + 1.0)); }
+
+double Rates::c_over_H(double z) const { return c_over_H_of_log(log_cr(z + 1.0)); }
 
 }  // namespace micro_tuned
 

@@ -1,6 +1,7 @@
 // dn_model.probes: the probes of hubble_fit beside the supernovae (BAO,
 // cosmic chronometers, Gdot/G) and the joint chi^2 over any of them, each
 // probe's nuisance profiled out in closed form.
+#include "batch.hpp"
 #include "editions.hpp"
 #include "parameter_values.hpp"
 
@@ -167,13 +168,32 @@ void bind_probes(py::module_& m)
         .def("__len__", &Likelihood::size)
         .def(
             "chi2",
-            [](const Likelihood& l, const ModelPtr& model, const py::object& params) {
+            [](const Likelihood& l, const ModelPtr& model, const py::object& params,
+               const py::object& names, const py::object& threads) -> py::object {
+                if (!names.is_none()) {
+                    const Batch batch = batch_of(*model, params, names, threads);
+                    return run_batch(batch, [&](const std::vector<double>& values) {
+                        return l.chi2(*model, values);
+                    });
+                }
                 const std::vector<double> values = parameter_values(*model, params);
-                py::gil_scoped_release unlocked;
-                return l.chi2(*model, values);
+                double chi2 = 0.0;
+                {
+                    py::gil_scoped_release unlocked;
+                    chi2 = l.chi2(*model, values);
+                }
+                return py::float_(chi2);
             },
-            py::arg("model"), py::arg("params") = py::none(),
-            "The joint chi^2: the sum of every probe's, each at its best nuisance.")
+            py::arg("model"), py::arg("params") = py::none(), py::kw_only(),
+            py::arg("names") = py::none(), py::arg("threads") = py::none(),
+            "The joint chi^2: the sum of every probe's, each at its best nuisance, from one\n"
+            "pass of the model over the union of the probes' redshifts.\n\n"
+            "A batch, as emcee's vectorize=True passes it: with names=['beta', 'gamma'], params\n"
+            "is a 2-d array with a column for each name and a point in each row (the other\n"
+            "parameters at their stored values), and the result an array of one chi^2 a row,\n"
+            "each the bits of chi2(model, dict(zip(names, row))).  The rows are evaluated with\n"
+            "the GIL released, split over threads (None: every core when the batch holds 64\n"
+            "rows a core or more; 1: in the calling thread alone).")
         .def(
             "parts",
             [](const Likelihood& l, const ModelPtr& model, const py::object& params) {

@@ -1,6 +1,7 @@
 // dn_model.sn: the supernova fit of hubble_fit (library sn_fit) from
 // Python.  Its InputError arrives as dn_model.sn.InputError, a ValueError
 // with the same message hubble_fit prints after "hubble_fit: ".
+#include "batch.hpp"
 #include "editions.hpp"
 #include "parameter_values.hpp"
 
@@ -14,8 +15,11 @@
 #include <pybind11/eigen.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <utility>
 
 namespace dn_python {
 
@@ -588,20 +592,92 @@ void bind_models(py::module_& m)
         });
 }
 
+// The bits of a double, as a key that orders NaN too.
+std::uint64_t bits_of(double x)
+{
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &x, sizeof bits);
+    return bits;
+}
+
+// flat_lcdm_distance_modulus over broadcast arrays: every z checked first,
+// then one pass (sn_fit::distance_moduli) for the redshifts of each
+// distinct (Om, H0), which is one pass when Om and H0 are numbers.
+py::object flat_lcdm_moduli(const py::object& z, const py::object& Om, const py::object& H0)
+{
+    std::array<DoubleArray, 3> inputs{real_array(z, "z"), real_array(Om, "Om"),
+                                      real_array(H0, "H0")};
+    const bool all_numbers = is_number(z) && is_number(Om) && is_number(H0);
+    inputs = broadcast(std::move(inputs));
+    std::vector<py::ssize_t> shape(inputs[0].shape(), inputs[0].shape() + inputs[0].ndim());
+    py::array_t<double> result(shape);
+    const auto count = static_cast<std::size_t>(result.size());
+    const double* zs = inputs[0].data();
+    const double* oms = inputs[1].data();
+    const double* h0s = inputs[2].data();
+    double* out = result.mutable_data();
+    {
+        py::gil_scoped_release unlocked;
+        for (std::size_t i = 0; i < count; ++i) {
+            sn_fit::check_redshift(zs[i], "flat_lcdm_distance_modulus: ");
+        }
+        std::map<std::pair<std::uint64_t, std::uint64_t>, std::vector<std::size_t>> groups;
+        for (std::size_t i = 0; i < count; ++i) {
+            groups[{bits_of(oms[i]), bits_of(h0s[i])}].push_back(i);
+        }
+        const std::unique_ptr<Model> lcdm = sn_fit::flat_lcdm();
+        std::vector<double> group_z;
+        for (const auto& group : groups) {
+            const std::vector<std::size_t>& rows = group.second;
+            group_z.clear();
+            for (const std::size_t i : rows) {
+                group_z.push_back(zs[i]);
+            }
+            const std::vector<double> mu =
+                sn_fit::distance_moduli(*lcdm, {oms[rows[0]], h0s[rows[0]]}, group_z);
+            for (std::size_t k = 0; k < rows.size(); ++k) {
+                out[rows[k]] = mu[k];
+            }
+        }
+    }
+    if (all_numbers) {
+        return py::cast(out[0]);
+    }
+    return std::move(result);
+}
+
 void bind_fits(py::module_& m)
 {
     m.def(
         "chi2",
-        [](const ModelPtr& model, const py::object& params, const Dataset& data) {
+        [](const ModelPtr& model, const py::object& params, const Dataset& data,
+           const py::object& names, const py::object& threads) -> py::object {
+            if (!names.is_none()) {
+                const Batch batch = batch_of(*model, params, names, threads);
+                return run_batch(batch, [&](const std::vector<double>& values) {
+                    return sn_fit::chi2(*model, values, data).chi2;
+                });
+            }
             const std::vector<double> values = values_of(*model, params);
-            py::gil_scoped_release unlocked;
-            return sn_fit::chi2(*model, values, data).chi2;
+            double chi2 = 0.0;
+            {
+                py::gil_scoped_release unlocked;
+                chi2 = sn_fit::chi2(*model, values, data).chi2;
+            }
+            return py::float_(chi2);
         },
-        py::arg("model"), py::arg("params"), py::arg("dataset"),
+        py::arg("model"), py::arg("params"), py::arg("dataset"), py::kw_only(),
+        py::arg("names") = py::none(), py::arg("threads") = py::none(),
         "chi^2 = A - B^2 / E with M marginalised (r = mu - mu_model, A = r^T C^-1 r,\n"
         "B = 1^T C^-1 r, E = 1^T C^-1 1); dimensionless.\n\n"
         "params: None (the stored values), a dict or a KrelParams (the named values over\n"
-        "the stored ones) or a sequence of every parameter's value.");
+        "the stored ones) or a sequence of every parameter's value.\n\n"
+        "A batch, as emcee's vectorize=True passes it: with names=['beta', 'gamma'], params\n"
+        "is a 2-d array with a column for each name and a point in each row (the other\n"
+        "parameters at their stored values), and the result an array of one chi^2 a row,\n"
+        "each the bits of chi2(model, dict(zip(names, row)), dataset).  The rows are\n"
+        "evaluated with the GIL released, split over threads (None: every core when the\n"
+        "batch holds 64 rows a core or more; 1: in the calling thread alone).");
     m.def(
         "best_M",
         [](const ModelPtr& model, const py::object& params, const Dataset& data) {
@@ -644,20 +720,16 @@ void bind_fits(py::module_& m)
         "Gauss-Legendre quadrature (not the library's 1000-interval trapezoid rule).\n\n"
         "z: a 1-d array with every value in 0 < z <= 1100; z <= 0, NaN, infinities and\n"
         "larger z raise InputError (a ValueError) naming the value.");
-    m.def(
-        "flat_lcdm_distance_modulus",
-        [](const py::object& z, const py::object& Om, const py::object& H0) {
-            return elementwise<double, 3>(
-                {{{"z", z}, {"Om", Om}, {"H0", H0}}}, [](const std::array<double, 3>& v) {
-                    return sn_fit::flat_lcdm_distance_modulus(v[0], v[1], v[2]);
-                });
-        },
-        py::arg("z"), py::arg("Om"), py::arg("H0") = 70.0,
-        "Flat LambdaCDM's distance modulus, mag, at z (zhel = z) for Om and H0 in km/s/Mpc.\n\n"
-        "Arguments broadcast as in NumPy.  Every z must lie in 0 < z <= 1100: z <= 0, NaN,\n"
-        "infinities and larger z raise InputError (a ValueError) naming the value, as\n"
-        "distance_moduli does.  (The editions' own distance_modulus functions validate\n"
-        "nothing: -inf at z = 0, NaN below.)");
+    m.def("flat_lcdm_distance_modulus", &flat_lcdm_moduli, py::arg("z"), py::arg("Om"),
+          py::arg("H0") = 70.0,
+          "Flat LambdaCDM's distance modulus, mag, at z (zhel = z) for Om and H0 in km/s/Mpc.\n\n"
+          "Arguments broadcast as in NumPy.  One cumulative quadrature over the distinct\n"
+          "redshifts of each distinct (Om, H0), as distance_moduli takes it: a value depends\n"
+          "on the other redshifts of the call by the quadrature's error only (far below\n"
+          "1e-10 mag).  Every z must lie in 0 < z <= 1100: z <= 0, NaN, infinities and\n"
+          "larger z raise InputError (a ValueError) naming the value, before anything is\n"
+          "computed, as distance_moduli does.  (The editions' own distance_modulus\n"
+          "functions validate nothing: -inf at z = 0, NaN below.)");
 }
 
 }  // namespace

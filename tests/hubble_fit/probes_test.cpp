@@ -10,11 +10,15 @@
 #include <Eigen/Cholesky>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <random>
+#include <stdexcept>
 #include <string>
+#include <type_traits>
 
 namespace {
 
@@ -287,3 +291,210 @@ TEST(Confrontation, EveryShippedProbe)
 }
 
 }  // namespace
+
+namespace {
+
+// Distance of x from the reference value y in units in the last place of y.
+double ulps(double x, double y)
+{
+    const double ulp = std::nextafter(std::fabs(y), INFINITY) - std::fabs(y);
+    return std::fabs(x - y) / ulp;
+}
+
+// Every quadrature node and every redshift of the shipped data: the grids
+// of the 40 bins, of the 1048 rows, of the BAO and of the BAO with the bins
+// (the joint grid), and the BAO and chronometer redshifts themselves.
+std::vector<double> data_nodes()
+{
+    const sn_fit::Dataset bins = sn_fit::shipped_binned_dataset();
+    const sn_fit::Table full =
+        sn_fit::read_table(sn_fit::shipped_data_directory() + "/lcparam_full_long.txt");
+    const sn_fit::BaoData bao = sn_fit::shipped_bao();
+    const sn_fit::ChronometerData cc = sn_fit::shipped_chronometers();
+    std::vector<double> joint = bins.table().z;
+    joint.insert(joint.end(), bao.z.begin(), bao.z.end());
+    std::vector<double> nodes = bao.z;
+    nodes.insert(nodes.end(), cc.z.begin(), cc.z.end());
+    nodes.push_back(0.0);
+    for (const std::vector<double>* z :
+         std::vector<const std::vector<double>*>{&bins.table().z, &full.z, &bao.z, &joint}) {
+        const std::vector<double> grid = sn_fit::detail::quadrature_grid(*z).nodes;
+        nodes.insert(nodes.end(), grid.begin(), grid.end());
+    }
+    return nodes;
+}
+
+// The largest distances of the model's c/H and H from the literal
+// c_z / H_z and H_z at these values.
+template <typename Params>
+std::pair<double, double> largest_ulps(const sn_fit::Model& model,
+                                       const std::vector<double>& values, const Params& p,
+                                       double (*c_z)(double, Params), double (*H_z)(double, Params),
+                                       const std::vector<double>& nodes)
+{
+    std::vector<double> ratio;
+    std::vector<double> rate;
+    model.integrand(values, nodes, ratio);
+    model.hubble_rate(values, nodes, rate);
+    double ratio_ulps = 0.0;
+    double rate_ulps = 0.0;
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        ratio_ulps = std::max(ratio_ulps, ulps(ratio[i], c_z(nodes[i], p) / H_z(nodes[i], p)));
+        rate_ulps = std::max(rate_ulps, ulps(rate[i], H_z(nodes[i], p)));
+    }
+    return {ratio_ulps, rate_ulps};
+}
+
+template <typename Params>
+void check_edition_ulps(const sn_fit::Model& model, double (*c_z)(double, Params),
+                        double (*H_z)(double, Params), const std::vector<double>& nodes)
+{
+    const std::vector<double> stored = model.stored_values();
+    const std::size_t beta = sn_fit::parameter_index(model, "beta");
+    const std::size_t gamma = sn_fit::parameter_index(model, "gamma");
+    // The record as the model builds it: its fields in the model's order.
+    const auto record = [&](const std::vector<double>& values) {
+        Params p{};
+        static_assert(std::is_trivially_copyable<Params>::value, "a record of doubles");
+        EXPECT_EQ(sizeof(Params), values.size() * sizeof(double));
+        std::memcpy(&p, values.data(), sizeof(Params));
+        return p;
+    };
+    const auto [ratio, rate] = largest_ulps(model, stored, record(stored), c_z, H_z, nodes);
+    std::printf("%s, stored record, %zu nodes: c/H %.0f ulps, H %.0f ulps\n", model.name().c_str(),
+                nodes.size(), ratio, rate);
+    EXPECT_LE(ratio, 8.0) << model.name();
+    EXPECT_LE(rate, 6.0) << model.name();
+
+    std::mt19937_64 random(27);
+    std::uniform_real_distribution<double> exponent(-3.0, 3.0);
+    double wide_ratio = 0.0;
+    double wide_rate = 0.0;
+    for (int draw = 0; draw < 100; ++draw) {
+        std::vector<double> values = stored;
+        values[beta] = exponent(random);
+        values[gamma] = exponent(random);
+        const auto [r, h] = largest_ulps(model, values, record(values), c_z, H_z, nodes);
+        wide_ratio = std::max(wide_ratio, r);
+        wide_rate = std::max(wide_rate, h);
+    }
+    std::printf("%s, beta and gamma in [-3, 3], 100 draws: c/H %.0f ulps, H %.0f ulps\n",
+                model.name().c_str(), wide_ratio, wide_rate);
+    EXPECT_LE(wide_ratio, 36.0) << model.name();
+    EXPECT_LE(wide_rate, 18.0) << model.name();
+}
+
+}  // namespace
+
+// The editions' c/H and H (dn_model's Rates, ln(z + 1) once per node)
+// against the literal c_z / H_z and H_z at the data's nodes, within the
+// ulps models.hpp states.
+TEST(ModelsThroughRates, StayWithinTheStatedUlpsOfTheLiteralFunctions)
+{
+    const std::vector<double> nodes = data_nodes();
+    check_edition_ulps<dn_model::first_edition::KrelParams>(*sn_fit::first_edition(),
+                                                            &dn_model::first_edition::c_z,
+                                                            &dn_model::first_edition::H_z, nodes);
+    check_edition_ulps<dn_model::micro_tuned::KrelParams>(
+        *sn_fit::micro_tuned(), &dn_model::micro_tuned::c_z, &dn_model::micro_tuned::H_z, nodes);
+}
+
+// One pass for every probe of a Likelihood: a probe alone gives the bits of
+// its own pass (and the supernovae those of the supernova fit); together,
+// the chronometers and Gdot/G keep their bits and the supernovae and the
+// BAO move by the quadrature's error only.
+TEST(SharedPass, ProbesAloneAndTogether)
+{
+    const auto dataset = std::make_shared<const sn_fit::Dataset>(sn_fit::shipped_binned_dataset());
+    const std::vector<std::shared_ptr<const sn_fit::Probe>> probes{
+        std::make_shared<sn_fit::SupernovaProbe>(dataset),
+        std::make_shared<sn_fit::BaoProbe>(sn_fit::shipped_bao()),
+        std::make_shared<sn_fit::ChronometerProbe>(sn_fit::shipped_chronometers()),
+        std::make_shared<sn_fit::GdotProbe>(sn_fit::shipped_gdot())};
+    const sn_fit::Likelihood joint(probes);
+    std::size_t nodes_alone = 0;
+    for (const auto& probe : probes)
+        nodes_alone += sn_fit::Likelihood({probe}).ratio_nodes();
+    std::printf("c/H evaluations per chi^2: %zu together, %zu for the probes one by one\n",
+                joint.ratio_nodes(), nodes_alone);
+    EXPECT_LT(joint.ratio_nodes(), nodes_alone);
+    EXPECT_EQ(joint.rate_nodes(), sn_fit::shipped_chronometers().z.size() + 1);
+
+    std::mt19937_64 random(25);
+    std::uniform_real_distribution<double> exponent(-1.0, 1.0);
+    const std::unique_ptr<sn_fit::Model> models[] = {sn_fit::flat_lcdm(), sn_fit::first_edition(),
+                                                     sn_fit::micro_tuned()};
+    double largest = 0.0;
+    for (const auto& model : models) {
+        for (int draw = 0; draw < 5; ++draw) {
+            std::vector<double> values = model->stored_values();
+            if (draw > 0 && model->parameter_names().size() > 2) {
+                values[sn_fit::parameter_index(*model, "beta")] = exponent(random);
+                values[sn_fit::parameter_index(*model, "gamma")] = exponent(random);
+            } else if (draw > 0) {
+                values[0] = 0.3 + 0.1 * exponent(random);
+            }
+            const std::vector<sn_fit::ProbeChi2> together = joint.evaluate(*model, values);
+            for (std::size_t p = 0; p < probes.size(); ++p) {
+                const sn_fit::ProbeChi2 alone = probes[p]->evaluate(*model, values);
+                const sn_fit::ProbeChi2 own =
+                    sn_fit::Likelihood({probes[p]}).evaluate(*model, values)[0];
+                EXPECT_EQ(alone.chi2, own.chi2);
+                const std::string key = probes[p]->key();
+                if (key == "cc" || key == "gdot") {
+                    EXPECT_EQ(together[p].chi2, alone.chi2) << key;
+                } else {
+                    const double relative =
+                        std::fabs(together[p].chi2 - alone.chi2) / std::fabs(alone.chi2);
+                    largest = std::max(largest, relative);
+                    EXPECT_LE(relative, 1e-9) << key << " " << model->name();
+                }
+            }
+            EXPECT_EQ(probes[0]->evaluate(*model, values).chi2,
+                      sn_fit::chi2(*model, values, *dataset).chi2);
+        }
+    }
+    std::printf("supernovae and BAO, joint against alone: largest relative chi^2 difference %.1e\n",
+                largest);
+}
+
+// Blocks on threads: every index once, the same chi^2 as in one thread, and
+// a block's exception in the caller.
+TEST(Batches, BlocksOnThreadsCoverEveryRowOnce)
+{
+    for (std::size_t count : {0, 1, 2, 3, 7, 16, 33}) {
+        for (unsigned threads : {1u, 2u, 3u, 8u}) {
+            std::vector<int> seen(count, 0);
+            sn_fit::run_in_blocks(count, threads, [&](std::size_t begin, std::size_t end) {
+                for (std::size_t i = begin; i < end; ++i)
+                    ++seen[i];
+            });
+            EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), static_cast<long>(count))
+                << count << " rows, " << threads << " threads";
+        }
+    }
+    EXPECT_THROW(sn_fit::run_in_blocks(10, 2,
+                                       [](std::size_t begin, std::size_t) {
+                                           if (begin > 0)
+                                               throw std::runtime_error("second block");
+                                       }),
+                 std::runtime_error);
+
+    const sn_fit::Likelihood likelihood(
+        {std::make_shared<sn_fit::SupernovaProbe>(
+             std::make_shared<const sn_fit::Dataset>(sn_fit::shipped_binned_dataset())),
+         std::make_shared<sn_fit::BaoProbe>(sn_fit::shipped_bao())});
+    const auto model = sn_fit::first_edition();
+    std::vector<std::vector<double>> points(24, model->stored_values());
+    for (std::size_t i = 0; i < points.size(); ++i)
+        points[i][sn_fit::parameter_index(*model, "beta")] = -1.0 + 0.1 * static_cast<double>(i);
+    std::vector<double> serial(points.size());
+    std::vector<double> threaded(points.size());
+    for (std::size_t i = 0; i < points.size(); ++i)
+        serial[i] = likelihood.chi2(*model, points[i]);
+    sn_fit::run_in_blocks(points.size(), 2, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i)
+            threaded[i] = likelihood.chi2(*model, points[i]);
+    });
+    EXPECT_EQ(serial, threaded);
+}

@@ -66,15 +66,23 @@ def raises_or(call):
 
 
 @given(arrays(), st.one_of(st.floats(0.05, 1.0), arrays(st.floats(0.05, 1.0), max_dims=1)))
-def test_flat_lcdm_distance_modulus_is_elementwise(z, Om):
+def test_flat_lcdm_distance_modulus_is_one_pass_per_Om(z, Om):
+    """Broadcast as NumPy does; the redshifts of each Om in one pass, which
+    gives the bits of distance_moduli over them, and within the quadrature's
+    error of one redshift at a time."""
     got = raises_or(lambda: sn.flat_lcdm_distance_modulus(z, Om))
     if got is None:
         return
     zs, oms = np.broadcast_arrays(as_floats(z), as_floats(Om))
     assert np.shape(got) == zs.shape
+    got = np.asarray(got)
+    for om in np.unique(oms):
+        where = oms == om
+        expected = sn.distance_moduli(sn.flat_lcdm(), {"Om": float(om)}, zs[where])
+        assert all(same_bits(a, b) for a, b in zip(got[where], expected))
     for index in np.ndindex(zs.shape):
-        expected = sn.flat_lcdm_distance_modulus(float(zs[index]), float(oms[index]))
-        assert same_bits(np.asarray(got)[index], expected)
+        alone = sn.flat_lcdm_distance_modulus(float(zs[index]), float(oms[index]))
+        assert got[index] == pytest.approx(alone, abs=1e-10, nan_ok=True)
 
 
 @given(arrays(max_dims=1))

@@ -23,6 +23,22 @@
 // A fit (fit.hpp) minimises |w|^2 of the probes together, every nuisance
 // profiled out: the joint chi^2 is the sum of the probes' chi^2, each at its
 // own best nuisance.
+//
+// One pass of the model per chi^2: a Likelihood gathers, once, what its
+// probes ask of the model (Demands): integrals of c/H up to the supernovae's
+// and the BAO's redshifts, c/H at the BAO's, H at the chronometers' and at
+// z = 0.  The integrals come from one cumulative quadrature over the union
+// of those redshifts (quadrature_grid.hpp); c/H at the grid's nodes and the
+// points asked for is evaluated in one call of the model, and H at its
+// distinct points in another, each node's ln(z + 1) computed once with the
+// Likelihood.  A probe alone (a Likelihood of it, or Probe::evaluate) gets
+// the grid of its own redshifts, the bits the supernova fit gives
+// (fit.hpp's chi2).  Together the grid also breaks at the other probes'
+// redshifts, so the supernovae's and the BAO's chi^2 in a joint Likelihood
+// differ from their values alone by the quadrature's error: on the shipped
+// probes 2e-10 relative at most (beta, gamma in [-1, 1]; far less at the
+// stored records), and tests/hubble_fit/probes_test.cpp holds them to 1e-9.
+// The chronometers and Gdot/G give the same bits alone and together.
 #pragma once
 
 #include "sn_fit/dataset.hpp"
@@ -33,6 +49,7 @@
 #include <Eigen/Cholesky>
 #include <Eigen/Core>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,6 +66,20 @@ struct ProbeChi2 {
     double nuisance = 0.0;
 };
 
+// What a probe asks of the model at each parameter point.
+struct Demands {
+    std::vector<double> comoving_z;  // integral_0^z c/H dz' at each z
+    std::vector<double> ratio_z;     // c/H at each z
+    std::vector<double> rate_z;      // H at each z (0 <= z)
+};
+
+// The model's values for a probe, in the order of its Demands.
+struct ModelValues {
+    const double* comoving;  // Mpc
+    const double* ratio;     // Mpc
+    const double* rate;      // km/s/Mpc
+};
+
 class Probe {
 public:
     virtual ~Probe() = default;
@@ -62,10 +93,15 @@ public:
     // The data's file as given (for the means, with BAO).
     virtual const std::string& source() const = 0;
     bool has_nuisance() const { return *nuisance_name() != '\0'; }
-    // chi^2 at the best nuisance; with w, also the whitened residuals
-    // (size() of them, |w|^2 = chi^2) from w[0] on.
-    virtual ProbeChi2 evaluate(const Model& model, const std::vector<double>& values,
-                               double* w = nullptr) const = 0;
+    virtual Demands demands() const = 0;
+    // chi^2 at the best nuisance from the model's values at these
+    // parameters; with w, also the whitened residuals (size() of them,
+    // |w|^2 = chi^2) from w[0] on.
+    virtual ProbeChi2 evaluate_with(const Model& model, const std::vector<double>& values,
+                                    const ModelValues& at, double* w) const = 0;
+    // The same alone: one pass over this probe's own redshifts.
+    ProbeChi2 evaluate(const Model& model, const std::vector<double>& values,
+                       double* w = nullptr) const;
 };
 
 class SupernovaProbe final : public Probe {
@@ -76,8 +112,9 @@ public:
     const char* nuisance_name() const override { return "M"; }
     std::size_t size() const override { return data_->size(); }
     const std::string& source() const override { return data_->table().source; }
-    ProbeChi2 evaluate(const Model& model, const std::vector<double>& values,
-                       double* w) const override;
+    Demands demands() const override;
+    ProbeChi2 evaluate_with(const Model& model, const std::vector<double>& values,
+                            const ModelValues& at, double* w) const override;
     const Dataset& data() const { return *data_; }
 
 private:
@@ -93,8 +130,9 @@ public:
     const char* nuisance_name() const override { return "r_d"; }
     std::size_t size() const override { return data_.z.size(); }
     const std::string& source() const override { return data_.source; }
-    ProbeChi2 evaluate(const Model& model, const std::vector<double>& values,
-                       double* w) const override;
+    Demands demands() const override;
+    ProbeChi2 evaluate_with(const Model& model, const std::vector<double>& values,
+                            const ModelValues& at, double* w) const override;
     const BaoData& data() const { return data_; }
     // D_M, D_H or D_V in Mpc at each measurement's z and of its quantity.
     std::vector<double> distances(const Model& model, const std::vector<double>& values) const;
@@ -103,7 +141,6 @@ private:
     BaoData data_;
     Eigen::MatrixXd lower_;  // L of C = L L^T
     Eigen::VectorXd whitened_values_;
-    detail::QuadratureGrid grid_;
 };
 
 class ChronometerProbe final : public Probe {
@@ -114,8 +151,9 @@ public:
     const char* nuisance_name() const override { return "H0"; }
     std::size_t size() const override { return data_.z.size(); }
     const std::string& source() const override { return data_.source; }
-    ProbeChi2 evaluate(const Model& model, const std::vector<double>& values,
-                       double* w) const override;
+    Demands demands() const override;
+    ProbeChi2 evaluate_with(const Model& model, const std::vector<double>& values,
+                            const ModelValues& at, double* w) const override;
     const ChronometerData& data() const { return data_; }
 
 private:
@@ -130,8 +168,9 @@ public:
     const char* nuisance_name() const override { return ""; }
     std::size_t size() const override { return 1; }
     const std::string& source() const override { return data_.source; }
-    ProbeChi2 evaluate(const Model& model, const std::vector<double>& values,
-                       double* w) const override;
+    Demands demands() const override;
+    ProbeChi2 evaluate_with(const Model& model, const std::vector<double>& values,
+                            const ModelValues& at, double* w) const override;
     const GdotMeasurement& data() const { return data_; }
     // -H(0) (d ln G/dz)(0), per year.
     static double prediction(const Model& model, const std::vector<double>& values);
@@ -158,10 +197,42 @@ public:
     std::vector<ProbeChi2> evaluate(const Model& model, const std::vector<double>& values,
                                     double* w = nullptr) const;
     double chi2(const Model& model, const std::vector<double>& values) const;
+    // The model's evaluations per chi^2: c/H at the grid's nodes and the
+    // points asked for, and H at its points.
+    std::size_t ratio_nodes() const { return ratio_points_.z.size(); }
+    std::size_t rate_nodes() const { return rate_points_.z.size(); }
 
 private:
     std::vector<std::shared_ptr<const Probe>> probes_;
     std::size_t size_ = 0;
+    // The shared pass: the grid over every probe's comoving_z (concatenated
+    // in the probes' order), c/H at its nodes followed by the distinct
+    // ratio_z, H at the distinct rate_z; for each probe, where its values
+    // start, and for each ratio_z and rate_z asked for, the point's index.
+    detail::QuadratureGrid grid_;
+    Nodes ratio_points_;
+    Nodes rate_points_;
+    std::vector<std::size_t> comoving_offset_;
+    std::vector<std::vector<std::size_t>> ratio_index_;
+    std::vector<std::vector<std::size_t>> rate_index_;
 };
+
+// work(begin, end) over 0 <= begin < end <= count in `threads` contiguous
+// blocks, each on a std::thread of its own (threads <= 1: all here, in one
+// call).  The first exception a block throws is rethrown once all have
+// ended.  A likelihood is evaluated from many threads at once safely: its
+// functions are const and keep no state between calls.
+void run_in_blocks(std::size_t count, unsigned threads,
+                   const std::function<void(std::size_t, std::size_t)>& work);
+
+// The threads a batch of `count` chi^2 evaluations is worth: every core
+// (std::thread::hardware_concurrency(), at least 1) when the batch holds at
+// least min_rows_per_thread rows a core, fewer otherwise, 1 for small ones.
+// Measured on two shared cores (bench/python_likelihood.py): a thread costs
+// some 50 us to start, and the second core is often busy, so that a batch of
+// 16 rows (emcee's half of 32 walkers) ran 2 to 10 times slower split in
+// two, and batches of 1000 rows from 1.0 to 1.5 times faster.
+unsigned batch_threads(std::size_t count);
+inline constexpr std::size_t min_rows_per_thread = 64;
 
 }  // namespace sn_fit

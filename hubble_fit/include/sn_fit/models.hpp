@@ -6,6 +6,24 @@
 //
 // Parameters are named as the model's record names them and held as one
 // vector of doubles in that order; a fit frees some of them.
+//
+// The editions take c/H and H from dn_model's Rates (dn_model/rates.hpp):
+// one ln(z + 1) per node, computed once with the node (Nodes), and one
+// correctly rounded exp per power, where the literal c_z() / H_z() take five
+// correctly rounded powers.  The bits differ from c_z() / H_z() (and are the
+// same on every platform).  Largest distance from the literal c_z() / H_z()
+// and H_z(), in units in the last place, over the 3762 quadrature nodes and
+// redshifts of the shipped data (the grids of the 40 bins, of the 1048 rows,
+// of the BAO and of the BAO with the bins; the BAO and chronometer
+// redshifts), measured by tests/hubble_fit/probes_test.cpp (it prints them):
+//
+//                                              c/H    H
+//   both editions, stored records                5    3
+//   beta, gamma drawn from [-3, 3], 100 draws   11    7
+//
+// The test holds them to 8 and 6 ulps, and 36 and 18 ulps (the bounds
+// dn_model's tests hold Rates to over 0 <= z <= 2.5).  11 ulps are 2.5e-15
+// relative, far below the quadrature's own error.
 #pragma once
 
 #include <memory>
@@ -13,6 +31,14 @@
 #include <vector>
 
 namespace sn_fit {
+
+// Redshifts at which a model is evaluated many times, each with
+// L = ln(z + 1) (log_cr), which the editions' c/H and H start from.
+struct Nodes {
+    std::vector<double> z;
+    std::vector<double> log_z1;  // log_cr(z + 1)
+};
+Nodes nodes_of(std::vector<double> z);
 
 class Model {
 public:
@@ -27,20 +53,27 @@ public:
     // can tell apart (Om; for both editions beta and gamma, which fix the
     // exponents n_G = alpha + beta and n_c = gamma * alpha).
     virtual std::vector<std::string> default_free() const = 0;
-    // c(z)/H(z) in Mpc at each z, for the values of every parameter.
-    virtual void integrand(const std::vector<double>& values, const std::vector<double>& z,
-                           std::vector<double>& out) const = 0;
-    // H(z) in km/s/Mpc at each z.
-    virtual void hubble_rate(const std::vector<double>& values, const std::vector<double>& z,
-                             std::vector<double>& out) const = 0;
+    // c(z)/H(z) in Mpc at n redshifts z, L[i] = log_cr(z[i] + 1), for the
+    // values of every parameter; written to out[0..n-1].
+    virtual void integrand(const std::vector<double>& values, const double* z, const double* L,
+                           std::size_t n, double* out) const = 0;
+    // H(z) in km/s/Mpc at n redshifts, as integrand takes them.
+    virtual void hubble_rate(const std::vector<double>& values, const double* z, const double* L,
+                             std::size_t n, double* out) const = 0;
     // (d ln G / dz) at z = 0, analytically: 0 where G does not vary.
     virtual double log_G_slope(const std::vector<double>& values) const = 0;
+
+    // The same at each z of a vector, out resized to it.
+    void integrand(const std::vector<double>& values, const std::vector<double>& z,
+                   std::vector<double>& out) const;
+    void hubble_rate(const std::vector<double>& values, const std::vector<double>& z,
+                     std::vector<double>& out) const;
 };
 
 // Flat LambdaCDM without radiation: H = H0 sqrt(Om (1+z)^3 + (1 - Om)),
 // c = 299792.458 km/s; parameters Om, H0.
 std::unique_ptr<Model> flat_lcdm();
-// dn_model's first edition (c_z / H_z); G(z) = G(0) (1+z)^(alpha + beta), so
+// dn_model's first edition; G(z) = G(0) (1+z)^(alpha + beta), so
 // d ln G / dz (0) = alpha + beta; parameters k, r0, Omega0, s0, alpha,
 // beta, gamma, c0, H0, M.
 std::unique_ptr<Model> first_edition();

@@ -8,6 +8,7 @@ namespace sn_fit::detail {
 
 struct QuadratureGrid {
     std::vector<double> nodes;
+    std::vector<double> log_nodes;  // log_cr(node + 1), for the models (models.hpp)
     std::vector<double> weights;
     std::vector<std::size_t> panel_ends;  // one past each panel's last node
     std::vector<std::size_t> row_panels;  // panels summed for each z given
@@ -20,5 +21,7 @@ QuadratureGrid quadrature_grid(const std::vector<double>& z);
 
 // integral_0^z f at each z the grid was made for, from f at its nodes.
 std::vector<double> cumulative_integrals(const QuadratureGrid& grid, const std::vector<double>& f);
+// The same into out[0..z.size()-1], f[0..nodes.size()-1] at the nodes.
+void cumulative_integrals(const QuadratureGrid& grid, const double* f, double* out);
 
 }  // namespace sn_fit::detail

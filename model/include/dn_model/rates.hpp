@@ -59,6 +59,10 @@ public:
     double c(double z) const;         // km/s
     double H(double z) const;         // km/s/Mpc
     double c_over_H(double z) const;  // Mpc
+    // The same from L = log_cr(z + 1), for nodes evaluated many times: the
+    // bits of H(z) and c_over_H(z).
+    double H_of_log(double L) const;
+    double c_over_H_of_log(double L) const;
 
 private:
     double n_c_;        // alpha * gamma
@@ -79,6 +83,10 @@ public:
     double c(double z) const;         // km/s
     double H(double z) const;         // km/s/Mpc
     double c_over_H(double z) const;  // Mpc
+    // The same from L = log_cr(z + 1), for nodes evaluated many times: the
+    // bits of H(z) and c_over_H(z).
+    double H_of_log(double L) const;
+    double c_over_H_of_log(double L) const;
 
 private:
     double n_c_;        // alpha * gamma
