@@ -59,17 +59,23 @@ TEST(Worktodo, ExponentOfAnEntry)
 
 TEST(Worktodo, WhatCountsAsAWorkFile)
 {
+    // A file without a line end of its own gets the system's.
+#ifdef _WIN32
+    const char* native = "\r\n";
+#else
+    const char* native = "\n";
+#endif
     const struct {
         std::string bytes;
         bool work_file;
         std::size_t entries;
         const char* line_end;
     } cases[] = {
-        {"", true, 0, "\n"},
+        {"", true, 0, native},
         {"\n\n  \t\n", true, 0, "\n"},
         {"# mine\n; old\n// note\n[Worker #1]\nPRP=1,2,9697,-1,37,0\n", true, 1, "\n"},
         {"PRP=1,2,9697,-1,37,0\r\nTest=9679,70,0\r\n", true, 2, "\r\n"},
-        {"PRP=1,2,9697,-1,37,0", true, 1, "\n"},  // no line end at the end
+        {"PRP=1,2,9697,-1,37,0", true, 1, native},  // no line end at the end
         {"478220278805461202952839298660\n", false, 0, "\n"},
         {"PRP=1,2,9697,-1,37,0\n= 3\n", false, 0, "\n"},
         {"PRP=1,2,9697,-1,37,0\nword\n", false, 0, "\n"},
