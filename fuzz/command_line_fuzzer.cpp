@@ -143,7 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string& a = arguments[i];
         if (a == "--triage")
             continue;
-        if (a == "--factor-bits") {
+        if (a == "--factor-bits" || a == "--survivors") {
             ++i;
             continue;
         }

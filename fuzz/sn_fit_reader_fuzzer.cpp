@@ -68,7 +68,7 @@ void check_message(const sn_fit::InputError& error)
     FUZZ_CHECK(std::strlen(error.what()) == message.size(), "a NUL in the message");
 }
 
-void check_table(const sn_fit::Table& table)
+void check_read_table(const sn_fit::Table& table)
 {
     const std::size_t n = table.z.size();
     FUZZ_CHECK(n > 0 && table.zhel.size() == n && table.mu.size() == n && table.err.size() == n,
@@ -147,7 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check_message(error);
         return 0;
     }
-    check_table(table);
+    check_read_table(table);
     try {
         if (mode % 3 == 1) {
             check_dataset(sn_fit::Dataset(table));
