@@ -100,7 +100,10 @@ Confrontation confront(const Likelihood& likelihood, const std::vector<std::stri
     result.likelihood = likelihood;
     const bool several = likelihood.probes().size() > 1;
     for (const auto& probe : likelihood.probes())
-        result.single.push_back(compare_models(Likelihood({probe}), free, several));
+        // The supernovae alone refuse a free name they cannot determine, as
+        // they always have; every other probe holds it and says so.
+        result.single.push_back(compare_models(Likelihood({probe}), free,
+                                               several || std::string(probe->key()) != "sn"));
     if (several)
         result.joint = compare_models(likelihood, free);
     return result;

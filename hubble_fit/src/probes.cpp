@@ -44,7 +44,11 @@ std::vector<Row> data_rows(const std::string& path)
         if (rows.size() == max_measurements)
             throw InputError(where(path, lines.line()) + "more than " +
                              std::to_string(max_measurements) + " measurements");
-        rows.push_back({lines.line(), detail::split_fields(line, false)});
+        std::vector<std::string> fields = detail::split_fields(line, false);
+        // A line of nothing but other control characters holds no field.
+        if (fields.empty())
+            continue;
+        rows.push_back({lines.line(), std::move(fields)});
     }
     file.check_read();
     if (rows.empty())

@@ -116,3 +116,17 @@ def test_every_probe_in_the_outputs(tmp_path):
     titles = "".join(svg.itertext())
     for panel in ("supernovae", "BAO: D_M/r_d", "BAO: D_H/r_d", "cosmic chronometers", "Gdot/G"):
         assert panel in titles
+
+
+def test_each_probe_runs_alone(tmp_path):
+    """A run of one probe other than the supernovae holds what that probe
+    cannot determine, and with one datum refits nothing, instead of failing."""
+    for probe, heading in (("bao", "== BAO alone"), ("cc", "== Cosmic chronometers alone"),
+                           ("gdot", "== Gdot/G alone")):
+        done = run_any(tmp_path, "--probes", probe)
+        assert done.returncode == 0, (probe, done.stderr)
+        assert heading.encode() in done.stdout and b"== Verdict ==" in done.stdout
+    gdot = run_any(tmp_path, "--gdot", "1e-13,1e-13", "--json", "-")
+    rows = json.loads(gdot.stdout)["models"]
+    assert [row["too_few_data"] for row in rows] == [False, False, True, False, True]
+    assert rows[0]["held"] == ["Om"]

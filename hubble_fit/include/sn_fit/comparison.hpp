@@ -44,8 +44,9 @@ std::vector<ComparedModel> compare_models(const Dataset& data,
                                           const std::vector<std::string>& free = {});
 
 // The rows for each probe alone, in the likelihood's order, and, with more
-// than one probe, for all of them together.  With more than one probe, each
-// probe alone holds what it does not constrain (compare_models' `hold`).
+// than one probe, for all of them together.  Each probe alone holds what it
+// does not constrain (compare_models' `hold`), except the supernovae run
+// by themselves, which refuse it.
 struct Confrontation {
     Likelihood likelihood;
     std::vector<std::vector<ComparedModel>> single;
