@@ -7,10 +7,11 @@ parameter-independent array made before the clock starts):
     dn_model.sn.chi2, first edition at random beta, gamma: one call a point,
       and in batches of 16 rows (emcee's half of 32 walkers, vectorize=True)
     NumPy, the same chi^2 on the same nodes: the quadrature grid of
-      sn_fit (rebuilt here), c/H as ours takes it (ln(1 + z) once per node,
-      one exp per power), panel sums, mu, the whitening through the Cholesky
-      factor made once (scipy's solve_triangular; the diagonal one as a
-      division), chi^2 = A - B^2 / E
+      sn_fit (rebuilt here, its factors made once), c/H as ours takes it
+      (ln(1 + z) once per node, one exp per power), the panels' Legendre
+      sums, the running sums and partial panels, mu, the whitening through
+      the Cholesky factor made once (scipy's solve_triangular; the diagonal
+      one as a division), chi^2 = A - B^2 / E
     NumPy, literal powers: the same with c/H through the record's formulas,
       four powers a node as numpy.power takes them
   flat LCDM: dn_model.sn.chi2 against astropy's FlatLambdaCDM(Tcmb0=0)
@@ -36,41 +37,46 @@ from scipy.linalg import solve_triangular
 
 from dn_model import first_edition, probes, sn
 
-# sn_fit's quadrature grid (hubble_fit/src/quadrature_grid.cpp) below z = 3.
-WIDEST_PANEL, NARROW_GAP = 0.025, 0.002
-GAUSS4 = ([-0.86113631159405257522, -0.33998104358485626480, 0.33998104358485626480,
-           0.86113631159405257522],
-          [0.34785484513745385737, 0.65214515486254614263, 0.65214515486254614263,
-           0.34785484513745385737])
-GAUSS2 = 0.57735026918962576451
+# sn_fit's quadrature grid (hubble_fit/src/quadrature_grid.cpp): panels of
+# width 0.25 in ln(1 + z), 16 Gauss-Legendre nodes each, and for each
+# redshift the factors R_m of its partial panel.
+PANEL_WIDTH = 0.25
+GAUSS16_NODES = np.array([
+    -0.9894009349916499325962, -0.9445750230732325760780, -0.8656312023878317438805,
+    -0.7554044083550030338951, -0.6178762444026437484467, -0.4580167776572273863424,
+    -0.2816035507792589132305, -0.0950125098376374401853, 0.0950125098376374401853,
+    0.2816035507792589132305, 0.4580167776572273863424, 0.6178762444026437484467,
+    0.7554044083550030338951, 0.8656312023878317438805, 0.9445750230732325760780,
+    0.9894009349916499325962])
+GAUSS16_WEIGHTS = np.array([
+    0.02715245941175409485178, 0.06225352393864789286284, 0.09515851168249278480993,
+    0.1246289712555338720525, 0.1495959888165767320815, 0.1691565193950025381893,
+    0.1826034150449235888668, 0.1894506104550684962854, 0.1894506104550684962854,
+    0.1826034150449235888668, 0.1691565193950025381893, 0.1495959888165767320815,
+    0.1246289712555338720525, 0.09515851168249278480993, 0.06225352393864789286284,
+    0.02715245941175409485178])
 
 
 def quadrature_grid(z):
-    """Nodes, weights, the first node of each panel, and for each z the
-    number of panels up to it."""
-    assert np.all((z > 0) & (z <= 3.0))
-    nodes, weights, starts, row_panels = [], [], [], np.zeros(len(z), dtype=int)
-    previous = 0.0
-    for i in np.argsort(z, kind="stable"):
-        if z[i] > previous:
-            a, b = previous, z[i]
-            gap = b - a
-            count = math.ceil(gap / WIDEST_PANEL)
-            start = a
-            for j in range(1, count + 1):
-                end = b if j == count else a + (gap * j) / count
-                half, mid = (end - start) * 0.5, (start + end) * 0.5
-                starts.append(len(nodes))
-                if gap < NARROW_GAP:
-                    nodes += [mid - half * GAUSS2, mid + half * GAUSS2]
-                    weights += [half, half]
-                else:
-                    nodes += [mid + half * x for x in GAUSS4[0]]
-                    weights += [half * w for w in GAUSS4[1]]
-                start = end
-            previous = b
-        row_panels[i] = len(starts)
-    return np.array(nodes), np.array(weights), np.array(starts), row_panels
+    """Nodes (panels x 16), half widths, the Legendre weights w_k P_m(x_k)
+    (16 x 16), and for each z its panel and factors R_m (len(z) x 16)."""
+    assert np.all((z > 0) & (z <= 1100.0))
+    edges = np.expm1(np.arange(int(np.log1p(z.max()) / PANEL_WIDTH) + 3) * PANEL_WIDTH)
+    panel = np.searchsorted(edges, z, side="left") - 1
+    edges = edges[:panel.max() + 2]
+    half, mid = (edges[1:] - edges[:-1]) * 0.5, (edges[1:] + edges[:-1]) * 0.5
+    nodes = (mid[:, None] + half[:, None] * GAUSS16_NODES[None, :]).ravel()
+    legendre = np.polynomial.legendre.legvander(GAUSS16_NODES, 15).T * GAUSS16_WEIGHTS
+    s = (z - mid[panel]) / half[panel]
+    ends = ((z - edges[panel]) / half[panel]) * ((z - edges[panel + 1]) / half[panel])
+    factors = np.empty((len(z), 16))
+    factors[:, 0] = (z - edges[panel]) / half[panel] * 0.5
+    p_previous, p, dp_previous, dp = np.ones_like(s), s, np.zeros_like(s), np.ones_like(s)
+    for m in range(1, 16):
+        factors[:, m] = (2 * m + 1) * ends * dp / (2 * m * (m + 1))
+        p_previous, p, dp_previous, dp = (
+            p, ((2 * m + 1) * s * p - m * p_previous) / (m + 1), dp, dp_previous + (2 * m + 1) * p)
+    return nodes, half, legendre, panel, factors
 
 
 class NumpyChi2:
@@ -79,7 +85,7 @@ class NumpyChi2:
     def __init__(self, dataset, literal):
         table = dataset.table
         self.zhel, self.m = table.zhel, table.mu
-        self.nodes, self.weights, self.starts, self.rows = quadrature_grid(table.z)
+        self.nodes, self.half, self.legendre, self.panel, self.factors = quadrature_grid(table.z)
         self.L = np.log1p(self.nodes)
         self.x = self.nodes + 1.0
         self.literal = literal
@@ -114,9 +120,11 @@ class NumpyChi2:
         return c / H
 
     def chi2_of_integrand(self, f):
-        panels = np.add.reduceat(self.weights * f, self.starts)
-        running = np.concatenate(([0.0], np.cumsum(panels)))
-        mu = 5.0 * np.log10((1.0 + self.zhel) * running[self.rows]) + 25.0
+        g = f.reshape(-1, 16) @ self.legendre.T
+        running = np.concatenate(([0.0], np.cumsum(self.half * g[:, 0])))
+        partial = np.einsum("ij,ij->i", self.factors, g[self.panel])
+        D = running[self.panel] + self.half[self.panel] * partial
+        mu = 5.0 * np.log10((1.0 + self.zhel) * D) + 25.0
         u = self.whiten(self.m - mu)
         B = self.e @ u
         return u @ u - B * B / self.E

@@ -104,9 +104,9 @@ void check_covariance(const Eigen::MatrixXd& matrix, std::size_t file_size)
 
 void check_dataset(const sn_fit::Dataset& data)
 {
-    // 4 nodes per panel; at most 120 + 225 panels for the range of z, and
-    // one more panel for each distinct redshift.
-    const std::size_t bound = 4 * (data.size() + 120 + 225 + 2);
+    // 16 nodes per panel, 29 panels up to the largest redshift, whatever
+    // the number of rows.
+    const std::size_t bound = 16 * 29;
     FUZZ_CHECK(data.grid().nodes.size() <= bound, "%zu nodes for %zu rows",
                data.grid().nodes.size(), data.size());
     static const auto lcdm = sn_fit::flat_lcdm();

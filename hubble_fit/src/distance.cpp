@@ -2,6 +2,8 @@
 
 #include "portable_math.hpp"
 
+#include <algorithm>
+
 namespace sn_fit {
 
 namespace {
@@ -39,7 +41,15 @@ std::vector<double> distance_moduli(const Model& model, const std::vector<double
 {
     for (const double x : z)
         check_redshift(x, "distance_moduli: ");
-    return moduli(comoving_integrals(model, values, detail::quadrature_grid(z)), z);
+    if (z.empty())
+        return {};
+    // Many redshifts used once: their places are found on the way, not kept.
+    const detail::QuadratureGrid grid = detail::panel_grid(*std::max_element(z.begin(), z.end()));
+    std::vector<double> f(grid.nodes.size());
+    model.integrand(values, grid.nodes.data(), grid.log_nodes.data(), f.size(), f.data());
+    std::vector<double> comoving(z.size());
+    detail::integrals_at(grid, f.data(), z.data(), z.size(), comoving.data());
+    return moduli(comoving, z);
 }
 
 double flat_lcdm_distance_modulus(double z, double Om, double H0)

@@ -280,7 +280,7 @@ std::vector<ProbeChi2> Likelihood::evaluate(const Model& model, const std::vecto
     rate.resize(rate_points_.z.size());
     model.hubble_rate(values, rate_points_.z.data(), rate_points_.log_z1.data(), rate.size(),
                       rate.data());
-    comoving.resize(grid_.row_panels.size());
+    comoving.resize(grid_.places.size());
     if (!comoving.empty())
         detail::cumulative_integrals(grid_, ratio.data(), comoving.data());
 

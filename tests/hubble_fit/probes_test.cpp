@@ -400,9 +400,9 @@ TEST(ModelsThroughRates, StayWithinTheStatedUlpsOfTheLiteralFunctions)
 }
 
 // One pass for every probe of a Likelihood: a probe alone gives the bits of
-// its own pass (and the supernovae those of the supernova fit); together,
-// the chronometers and Gdot/G keep their bits and the supernovae and the
-// BAO move by the quadrature's error only.
+// its own pass (and the supernovae those of the supernova fit), and every
+// probe keeps its bits together with the others, since the quadrature's
+// panels are the same whatever the redshifts.
 TEST(SharedPass, ProbesAloneAndTogether)
 {
     const auto dataset = std::make_shared<const sn_fit::Dataset>(sn_fit::shipped_binned_dataset());
@@ -424,7 +424,6 @@ TEST(SharedPass, ProbesAloneAndTogether)
     std::uniform_real_distribution<double> exponent(-1.0, 1.0);
     const std::unique_ptr<sn_fit::Model> models[] = {sn_fit::flat_lcdm(), sn_fit::first_edition(),
                                                      sn_fit::micro_tuned()};
-    double largest = 0.0;
     for (const auto& model : models) {
         for (int draw = 0; draw < 5; ++draw) {
             std::vector<double> values = model->stored_values();
@@ -440,22 +439,12 @@ TEST(SharedPass, ProbesAloneAndTogether)
                 const sn_fit::ProbeChi2 own =
                     sn_fit::Likelihood({probes[p]}).evaluate(*model, values)[0];
                 EXPECT_EQ(alone.chi2, own.chi2);
-                const std::string key = probes[p]->key();
-                if (key == "cc" || key == "gdot") {
-                    EXPECT_EQ(together[p].chi2, alone.chi2) << key;
-                } else {
-                    const double relative =
-                        std::fabs(together[p].chi2 - alone.chi2) / std::fabs(alone.chi2);
-                    largest = std::max(largest, relative);
-                    EXPECT_LE(relative, 1e-9) << key << " " << model->name();
-                }
+                EXPECT_EQ(together[p].chi2, alone.chi2) << probes[p]->key() << " " << model->name();
             }
             EXPECT_EQ(probes[0]->evaluate(*model, values).chi2,
                       sn_fit::chi2(*model, values, *dataset).chi2);
         }
     }
-    std::printf("supernovae and BAO, joint against alone: largest relative chi^2 difference %.1e\n",
-                largest);
 }
 
 // Blocks on threads: every index once, the same chi^2 as in one thread, and

@@ -1,20 +1,16 @@
 // Distance moduli of many redshifts in one pass.
 //
 // The integral of c/H from 0 to every redshift of a data set comes from one
-// cumulative Gauss-Legendre quadrature over the sorted distinct redshifts:
-// each gap between neighbours (and from 0 to the first) is cut into panels
-// no wider than 0.025, each integrated with 4 nodes (2 nodes where the gap is
-// below 0.002); the panel sums are added up in ascending z.  Its error is
-// far below 1e-10 relative for these smooth integrands (for flat LCDM's
-// agreement with astropy see docs/hubble_fit.md), where the model library's 1001-node
+// cumulative Gauss-Legendre quadrature on fixed panels, 16 nodes to a panel
+// of width 0.25 in ln(1 + z) (quadrature_grid.hpp): 80 nodes for any number
+// of redshifts up to z = 2.49, 464 up to z = 1100, and an integral within
+// about 4e-15 relative of the exact one (for flat LCDM's agreement with
+// astropy see docs/hubble_fit.md), where the model library's 1001-node
 // trapezoid rule (dn_model::distance_modulus) lies up to 1.6e-7 mag above
 // the exact value for z <= 2.5 with the stored records.
 //
 //   d_L = (1 + zhel) * integral_0^z c/H dz     [Mpc]
 //   mu  = log10(d_L) * 5 + 25                  [mag]
-//
-// Above z = 3 the panels are as wide in ln(1 + z) as they are in z near 0,
-// so that a redshift up to 1100 costs at most some 350 panels.
 //
 // Every function here takes redshifts 0 < z <= max_redshift (1100) only:
 // z <= 0, NaN, infinities and larger z are an InputError naming the value,

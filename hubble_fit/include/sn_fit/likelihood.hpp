@@ -31,14 +31,10 @@
 // of those redshifts (quadrature_grid.hpp); c/H at the grid's nodes and the
 // points asked for is evaluated in one call of the model, and H at its
 // distinct points in another, each node's ln(z + 1) computed once with the
-// Likelihood.  A probe alone (a Likelihood of it, or Probe::evaluate) gets
-// the grid of its own redshifts, the bits the supernova fit gives
-// (fit.hpp's chi2).  Together the grid also breaks at the other probes'
-// redshifts, so the supernovae's and the BAO's chi^2 in a joint Likelihood
-// differ from their values alone by the quadrature's error: on the shipped
-// probes 2e-10 relative at most (beta, gamma in [-1, 1]; far less at the
-// stored records), and tests/hubble_fit/probes_test.cpp holds them to 1e-9.
-// The chronometers and Gdot/G give the same bits alone and together.
+// Likelihood.  The quadrature's panels do not depend on the redshifts
+// (quadrature_grid.hpp), so a probe gives the same bits alone (a Likelihood
+// of it, or Probe::evaluate; for the supernovae, the fit's chi2 of fit.hpp)
+// and together with any others.
 #pragma once
 
 #include "sn_fit/dataset.hpp"

@@ -12,18 +12,19 @@
 // correctly rounded exp per power, where the literal c_z() / H_z() take five
 // correctly rounded powers.  The bits differ from c_z() / H_z() (and are the
 // same on every platform).  Largest distance from the literal c_z() / H_z()
-// and H_z(), in units in the last place, over the 3762 quadrature nodes and
+// and H_z(), in units in the last place, over the 348 quadrature nodes and
 // redshifts of the shipped data (the grids of the 40 bins, of the 1048 rows,
-// of the BAO and of the BAO with the bins; the BAO and chronometer
-// redshifts), measured by tests/hubble_fit/probes_test.cpp (it prints them):
+// of the BAO and of the BAO with the bins, which share their nodes; the BAO
+// and chronometer redshifts), measured by tests/hubble_fit/probes_test.cpp
+// (it prints them):
 //
 //                                              c/H    H
 //   both editions, stored records                5    3
-//   beta, gamma drawn from [-3, 3], 100 draws   11    7
+//   beta, gamma drawn from [-3, 3], 100 draws    9    5
 //
 // The test holds them to 8 and 6 ulps, and 36 and 18 ulps (the bounds
-// dn_model's tests hold Rates to over 0 <= z <= 2.5).  11 ulps are 2.5e-15
-// relative, far below the quadrature's own error.
+// dn_model's tests hold Rates to over 0 <= z <= 2.5).  9 ulps are 2e-15
+// relative, the size of the quadrature's own error.
 #pragma once
 
 #include <memory>
