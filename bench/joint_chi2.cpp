@@ -4,8 +4,9 @@
 // Python; and of each probe alone, and of the supernovae's chi^2 on the
 // 1048-row table.  A small driver for `perf record` too.
 //
-//   joint_chi2 [SECONDS [joint]]     (default 2 s a row; `joint`: that row alone,
-//                                     for perf record)
+//   joint_chi2 [SECONDS [joint|table]]   (default 2 s a row; `joint` or
+//                                         `table`: that row alone, for
+//                                         perf record)
 #include "sn_fit/dataset.hpp"
 #include "sn_fit/fit.hpp"
 #include "sn_fit/likelihood.hpp"
@@ -64,13 +65,23 @@ int main(int argc, char** argv)
         p[sn_fit::parameter_index(*model, "gamma")] = exponent(random);
     }
     double sink = 0.0;
+    const std::string only = argc > 2 ? argv[2] : "";
+    const auto table_rate = [&] {
+        return rate(
+            [&](const std::vector<double>& v) { return sn_fit::chi2(*model, v, full).chi2; },
+            points, seconds, sink);
+    };
     std::printf("first edition at random beta, gamma; chi^2 evaluations per second, one thread\n");
+    if (only == "table") {
+        std::printf("  supernovae, the %zu-row table: %10.0f /s\n", full.size(), table_rate());
+        return sink == 0.0 ? 1 : 0;
+    }
     std::printf("  joint, %-36s %10.0f /s   (%zu c/H and %zu H evaluations each)\n",
                 (joint.keys() + ":").c_str(),
                 rate([&](const std::vector<double>& v) { return joint.chi2(*model, v); }, points,
                      seconds, sink),
                 joint.ratio_nodes(), joint.rate_nodes());
-    if (argc > 2 && std::string(argv[2]) == "joint")
+    if (only == "joint")
         return sink == 0.0 ? 1 : 0;
     for (const auto& probe : probes) {
         const sn_fit::Likelihood alone({probe});
@@ -80,9 +91,7 @@ int main(int argc, char** argv)
                          points, seconds, sink),
                     alone.ratio_nodes(), alone.rate_nodes());
     }
-    std::printf(
-        "  supernovae, the %zu-row table:              %10.0f /s\n", full.size(),
-        rate([&](const std::vector<double>& v) { return sn_fit::chi2(*model, v, full).chi2; },
-             points, seconds, sink));
+    std::printf("  supernovae, the %zu-row table:              %10.0f /s\n", full.size(),
+                table_rate());
     return sink == 0.0 ? 1 : 0;
 }

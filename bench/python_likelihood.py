@@ -6,12 +6,11 @@ parameter-independent array made before the clock starts):
   40 bins, full covariance, M marginalised; 1048 rows, diagonal covariance:
     dn_model.sn.chi2, first edition at random beta, gamma: one call a point,
       and in batches of 16 rows (emcee's half of 32 walkers, vectorize=True)
-    NumPy, the same chi^2 on the same nodes: the quadrature grid of
-      sn_fit (rebuilt here, its factors made once), c/H as ours takes it
-      (ln(1 + z) once per node, one exp per power), the panels' Legendre
-      sums, the running sums and partial panels, mu, the whitening through
-      the Cholesky factor made once (scipy's solve_triangular; the diagonal
-      one as a division), chi^2 = A - B^2 / E
+    NumPy, the same chi^2 on the same nodes: the quadrature of sn_fit
+      (rebuilt here) as one matrix made once, integral_0^z c/H = C @ f, c/H
+      as ours takes it (ln(1 + z) once per node, one exp per power), mu,
+      the whitening through the Cholesky factor made once (scipy's
+      solve_triangular; the diagonal one as a division), chi^2 = A - B^2 / E
     NumPy, literal powers: the same with c/H through the record's formulas,
       four powers a node as numpy.power takes them
   flat LCDM: dn_model.sn.chi2 against astropy's FlatLambdaCDM(Tcmb0=0)
@@ -58,8 +57,9 @@ GAUSS16_WEIGHTS = np.array([
 
 
 def quadrature_grid(z):
-    """Nodes (panels x 16), half widths, the Legendre weights w_k P_m(x_k)
-    (16 x 16), and for each z its panel and factors R_m (len(z) x 16)."""
+    """The nodes, and the matrix C (len(z) x nodes) with integral_0^z f =
+    C @ f: the running Gauss sums of the panels below each z and its
+    partial panel, through the Legendre weights w_k P_m(x_k)."""
     assert np.all((z > 0) & (z <= 1100.0))
     edges = np.expm1(np.arange(int(np.log1p(z.max()) / PANEL_WIDTH) + 3) * PANEL_WIDTH)
     panel = np.searchsorted(edges, z, side="left") - 1
@@ -76,7 +76,12 @@ def quadrature_grid(z):
         factors[:, m] = (2 * m + 1) * ends * dp / (2 * m * (m + 1))
         p_previous, p, dp_previous, dp = (
             p, ((2 * m + 1) * s * p - m * p_previous) / (m + 1), dp, dp_previous + (2 * m + 1) * p)
-    return nodes, half, legendre, panel, factors
+    C = np.zeros((len(z), len(nodes)))
+    for i, j in enumerate(panel):
+        for below in range(j):
+            C[i, below * 16:(below + 1) * 16] = half[below] * legendre[0]
+        C[i, j * 16:(j + 1) * 16] = half[j] * (factors[i] @ legendre)
+    return nodes, C
 
 
 class NumpyChi2:
@@ -85,7 +90,7 @@ class NumpyChi2:
     def __init__(self, dataset, literal):
         table = dataset.table
         self.zhel, self.m = table.zhel, table.mu
-        self.nodes, self.half, self.legendre, self.panel, self.factors = quadrature_grid(table.z)
+        self.nodes, self.C = quadrature_grid(table.z)
         self.L = np.log1p(self.nodes)
         self.x = self.nodes + 1.0
         self.literal = literal
@@ -120,11 +125,7 @@ class NumpyChi2:
         return c / H
 
     def chi2_of_integrand(self, f):
-        g = f.reshape(-1, 16) @ self.legendre.T
-        running = np.concatenate(([0.0], np.cumsum(self.half * g[:, 0])))
-        partial = np.einsum("ij,ij->i", self.factors, g[self.panel])
-        D = running[self.panel] + self.half[self.panel] * partial
-        mu = 5.0 * np.log10((1.0 + self.zhel) * D) + 25.0
+        mu = 5.0 * np.log10((1.0 + self.zhel) * (self.C @ f)) + 25.0
         u = self.whiten(self.m - mu)
         B = self.e @ u
         return u @ u - B * B / self.E

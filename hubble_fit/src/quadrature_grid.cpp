@@ -155,12 +155,18 @@ const PanelSums& panel_sums(const QuadratureGrid& grid, const double* f)
     return sums;
 }
 
+// The partial panel's sum in four interleaved parts, m = q mod 4, added as
+// (q0 + q1) + (q2 + q3): four chains of additions in flight instead of one.
+// At a panel's end only R_0 = 1 is not zero, so the sum is g_0 exactly.
 double integral_at(const QuadratureGrid& grid, const PanelSums& sums, const Place& place)
 {
     const double* g = sums.g.data() + place.panel * panel_nodes;
-    double partial = 0.0;
-    for (std::size_t m = 0; m < panel_nodes; ++m)
-        partial += place.factors[m] * g[m];
+    const double* R = place.factors.data();
+    double q[4] = {0.0, 0.0, 0.0, 0.0};
+    for (std::size_t m = 0; m < panel_nodes; m += 4)
+        for (std::size_t k = 0; k < 4; ++k)
+            q[k] += R[m + k] * g[m + k];
+    const double partial = (q[0] + q[1]) + (q[2] + q[3]);
     return sums.running[place.panel] + grid.half_widths[place.panel] * partial;
 }
 
