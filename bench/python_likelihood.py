@@ -7,7 +7,8 @@ parameter-independent array made before the clock starts):
     dn_model.sn.chi2, first edition at random beta, gamma: one call a point,
       and in batches of 16 rows (emcee's half of 32 walkers, vectorize=True)
     NumPy, the same chi^2 on the same nodes: the quadrature of sn_fit
-      (rebuilt here) as one matrix made once, integral_0^z c/H = C @ f, c/H
+      (rebuilt here) as one sparse matrix made once (SciPy's CSR),
+      integral_0^z c/H = C @ f, c/H
       as ours takes it (ln(1 + z) once per node, one exp per power), mu,
       the whitening through the Cholesky factor made once (scipy's
       solve_triangular; the diagonal one as a division), chi^2 = A - B^2 / E
@@ -33,6 +34,7 @@ import time
 import numpy as np
 from astropy.cosmology import FlatLambdaCDM
 from scipy.linalg import solve_triangular
+from scipy.sparse import csr_matrix
 
 from dn_model import first_edition, probes, sn
 
@@ -57,9 +59,11 @@ GAUSS16_WEIGHTS = np.array([
 
 
 def quadrature_grid(z):
-    """The nodes, and the matrix C (len(z) x nodes) with integral_0^z f =
-    C @ f: the running Gauss sums of the panels below each z and its
-    partial panel, through the Legendre weights w_k P_m(x_k)."""
+    """The nodes, and the sparse matrix C (len(z) x nodes) with
+    integral_0^z f = C @ f: the running Gauss sums of the panels below each
+    z and its partial panel, through the Legendre weights w_k P_m(x_k).
+    (Sparse: of the forms tried, dense, a gather with einsum, blocks of
+    rows per panel, the fastest on the 1048 rows.)"""
     assert np.all((z > 0) & (z <= 1100.0))
     edges = np.expm1(np.arange(int(np.log1p(z.max()) / PANEL_WIDTH) + 3) * PANEL_WIDTH)
     panel = np.searchsorted(edges, z, side="left") - 1
@@ -81,7 +85,7 @@ def quadrature_grid(z):
         for below in range(j):
             C[i, below * 16:(below + 1) * 16] = half[below] * legendre[0]
         C[i, j * 16:(j + 1) * 16] = half[j] * (factors[i] @ legendre)
-    return nodes, C
+    return nodes, csr_matrix(C)
 
 
 class NumpyChi2:

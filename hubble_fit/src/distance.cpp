@@ -44,11 +44,14 @@ std::vector<double> distance_moduli(const Model& model, const std::vector<double
     if (z.empty())
         return {};
     // Many redshifts used once: their places are found on the way, not kept.
-    const detail::QuadratureGrid grid = detail::panel_grid(*std::max_element(z.begin(), z.end()));
+    const dn_model::quadrature::Grid grid =
+        dn_model::quadrature::grid_up_to(*std::max_element(z.begin(), z.end()));
     std::vector<double> f(grid.nodes.size());
     model.integrand(values, grid.nodes.data(), grid.log_nodes.data(), f.size(), f.data());
+    const dn_model::quadrature::Integrals integrals(grid, f.data());
     std::vector<double> comoving(z.size());
-    detail::integrals_at(grid, f.data(), z.data(), z.size(), comoving.data());
+    for (std::size_t i = 0; i < z.size(); ++i)
+        comoving[i] = integrals.at(dn_model::quadrature::place_of(grid, z[i]));
     return moduli(comoving, z);
 }
 

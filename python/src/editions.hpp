@@ -11,6 +11,7 @@
 #include <pybind11/stl.h>
 
 #include <optional>
+#include <string>
 
 namespace dn_python {
 
@@ -50,22 +51,42 @@ template <typename Params>
 using ArrayDistances = void (*)(const double*, std::size_t, const Params&,
                                 const dn_model::DistanceArrays&);
 
-// One of the array distances: its name, the output it fills and its docstring.
+// One of the array distances: its name, the output it fills and the first
+// paragraph of its docstring.
 struct ArrayFunction {
     const char* name;
     double* dn_model::DistanceArrays::*output;
-    const char* doc;
+    const char* summary;
 };
+
+// Both editions' array distances; their docstrings end in array_note.
+inline constexpr std::array<ArrayFunction, 3> array_functions = {{
+    {"comoving_distances", &dn_model::DistanceArrays::comoving,
+     "D_M(z) = integral_0^z c(z') / H(z') dz', Mpc, at many redshifts at once."},
+    {"luminosity_distances", &dn_model::DistanceArrays::luminosity,
+     "d_L(z) = (z + 1) * D_M(z), Mpc, at many redshifts at once; for arrays."},
+    {"distance_moduli", &dn_model::DistanceArrays::modulus,
+     "mu(z) = log10(d_L(z) [Mpc]) * 5 + 25, mag, at many redshifts at once; for arrays."},
+}};
+inline constexpr const char* array_note =
+    "One pass of fixed Gauss-Legendre panels (16 nodes to a panel of 0.25 in ln(1 + z);\n"
+    "c/H from one ln(z + 1) and one exp per power at 80 nodes up to z = 2.49, 464 up to\n"
+    "1100), then each redshift's own partial panel: 10^6 redshifts take about 0.08 s, in\n"
+    "any order.  Within 1e-12 mag of the exact integral; not the bits of the 1001-node\n"
+    "trapezoid of distance_modulus, which lies up to 2e-7 mag above it for z <= 2.5 and\n"
+    "further beyond.  A value depends on its own redshift alone, not on the others given.\n"
+    "z: a number or an array of any shape, every element in 0 < z <= 1100 (else\n"
+    "ValueError, naming the first one); p: KrelParams (default: the fitted record).";
 
 // comoving_distances, luminosity_distances and distance_moduli of z (a
 // number or an array of any shape, out of order, repeated) in one pass, the
 // GIL released; a redshift outside 0 < z <= 1100 raises ValueError (the
 // library's std::domain_error) and nothing is returned.
-template <typename Params, std::size_t N>
-void bind_array_distances(py::module_& m, const std::array<ArrayFunction, N>& table,
-                          ArrayDistances<Params> distances, Params (*generate)())
+template <typename Params>
+void bind_array_distances(py::module_& m, ArrayDistances<Params> distances, Params (*generate)())
 {
-    for (const auto& entry : table) {
+    for (const auto& entry : array_functions) {
+        const std::string doc = std::string(entry.summary) + "\n\n" + array_note;
         const auto output = entry.output;
         m.def(
             entry.name,
@@ -85,7 +106,7 @@ void bind_array_distances(py::module_& m, const std::array<ArrayFunction, N>& ta
                 }
                 return py::object(std::move(result));
             },
-            py::arg("z"), py::arg("p") = py::none(), entry.doc);
+            py::arg("z"), py::arg("p") = py::none(), doc.c_str());
     }
 }
 

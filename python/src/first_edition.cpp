@@ -56,42 +56,6 @@ constexpr std::array<ZFunction<Params>, 7> z_functions = {{
      "z: redshift, a number or an array; p: KrelParams (default: the fitted record)."},
 }};
 
-constexpr std::array<ArrayFunction, 3> array_functions = {{
-    {"comoving_distances", &dn_model::DistanceArrays::comoving,
-     "D_M(z) = integral_0^z c(z') / H(z') dz', Mpc, at many redshifts at once.\n\n"
-     "One cumulative Gauss-Legendre pass over the sorted distinct redshifts (panels of\n"
-     "at most 0.025 with 4 nodes, 2 where neighbours lie closer than 0.002; c/H from one\n"
-     "ln(z + 1) and one exp per power): 10^6 redshifts take about 0.1 s sorted, 0.3 s\n"
-     "shuffled.  Within 1e-12 mag of the exact integral; not the bits of the 1001-node\n"
-     "trapezoid of distance_modulus, which lies up to 2e-7 mag above it for z <= 2.5 and\n"
-     "further beyond.  A value depends on the set of distinct redshifts given, not on\n"
-     "their order or repetitions.\n"
-     "z: a number or an array of any shape, every element in 0 < z <= 1100 (else\n"
-     "ValueError, naming the first one); p: KrelParams (default: the fitted record)."},
-    {"luminosity_distances", &dn_model::DistanceArrays::luminosity,
-     "d_L(z) = (z + 1) * D_M(z), Mpc, at many redshifts at once; for arrays.\n\n"
-     "One cumulative Gauss-Legendre pass over the sorted distinct redshifts (panels of\n"
-     "at most 0.025 with 4 nodes, 2 where neighbours lie closer than 0.002; c/H from one\n"
-     "ln(z + 1) and one exp per power): 10^6 redshifts take about 0.1 s sorted, 0.3 s\n"
-     "shuffled.  Within 1e-12 mag of the exact integral; not the bits of the 1001-node\n"
-     "trapezoid of distance_modulus, which lies up to 2e-7 mag above it for z <= 2.5 and\n"
-     "further beyond.  A value depends on the set of distinct redshifts given, not on\n"
-     "their order or repetitions.\n"
-     "z: a number or an array of any shape, every element in 0 < z <= 1100 (else\n"
-     "ValueError, naming the first one); p: KrelParams (default: the fitted record)."},
-    {"distance_moduli", &dn_model::DistanceArrays::modulus,
-     "mu(z) = log10(d_L(z) [Mpc]) * 5 + 25, mag, at many redshifts at once; for arrays.\n\n"
-     "One cumulative Gauss-Legendre pass over the sorted distinct redshifts (panels of\n"
-     "at most 0.025 with 4 nodes, 2 where neighbours lie closer than 0.002; c/H from one\n"
-     "ln(z + 1) and one exp per power): 10^6 redshifts take about 0.1 s sorted, 0.3 s\n"
-     "shuffled.  Within 1e-12 mag of the exact integral; not the bits of the 1001-node\n"
-     "trapezoid of distance_modulus, which lies up to 2e-7 mag above it for z <= 2.5 and\n"
-     "further beyond.  A value depends on the set of distinct redshifts given, not on\n"
-     "their order or repetitions.\n"
-     "z: a number or an array of any shape, every element in 0 < z <= 1100 (else\n"
-     "ValueError, naming the first one); p: KrelParams (default: the fitted record)."},
-}};
-
 }  // namespace
 
 void bind_first_edition(py::module_& m)
@@ -105,7 +69,7 @@ void bind_first_edition(py::module_& m)
     m.def("generate_krel_params", &fe::generate_krel_params,
           "The framework's fitted record (a new KrelParams on every call).");
     bind_z_functions(m, z_functions, &fe::generate_krel_params);
-    bind_array_distances<Params>(m, array_functions, &fe::distances, &fe::generate_krel_params);
+    bind_array_distances<Params>(m, &fe::distances, &fe::generate_krel_params);
     m.def(
         "prime_product_index",
         [](const py::object& n, const py::object& beta) {

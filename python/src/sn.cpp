@@ -717,16 +717,17 @@ void bind_fits(py::module_& m)
         },
         py::arg("model"), py::arg("params"), py::arg("z"),
         "mu = log10(d_L [Mpc]) * 5 + 25 (mag) at each z (zhel = z), by the fit's\n"
-        "Gauss-Legendre quadrature (not the library's 1000-interval trapezoid rule).\n\n"
+        "Gauss-Legendre quadrature on fixed panels (not the library's 1000-interval\n"
+        "trapezoid rule); a value depends on its own z alone.\n\n"
         "z: a 1-d array with every value in 0 < z <= 1100; z <= 0, NaN, infinities and\n"
         "larger z raise InputError (a ValueError) naming the value.");
     m.def("flat_lcdm_distance_modulus", &flat_lcdm_moduli, py::arg("z"), py::arg("Om"),
           py::arg("H0") = 70.0,
           "Flat LambdaCDM's distance modulus, mag, at z (zhel = z) for Om and H0 in km/s/Mpc.\n\n"
-          "Arguments broadcast as in NumPy.  One cumulative quadrature over the distinct\n"
+          "Arguments broadcast as in NumPy.  One pass of the fit's quadrature for the\n"
           "redshifts of each distinct (Om, H0), as distance_moduli takes it: a value depends\n"
-          "on the other redshifts of the call by the quadrature's error only (far below\n"
-          "1e-10 mag).  Every z must lie in 0 < z <= 1100: z <= 0, NaN, infinities and\n"
+          "on its own z, Om and H0 alone, not on the other redshifts of the call.  Every z must "
+          "lie in 0 < z <= 1100: z <= 0, NaN, infinities and\n"
           "larger z raise InputError (a ValueError) naming the value, before anything is\n"
           "computed, as distance_moduli does.  (The editions' own distance_modulus\n"
           "functions validate nothing: -inf at z = 0, NaN below.)");

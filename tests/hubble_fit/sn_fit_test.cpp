@@ -299,39 +299,6 @@ TEST(Quadrature, BoundedInRedshiftAndStillExact)
     EXPECT_EQ(sn_fit::detail::quadrature_grid(full_table().table().z).nodes.size(), 5u * 16u);
 }
 
-// integral_0^z (1+t)^p dt = ((1+z)^(p+1) - 1)/(p+1) for powers beyond the
-// models' own, at redshifts inside panels, at panel ends (exp(j/4) - 1) and
-// just past them, in any order; the stored places and the places found on
-// the way give the same bits.
-TEST(Quadrature, PowerLawsToTheLastDigits)
-{
-    std::vector<double> z = {1e-4, 0.01, 0.3, 2.26, 2.3, 50.0, 1100.0};
-    for (int j = 1; j <= 28; ++j) {
-        const double edge = std::exp(j * 0.25) - 1.0;
-        z.push_back(edge);
-        z.push_back(std::nextafter(edge, 2.0 * edge));
-        z.push_back(edge * (1.0 + 1e-9));
-    }
-    std::mt19937_64 rng(27);
-    std::uniform_real_distribution<double> log_z(std::log(1e-3), std::log(1100.0));
-    for (int i = 0; i < 200; ++i)
-        z.push_back(std::exp(log_z(rng)));
-    const sn_fit::detail::QuadratureGrid grid = sn_fit::detail::quadrature_grid(z);
-    for (const double p : {-6.0, -3.0, -1.5, -0.5, 0.5, 1.0, 3.0}) {
-        std::vector<double> f;
-        for (const double x : grid.nodes)
-            f.push_back(std::pow(1.0 + x, p));
-        const std::vector<double> integral = sn_fit::detail::cumulative_integrals(grid, f);
-        std::vector<double> on_the_way(z.size());
-        sn_fit::detail::integrals_at(grid, f.data(), z.data(), z.size(), on_the_way.data());
-        for (std::size_t i = 0; i < z.size(); ++i) {
-            const double exact = std::expm1((p + 1.0) * std::log1p(z[i])) / (p + 1.0);
-            EXPECT_NEAR(integral[i] / exact, 1.0, 1e-14) << "p = " << p << ", z = " << z[i];
-            EXPECT_EQ(on_the_way[i], integral[i]);
-        }
-    }
-}
-
 // One rule for every distance function: 0 < z <= 1100, else an InputError
 // that names the value; never a NaN or an infinity.
 TEST(Domain, DistancesOutsideItAreErrors)

@@ -1,8 +1,9 @@
 // Distances of many redshifts in one pass, against an independent
 // long-double integral, against the single-z functions, in any order, and
-// their domain.
+// their domain; the quadrature under them against closed forms.
 #include "editions.hpp"
 
+#include "dn_model/quadrature.hpp"
 #include "portable_math.hpp"
 
 #include <gtest/gtest.h>
@@ -170,8 +171,9 @@ TYPED_TEST(Distances, ModuliAgreeWithTheSingleRedshiftFunction)
     std::printf("[ measured ] largest |mu - distance_modulus| %.3g mag for z <= 2.5\n", largest);
 }
 
-// Every element's value depends only on the set of distinct redshifts:
-// sorted, reversed, shuffled and repeated input give each z the same bits.
+// Every element's value depends on its own redshift alone: sorted,
+// reversed, shuffled and repeated input, and each z on its own, give each z
+// the same bits.
 TYPED_TEST(Distances, OrderAndRepetitionDoNotChangeTheBits)
 {
     std::mt19937_64 random(1);
@@ -190,6 +192,10 @@ TYPED_TEST(Distances, OrderAndRepetitionDoNotChangeTheBits)
     repeated.insert(repeated.end(), 7, 0.5);
     std::vector<double> shuffled = repeated;
     std::shuffle(shuffled.begin(), shuffled.end(), random);
+    std::vector<double> one_by_one;
+    for (const double z : distinct)
+        one_by_one.push_back(TypeParam::distance_moduli({z}, p)[0]);
+    EXPECT_EQ(one_by_one, sorted);
     for (const auto& zs : {reversed, repeated, shuffled}) {
         const std::vector<double> mu = TypeParam::distance_moduli(zs, p);
         ASSERT_EQ(mu.size(), zs.size());
@@ -257,6 +263,46 @@ TYPED_TEST(Distances, RefuseRedshiftsOutsideTheDomain)
         }
         EXPECT_EQ(out, std::vector<double>(zs.size(), 42.0)) << "written before z = " << row.shown;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// integral_0^z (1+t)^p dt = ((1+z)^(p+1) - 1)/(p+1) for powers beyond the
+// models' own, at redshifts inside panels, at panel ends (exp(j/4) - 1) and
+// just past them.
+TEST(Quadrature, PowerLawsToTheLastDigits)
+{
+    namespace q = dn_model::quadrature;
+    std::vector<double> z = {1e-4, 0.01, 0.3, 2.26, 2.3, 50.0, 1100.0};
+    for (int j = 1; j <= 28; ++j) {
+        const double edge = std::exp(j * 0.25) - 1.0;
+        z.push_back(edge);
+        z.push_back(std::nextafter(edge, 2.0 * edge));
+        z.push_back(edge * (1.0 + 1e-9));
+    }
+    std::mt19937_64 rng(27);
+    std::uniform_real_distribution<double> log_z(std::log(1e-3), std::log(1100.0));
+    for (int i = 0; i < 200; ++i)
+        z.push_back(std::exp(log_z(rng)));
+    const q::Grid grid = q::grid_up_to(1100.0);
+    EXPECT_EQ(grid.nodes.size(), 29u * q::panel_nodes);
+    double largest = 0.0;
+    for (const double p : {-6.0, -3.0, -1.5, -0.5, 0.5, 1.0, 3.0}) {
+        std::vector<double> f;
+        for (const double x : grid.nodes)
+            f.push_back(std::pow(1.0 + x, p));
+        const q::Integrals integrals(grid, f.data());
+        for (const double x : z) {
+            const double exact = std::expm1((p + 1.0) * std::log1p(x)) / (p + 1.0);
+            const double relative = std::fabs(integrals.at(q::place_of(grid, x)) / exact - 1.0);
+            largest = std::max(largest, relative);
+            EXPECT_LE(relative, 1e-14) << "p = " << p << ", z = " << x;
+        }
+    }
+    std::printf("[ measured ] largest relative distance from the closed forms %.2g\n", largest);
+    EXPECT_THROW(q::place_of(q::grid_up_to(2.0), 2.5), std::domain_error);
 }
 
 }  // namespace

@@ -1,24 +1,17 @@
 // Distances of many redshifts in one cumulative pass.
 //
 // distance.hpp's luminosity_distance integrates c/H with 1001 nodes for
-// every redshift; these functions integrate it once over the sorted
-// distinct redshifts given, by Gauss-Legendre quadrature, with c/H from
-// rates.hpp:
-//
-//   - each gap between neighbouring distinct redshifts (and from 0 to the
-//     smallest) is cut into ceil(gap / 0.025) panels of equal width, the
-//     last ending at the redshift exactly; each panel is integrated with 4
-//     Gauss-Legendre nodes, or 2 where the gap is narrower than 0.002;
-//   - the panels' sums are added up in ascending z with a compensated
-//     (Neumaier) sum, so that millions of gaps lose no accuracy;
+// every redshift; these functions evaluate c/H (from rates.hpp) once at the
+// nodes of fixed panels up to the largest redshift given, 16 Gauss-Legendre
+// nodes to a panel of width 0.25 in ln(1 + z), and integrate up to each
+// redshift from there (quadrature.hpp):
 //
 //   D_M = integral_0^z c/H dz'         comoving distance, Mpc
 //   d_L = (z + 1) * D_M                luminosity distance, Mpc
 //   mu  = log10_cr(d_L) * 5 + 25       distance modulus, mag
 //
-// The result for a redshift depends on the set of distinct redshifts given,
-// not on their order or repetitions: any permutation of an array gives each
-// element the same bits, and equal redshifts get equal values.
+// A redshift's result depends on that redshift alone, not on the others
+// given, their order or repetitions.
 //
 // Accuracy, measured by tests/model/distances_test.cpp (it prints them):
 //
@@ -38,12 +31,11 @@
 // included, throws std::domain_error naming the first such element and its
 // index, before anything is computed or written.
 //
-// Cost: one sort of the redshifts (skipped when they come sorted), and
-// at most 4 (40 z_max + m) evaluations of c/H, three correctly rounded
-// calls each, for m distinct redshifts up to z_max: at most 176,000 + 4 m
-// (2 m where the redshifts lie closer than 0.002, as in dense arrays).  A
-// call allocates 4 words per redshift when they come unsorted (the sort's
-// two buffers), and 1 more when no comoving distances are asked for.  The
+// Cost: c/H at 80 nodes for redshifts up to 2.49, at most 464 up to 1100
+// (three correctly rounded calls each), then for each redshift its panel
+// and partial-panel factors (a log_cr and 16 steps of two recurrences) and
+// a log10_cr; no sort, and no memory per redshift beyond the outputs (one
+// word per redshift when no comoving distances are asked for).  The
 // functions are pure and may run in several threads at once.
 #pragma once
 

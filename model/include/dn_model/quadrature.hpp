@@ -1,0 +1,83 @@
+// The cumulative quadrature of the array distances (distances.hpp):
+// integral_0^z f for many z from f at a few fixed nodes.
+//
+// The range 0 < z <= 1100 is cut into panels of equal width in ln(1 + z):
+// panel j spans e_j < z <= e_(j+1), e_j = exp(j h) - 1, h = 0.25.  Each
+// panel holds the 16 Gauss-Legendre nodes of its interval, so the nodes
+// depend only on the largest redshift asked for, never on how many there
+// are: 80 nodes up to z = 2.49, 464 up to z = 1100.
+//
+// On a panel [a, b], with t = (2z - (a + b)) / (b - a), f is represented by
+// its interpolant at the nodes, written in Legendre polynomials,
+//
+//   f(t) ~ sum_m (2m + 1)/2 g_m P_m(t),   g_m = sum_k w_k P_m(x_k) f(x_k),
+//
+// whose integral over the whole panel is the Gauss rule, (b - a)/2 g_0, and
+// up to a redshift inside it (s its t)
+//
+//   integral_a^z f = (b - a)/2 sum_m R_m(s) g_m,
+//   R_0 = (s + 1)/2,  R_m = (2m + 1) (s + 1)(s - 1) P_m'(s) / (2 m (m + 1)),
+//
+// from integral_-1^s P_m = (s^2 - 1) P_m'(s) / (m (m + 1)).  The factors R_m
+// depend on z alone and are made once with the grid (Place); a z at a
+// panel's end has R = (1, 0, ..., 0), so its integral is the running sum of
+// the Gauss rule, bit for bit.  The integrals at the z given are
+//
+//   running_j + (b_j - a_j)/2 sum_m R_m g_m(j),   running_j = sum_(i<j) Gauss rule of panel i
+//
+// The error is that of interpolation at 16 Gauss nodes on a panel whose
+// width is 0.28 (1 + a): the nearest singularity of c/H (at z = -1, or
+// where H^2 = 0) lies about 8 half-widths from the panel's middle, so the
+// error falls as 16^-16.  For f = (1 + z)^p, -6 <= p <= 3, at z from 1e-4 to
+// 1100, the integrals lie within 4e-15 relative of the exact ones
+// (tests/model/distances_test.cpp holds them to 1e-14).
+//
+// A value at z depends on z and f alone, not on the other redshifts of a
+// call: a grid up to a larger z only adds panels.  Everything is made of
+// +, -, *, / and the correctly rounded exp and ln of portable_math, so the
+// bits are the same on every platform.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <vector>
+
+namespace dn_model::quadrature {
+
+constexpr std::size_t panel_nodes = 16;
+
+// The panels from z = 0 up to the one holding z_max.
+struct Grid {
+    std::vector<double> nodes;        // panel_nodes per panel, in ascending z
+    std::vector<double> log_nodes;    // log_cr(node + 1), for Rates (rates.hpp)
+    std::vector<double> edges;        // e_0 = 0, ..., the end of the last panel
+    std::vector<double> half_widths;  // (b - a)/2 of each panel
+};
+
+// Where a redshift lies on a grid: its panel j (e_j < z <= e_(j+1)) and
+// the factors R_m of its partial panel.
+struct Place {
+    std::size_t panel;
+    std::array<double, panel_nodes> factors;
+};
+
+// The grid up to z_max, for 0 < z_max <= 1100 (the caller checks).
+Grid grid_up_to(double z_max);
+
+// The place of z, 0 < z <= grid.edges.back() (std::domain_error beyond).
+Place place_of(const Grid& grid, double z);
+
+// f's Legendre sums on every panel and the running sums of the Gauss rule,
+// from f at the grid's nodes; then integral_0^z f at any place on the grid.
+class Integrals {
+public:
+    Integrals(const Grid& grid, const double* f);
+    double at(const Place& place) const;
+
+private:
+    const Grid& grid_;
+    std::vector<double> g_;        // panel_nodes per panel
+    std::vector<double> running_;  // before each panel, and the total
+};
+
+}  // namespace dn_model::quadrature

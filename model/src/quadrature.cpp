@@ -1,0 +1,202 @@
+#include "dn_model/quadrature.hpp"
+
+#include "portable_math.hpp"
+
+#include <cstdio>
+#include <limits>
+#include <stdexcept>
+#include <string>
+
+namespace dn_model::quadrature {
+
+namespace {
+
+// Panels of this width in ln(1 + z) (quadrature.hpp).
+constexpr double panel_width = 0.25;
+
+// The 16 Gauss-Legendre nodes on [-1, 1] in ascending order, and their
+// weights (to 22 digits).
+constexpr std::array<double, panel_nodes> gauss_nodes = {
+    -0.9894009349916499325962, -0.9445750230732325760780, -0.8656312023878317438805,
+    -0.7554044083550030338951, -0.6178762444026437484467, -0.4580167776572273863424,
+    -0.2816035507792589132305, -0.0950125098376374401853, 0.0950125098376374401853,
+    0.2816035507792589132305,  0.4580167776572273863424,  0.6178762444026437484467,
+    0.7554044083550030338951,  0.8656312023878317438805,  0.9445750230732325760780,
+    0.9894009349916499325962};
+constexpr std::array<double, panel_nodes> gauss_weights = {
+    0.02715245941175409485178, 0.06225352393864789286284, 0.09515851168249278480993,
+    0.1246289712555338720525,  0.1495959888165767320815,  0.1691565193950025381893,
+    0.1826034150449235888668,  0.1894506104550684962854,  0.1894506104550684962854,
+    0.1826034150449235888668,  0.1691565193950025381893,  0.1495959888165767320815,
+    0.1246289712555338720525,  0.09515851168249278480993, 0.06225352393864789286284,
+    0.02715245941175409485178};
+
+using Matrix = std::array<std::array<double, panel_nodes>, panel_nodes>;
+
+// w_k P_m(x_k), row m: the Legendre sums g_m of f at a panel's nodes.
+const Matrix& legendre_weights()
+{
+    static const Matrix matrix = [] {
+        Matrix m{};
+        for (std::size_t k = 0; k < panel_nodes; ++k) {
+            const double x = gauss_nodes[k];
+            double previous = 1.0;
+            double current = x;
+            m[0][k] = gauss_weights[k];
+            m[1][k] = gauss_weights[k] * x;
+            for (std::size_t n = 1; n + 1 < panel_nodes; ++n) {
+                const double d = static_cast<double>(n);
+                const double next = ((2.0 * d + 1.0) * x * current - d * previous) / (d + 1.0);
+                previous = current;
+                current = next;
+                m[n + 1][k] = gauss_weights[k] * current;
+            }
+        }
+        return m;
+    }();
+    return matrix;
+}
+
+// e_j, the start of panel j.
+double panel_start(std::size_t j)
+{
+    return j == 0 ? 0.0 : portable_math::exp_cr(static_cast<double>(j) * panel_width) - 1.0;
+}
+
+// The panel j with e_j < z <= e_(j+1), for 0 < z; edge(j) gives e_j.
+template <typename Edge>
+std::size_t panel_of(double z, Edge edge)
+{
+    std::size_t j = static_cast<std::size_t>(portable_math::log_cr(z + 1.0) / panel_width);
+    while (j > 0 && z <= edge(j))
+        --j;
+    while (z > edge(j + 1))
+        ++j;
+    return j;
+}
+
+// The constants of the recurrences below, m = 1 .. 15: (2m + 1)/(m + 1),
+// m/(m + 1) and (2m + 1)/(2m (m + 1)), each rounded once.
+struct RecurrenceConstants {
+    std::array<double, panel_nodes> rise{}, fall{}, factor{};
+};
+
+const RecurrenceConstants& recurrence_constants()
+{
+    static const RecurrenceConstants constants = [] {
+        RecurrenceConstants c;
+        for (std::size_t m = 1; m < panel_nodes; ++m) {
+            const double d = static_cast<double>(m);
+            c.rise[m] = (2.0 * d + 1.0) / (d + 1.0);
+            c.fall[m] = d / (d + 1.0);
+            c.factor[m] = (2.0 * d + 1.0) / ((2.0 * d) * (d + 1.0));
+        }
+        return c;
+    }();
+    return constants;
+}
+
+// The factors R_m of integral_a^z on panel [a, b] (quadrature.hpp).
+Place place_in(std::size_t panel, double a, double b, double z)
+{
+    const RecurrenceConstants& c = recurrence_constants();
+    const double half = (b - a) * 0.5;
+    const double s = (z - (a + b) * 0.5) / half;
+    const double s_plus_1 = (z - a) / half;
+    const double s_minus_1 = (z - b) / half;
+    const double ends = s_plus_1 * s_minus_1;
+    Place place{panel, {}};
+    place.factors[0] = s_plus_1 * 0.5;
+    // P_m and P_m' by their recurrences, from P_0 = 1, P_1 = s, P_0' = 0,
+    // P_1' = 1: P_(m+1) = (2m + 1)/(m + 1) s P_m - m/(m + 1) P_(m-1),
+    // P_(m+1)' = P_(m-1)' + (2m + 1) P_m.
+    double p_previous = 1.0;
+    double p = s;
+    double dp_previous = 0.0;
+    double dp = 1.0;
+    for (std::size_t m = 1; m < panel_nodes; ++m) {
+        place.factors[m] = (c.factor[m] * ends) * dp;
+        const double p_next = c.rise[m] * s * p - c.fall[m] * p_previous;
+        const double dp_next = dp_previous + (2.0 * static_cast<double>(m) + 1.0) * p;
+        p_previous = p;
+        p = p_next;
+        dp_previous = dp;
+        dp = dp_next;
+    }
+    return place;
+}
+
+}  // namespace
+
+Grid grid_up_to(double z_max)
+{
+    Grid grid;
+    const std::size_t panels = panel_of(z_max, panel_start) + 1;
+    grid.nodes.reserve(panels * panel_nodes);
+    grid.edges.push_back(0.0);
+    double a = 0.0;
+    for (std::size_t j = 0; j < panels; ++j) {
+        const double b = panel_start(j + 1);
+        grid.edges.push_back(b);
+        const double half = (b - a) * 0.5;
+        const double mid = (a + b) * 0.5;
+        for (const double x : gauss_nodes)
+            grid.nodes.push_back(mid + half * x);
+        grid.half_widths.push_back(half);
+        a = b;
+    }
+    grid.log_nodes.reserve(grid.nodes.size());
+    for (const double x : grid.nodes)
+        grid.log_nodes.push_back(portable_math::log_cr(x + 1.0));
+    return grid;
+}
+
+Place place_of(const Grid& grid, double z)
+{
+    const std::size_t last = grid.half_widths.size();
+    if (!(z > 0.0 && last > 0 && z <= grid.edges[last])) {
+        char text[128];
+        std::snprintf(text, sizeof text, "z = %.17g is not on a quadrature grid up to %.17g", z,
+                      last > 0 ? grid.edges[last] : 0.0);
+        throw std::domain_error(text);
+    }
+    const std::size_t j = panel_of(z, [&](std::size_t i) {
+        return i <= last ? grid.edges[i] : std::numeric_limits<double>::infinity();
+    });
+    return place_in(j, grid.edges[j], grid.edges[j + 1], z);
+}
+
+Integrals::Integrals(const Grid& grid, const double* f)
+    : grid_(grid), g_(grid.nodes.size()), running_(grid.half_widths.size() + 1)
+{
+    const Matrix& legendre = legendre_weights();
+    running_[0] = 0.0;
+    for (std::size_t j = 0; j < grid.half_widths.size(); ++j) {
+        const double* fj = f + j * panel_nodes;
+        double* gj = g_.data() + j * panel_nodes;
+        for (std::size_t m = 0; m < panel_nodes; ++m) {
+            double sum = 0.0;
+            for (std::size_t k = 0; k < panel_nodes; ++k)
+                sum += legendre[m][k] * fj[k];
+            gj[m] = sum;
+        }
+        running_[j + 1] = running_[j] + grid.half_widths[j] * gj[0];
+    }
+}
+
+// The partial panel's sum in four interleaved parts, m = q mod 4, added as
+// (q0 + q1) + (q2 + q3): four chains of additions in flight instead of one.
+// At a panel's end only R_0 = 1 is not zero, so the sum is g_0 exactly.
+double Integrals::at(const Place& place) const
+{
+    const double* g = g_.data() + place.panel * panel_nodes;
+    const double* R = place.factors.data();
+    double q[4] = {0.0, 0.0, 0.0, 0.0};
+    for (std::size_t m = 0; m < panel_nodes; m += 4)
+        for (std::size_t k = 0; k < 4; ++k)
+            q[k] += R[m + k] * g[m + k];
+    const double partial = (q[0] + q[1]) + (q[2] + q[3]);
+    return running_[place.panel] + grid_.half_widths[place.panel] * partial;
+}
+
+}  // namespace dn_model::quadrature
