@@ -6,14 +6,16 @@ parameter-independent array made before the clock starts):
   40 bins, full covariance, M marginalised; 1048 rows, diagonal covariance:
     dn_model.sn.chi2, first edition at random beta, gamma: one call a point,
       and in batches of 16 rows (emcee's half of 32 walkers, vectorize=True)
-    NumPy, the same chi^2 on the same nodes: the quadrature of sn_fit
-      (rebuilt here) as one sparse matrix made once (SciPy's CSR),
-      integral_0^z c/H = C @ f, c/H
-      as ours takes it (ln(1 + z) once per node, one exp per power), mu,
-      the whitening through the Cholesky factor made once (scipy's
-      solve_triangular; the diagonal one as a division), chi^2 = A - B^2 / E
-    NumPy, literal powers: the same with c/H through the record's formulas,
-      four powers a node as numpy.power takes them
+    NumPy + SciPy, the same chi^2 on the same nodes: the quadrature of
+      sn_fit (rebuilt here) as one sparse matrix made once (SciPy's CSR),
+      integral_0^z c/H = C @ f, c/H as ours takes it (ln(1 + z) once per
+      node, one exp per power), mu, the whitening through the Cholesky
+      factor made once (SciPy's solve_triangular; the diagonal one as a
+      division), chi^2 = A - B^2 / E
+    NumPy alone: the same with the quadrature in NumPy (the panels' Legendre
+      sums, the running sums, a gather and einsum for the partial panels)
+    NumPy + SciPy, literal powers: c/H through the record's formulas, four
+      powers a node as numpy.power takes them
   flat LCDM: dn_model.sn.chi2 against astropy's FlatLambdaCDM(Tcmb0=0)
     comoving distances with the cosmology built once per parameter value
     (before the clock starts) and the same NumPy chi^2
@@ -58,12 +60,29 @@ GAUSS16_WEIGHTS = np.array([
     0.02715245941175409485178])
 
 
+class Quadrature:
+    """sn_fit's quadrature on the nodes of the panels up to max(z), in two
+    forms: NumPy alone (each panel's Legendre sums, the running sums, each
+    z's partial panel by a gather and einsum), and SciPy's sparse matrix C
+    (len(z) x nodes, made once) with integral_0^z f = C @ f, the fastest of
+    the forms tried on the 1048 rows (dense C, blocks of rows per panel)."""
+
+    def __init__(self, z, sparse):
+        self.nodes, self.half, self.legendre, self.panel, self.factors, C = quadrature_grid(z)
+        self.C = csr_matrix(C) if sparse else None
+
+    def __call__(self, f):
+        if self.C is not None:
+            return self.C @ f
+        g = f.reshape(-1, 16) @ self.legendre.T
+        running = np.concatenate(([0.0], np.cumsum(self.half * g[:, 0])))
+        partial = np.einsum("ij,ij->i", self.factors, g[self.panel])
+        return running[self.panel] + self.half[self.panel] * partial
+
+
 def quadrature_grid(z):
-    """The nodes, and the sparse matrix C (len(z) x nodes) with
-    integral_0^z f = C @ f: the running Gauss sums of the panels below each
-    z and its partial panel, through the Legendre weights w_k P_m(x_k).
-    (Sparse: of the forms tried, dense, a gather with einsum, blocks of
-    rows per panel, the fastest on the 1048 rows.)"""
+    """Nodes, half widths, Legendre weights w_k P_m(x_k) (16 x 16), each z's
+    panel and partial-panel factors R_m (len(z) x 16), and the dense C."""
     assert np.all((z > 0) & (z <= 1100.0))
     edges = np.expm1(np.arange(int(np.log1p(z.max()) / PANEL_WIDTH) + 3) * PANEL_WIDTH)
     panel = np.searchsorted(edges, z, side="left") - 1
@@ -85,16 +104,17 @@ def quadrature_grid(z):
         for below in range(j):
             C[i, below * 16:(below + 1) * 16] = half[below] * legendre[0]
         C[i, j * 16:(j + 1) * 16] = half[j] * (factors[i] @ legendre)
-    return nodes, csr_matrix(C)
+    return nodes, half, legendre, panel, factors, C
 
 
 class NumpyChi2:
     """chi^2 with M marginalised on a data set's nodes, in NumPy."""
 
-    def __init__(self, dataset, literal):
+    def __init__(self, dataset, literal, sparse=True):
         table = dataset.table
         self.zhel, self.m = table.zhel, table.mu
-        self.nodes, self.C = quadrature_grid(table.z)
+        self.integrals = Quadrature(table.z, sparse)
+        self.nodes = self.integrals.nodes
         self.L = np.log1p(self.nodes)
         self.x = self.nodes + 1.0
         self.literal = literal
@@ -129,7 +149,7 @@ class NumpyChi2:
         return c / H
 
     def chi2_of_integrand(self, f):
-        mu = 5.0 * np.log10((1.0 + self.zhel) * (self.C @ f)) + 25.0
+        mu = 5.0 * np.log10((1.0 + self.zhel) * self.integrals(f)) + 25.0
         u = self.whiten(self.m - mu)
         B = self.e @ u
         return u @ u - B * B / self.E
@@ -153,6 +173,10 @@ class AstropyChi2(NumpyChi2):
         u = self.whiten(self.m - mu)
         B = self.e @ u
         return u @ u - B * B / self.E
+
+
+SAME = "NumPy + SciPy, the same chi^2, same nodes"
+ALONE = "NumPy alone, the same chi^2, same nodes"
 
 
 def timed(evaluate, points, batch, seconds):
@@ -201,6 +225,7 @@ def main(seconds, rounds):
     goals = []
     for label, data in [("40 bins, full covariance", bins), ("1048 rows, diagonal", full)]:
         same = NumpyChi2(data, literal=False)
+        alone = NumpyChi2(data, literal=False, sparse=False)
         literal = NumpyChi2(data, literal=True)
         dicts = [{"beta": b, "gamma": g} for b, g in points]
         worst = max(abs(same(p) / sn.chi2(model, d, data) - 1.0) for p, d in zip(points, dicts))
@@ -212,12 +237,14 @@ def main(seconds, rounds):
                 ("dn_model.sn.chi2, one call a point", lambda d: sn.chi2(model, d, data), dicts, 0),
                 ("dn_model.sn.chi2, batches of 16 (names=)",
                  lambda P: sn.chi2(model, P, data, names=names), points, 16),
-                ("NumPy, the same chi^2 on the same nodes", same, points, 0),
-                ("NumPy, literal powers", literal, points, 0),
+                (SAME, same, points, 0),
+                (ALONE, alone, points, 0),
+                ("NumPy + SciPy, literal powers", literal, points, 0),
             ], seconds, rounds)
         for ours in ("dn_model.sn.chi2, one call a point", "dn_model.sn.chi2, batches of 16 (names=)"):
-            print("    {:48s} {:10.1f} {:10.1f}".format(
-                "ratio " + ours.split(", ")[1] + " / NumPy", *ratio(best, ours, "NumPy, the same chi^2 on the same nodes")))
+            for theirs, short in ((SAME, "NumPy + SciPy"), (ALONE, "NumPy alone")):
+                print("    {:48s} {:10.1f} {:10.1f}".format(
+                    f"ratio {ours.split(', ')[1]} / {short}", *ratio(best, ours, theirs)))
         goals.append((label, best))
 
     oms = list(rng.uniform(0.2, 0.4, 96))

@@ -33,7 +33,8 @@ constexpr std::array<double, panel_nodes> gauss_weights = {
 
 using Matrix = std::array<std::array<double, panel_nodes>, panel_nodes>;
 
-// w_k P_m(x_k), row m: the Legendre sums g_m of f at a panel's nodes.
+// w_k P_m(x_k), row k (node), column m: the Legendre sums g_m of f at a
+// panel's nodes.
 const Matrix& legendre_weights()
 {
     static const Matrix matrix = [] {
@@ -42,14 +43,14 @@ const Matrix& legendre_weights()
             const double x = gauss_nodes[k];
             double previous = 1.0;
             double current = x;
-            m[0][k] = gauss_weights[k];
-            m[1][k] = gauss_weights[k] * x;
+            m[k][0] = gauss_weights[k];
+            m[k][1] = gauss_weights[k] * x;
             for (std::size_t n = 1; n + 1 < panel_nodes; ++n) {
                 const double d = static_cast<double>(n);
                 const double next = ((2.0 * d + 1.0) * x * current - d * previous) / (d + 1.0);
                 previous = current;
                 current = next;
-                m[n + 1][k] = gauss_weights[k] * current;
+                m[k][n + 1] = gauss_weights[k] * current;
             }
         }
         return m;
@@ -171,15 +172,17 @@ Integrals::Integrals(const Grid& grid, const double* f)
 {
     const Matrix& legendre = legendre_weights();
     running_[0] = 0.0;
+    // g_m = sum_k w_k P_m(x_k) f_k, each summed in ascending k, all sixteen
+    // side by side (node by node), so that no sum waits on its own last
+    // addition.
     for (std::size_t j = 0; j < grid.half_widths.size(); ++j) {
         const double* fj = f + j * panel_nodes;
         double* gj = g_.data() + j * panel_nodes;
-        for (std::size_t m = 0; m < panel_nodes; ++m) {
-            double sum = 0.0;
-            for (std::size_t k = 0; k < panel_nodes; ++k)
-                sum += legendre[m][k] * fj[k];
-            gj[m] = sum;
-        }
+        for (std::size_t m = 0; m < panel_nodes; ++m)
+            gj[m] = 0.0;
+        for (std::size_t k = 0; k < panel_nodes; ++k)
+            for (std::size_t m = 0; m < panel_nodes; ++m)
+                gj[m] += legendre[k][m] * fj[k];
         running_[j + 1] = running_[j] + grid.half_widths[j] * gj[0];
     }
 }
