@@ -237,13 +237,7 @@ Eigen::MatrixXd read_covariance_of(const std::string& path, const Table* table)
         throw InputError(where(path, line) + "more than the " + std::to_string(n * n) +
                          " values of an " + matrix_size);
     file.check_read();
-    for (Eigen::Index i = 0; i < n; ++i)
-        for (Eigen::Index j = 0; j < i; ++j)
-            if (matrix(i, j) != matrix(j, i))
-                throw InputError(path + ": not symmetric: row " + std::to_string(i + 1) +
-                                 ", column " + std::to_string(j + 1) + " holds " +
-                                 detail::shortest(matrix(i, j)) + ", its mirror " +
-                                 detail::shortest(matrix(j, i)));
+    detail::check_symmetric(matrix, path);
     return matrix;
 }
 

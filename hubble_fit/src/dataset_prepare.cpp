@@ -53,13 +53,7 @@ void check_matrix(const Eigen::MatrixXd& matrix, const std::string& source, cons
                 throw InputError(at + "not a finite number (" + detail::shortest(value) + ")");
             detail::check_size(value, max_covariance, "a covariance", at);
         }
-    for (Eigen::Index i = 0; i < n; ++i)
-        for (Eigen::Index j = 0; j < i; ++j)
-            if (matrix(i, j) != matrix(j, i))
-                throw InputError(source + ": not symmetric: row " + std::to_string(i + 1) +
-                                 ", column " + std::to_string(j + 1) + " holds " +
-                                 detail::shortest(matrix(i, j)) + ", its mirror " +
-                                 detail::shortest(matrix(j, i)));
+    detail::check_symmetric(matrix, source);
 }
 
 }  // namespace

@@ -6,17 +6,19 @@
 
 namespace sn_fit {
 
+double modulus_of(double comoving, double zhel)
+{
+    const double d_L = (zhel + 1.0) * comoving;
+    return portable_math::log10_cr(d_L) * 5.0 + 25.0;
+}
+
 namespace {
 
-// mu = log10((1 + zhel) * D) * 5 + 25, with log10 correctly rounded so that
-// every C runtime gives the same bits.
 std::vector<double> moduli(const std::vector<double>& comoving, const std::vector<double>& zhel)
 {
     std::vector<double> mu(comoving.size());
-    for (std::size_t i = 0; i < mu.size(); ++i) {
-        const double d_L = (zhel[i] + 1.0) * comoving[i];
-        mu[i] = portable_math::log10_cr(d_L) * 5.0 + 25.0;
-    }
+    for (std::size_t i = 0; i < mu.size(); ++i)
+        mu[i] = modulus_of(comoving[i], zhel[i]);
     return mu;
 }
 

@@ -52,15 +52,11 @@ Demands SupernovaProbe::demands() const { return {data_->table().z, {}, {}}; }
 ProbeChi2 SupernovaProbe::evaluate_with(const Model&, const std::vector<double>&,
                                         const ModelValues& at, double* w) const
 {
-    // r = m - mu with mu = log10_cr((zhel + 1) D) * 5 + 25, as distance.hpp
-    // gives it.
+    // r = m - mu, mu as distance.hpp gives it.
     const Table& table = data_->table();
     Eigen::VectorXd r(static_cast<Eigen::Index>(table.z.size()));
-    for (std::size_t i = 0; i < table.z.size(); ++i) {
-        const double d_L = (table.zhel[i] + 1.0) * at.comoving[i];
-        const double mu = portable_math::log10_cr(d_L) * 5.0 + 25.0;
-        r[static_cast<Eigen::Index>(i)] = table.mu[i] - mu;
-    }
+    for (std::size_t i = 0; i < table.z.size(); ++i)
+        r[static_cast<Eigen::Index>(i)] = table.mu[i] - modulus_of(at.comoving[i], table.zhel[i]);
     const Eigen::VectorXd u = data_->whiten(r);
     const Eigen::VectorXd& e = data_->whitened_ones();
     // E = 1^T C^-1 1 is the data set's own, computed once.

@@ -141,13 +141,7 @@ Eigen::MatrixXd read_square(const std::string& path, std::size_t n)
     for (Eigen::Index i = 0; i < size; ++i)
         for (Eigen::Index j = 0; j < size; ++j)
             matrix(i, j) = values[static_cast<std::size_t>(i * size + j)];
-    for (Eigen::Index i = 0; i < size; ++i)
-        for (Eigen::Index j = 0; j < i; ++j)
-            if (matrix(i, j) != matrix(j, i))
-                throw InputError(path + ": not symmetric: row " + std::to_string(i + 1) +
-                                 ", column " + std::to_string(j + 1) + " holds " +
-                                 detail::shortest(matrix(i, j)) + ", its mirror " +
-                                 detail::shortest(matrix(j, i)));
+    detail::check_symmetric(matrix, path);
     if (Eigen::LLT<Eigen::MatrixXd>(matrix).info() != Eigen::Success)
         throw InputError(path + ": not positive definite");
     return matrix;

@@ -243,4 +243,14 @@ std::string shortest(double value)
 
 std::string system_reason() { return std::strerror(errno); }
 
+void check_symmetric(const Eigen::MatrixXd& matrix, const std::string& source)
+{
+    for (Eigen::Index i = 0; i < matrix.rows(); ++i)
+        for (Eigen::Index j = 0; j < i; ++j)
+            if (matrix(i, j) != matrix(j, i))
+                throw InputError(source + ": not symmetric: row " + std::to_string(i + 1) +
+                                 ", column " + std::to_string(j + 1) + " holds " +
+                                 shortest(matrix(i, j)) + ", its mirror " + shortest(matrix(j, i)));
+}
+
 }  // namespace sn_fit::detail

@@ -12,6 +12,8 @@
 
 #include "sn_fit/input_error.hpp"
 
+#include <Eigen/Core>
+
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
@@ -135,5 +137,10 @@ std::string shortest(double value);
 
 // strerror(errno) of the last failed call.
 std::string system_reason();
+
+// Throws InputError "SOURCE: not symmetric: row I, column J holds X, its
+// mirror Y" for the first entry below the diagonal that differs from its
+// mirror (rows and columns from 1).
+void check_symmetric(const Eigen::MatrixXd& matrix, const std::string& source);
 
 }  // namespace sn_fit::detail

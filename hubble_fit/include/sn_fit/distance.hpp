@@ -26,6 +26,11 @@
 
 namespace sn_fit {
 
+// mu = log10((zhel + 1) * D) * 5 + 25 for D = integral_0^z c/H dz (Mpc),
+// log10 correctly rounded: the modulus of every function here and of the
+// supernovae's chi^2.
+double modulus_of(double comoving, double zhel);
+
 // mu at every row of the data set, in row order.
 std::vector<double> distance_moduli(const Model& model, const std::vector<double>& values,
                                     const Dataset& data);
