@@ -46,6 +46,15 @@ void bind_z_functions(py::module_& m, const std::array<ZFunction<Params>, N>& ta
     }
 }
 
+// distance_modulus's docstring, the same in both editions.
+inline constexpr const char* distance_modulus_doc =
+    "mu(z) = log10(d_L(z) [Mpc]) * 5 + 25, mag, from luminosity_distance.\n\n"
+    "The bits of the C++ library and of the reports, element by element: 1001 nodes\n"
+    "(about 150 us) per redshift.  For many redshifts distance_moduli is some 1000 times\n"
+    "as fast, within 2e-7 mag of this for z <= 2.5.\n"
+    "mu(0) = -inf; NaN for -1 < z < 0.\n"
+    "z: redshift, a number or an array; p: KrelParams (default: the fitted record).";
+
 // The array distances of an edition (dn_model/distances.hpp).
 template <typename Params>
 using ArrayDistances = void (*)(const double*, std::size_t, const Params&,

@@ -53,13 +53,7 @@ constexpr std::array<ZFunction<Params>, 8> z_functions = {{
      "luminosity_distances is some 1000 times as fast (one pass, not these bits).\n"
      "d_L(0) = 0; for -1 < z < 0 the distance is negative.\n"
      "z: redshift, a number or an array; p: KrelParams (default: the fitted record)."},
-    {"distance_modulus", &mt::distance_modulus,
-     "mu(z) = log10(d_L(z) [Mpc]) * 5 + 25, mag, from luminosity_distance.\n\n"
-     "The bits of the C++ library and of the reports, element by element: 1001 nodes\n"
-     "(about 150 us) per redshift.  For many redshifts distance_moduli is some 1000 times\n"
-     "as fast, within 2e-7 mag of this for z <= 2.5.\n"
-     "mu(0) = -inf; NaN for -1 < z < 0.\n"
-     "z: redshift, a number or an array; p: KrelParams (default: the fitted record)."},
+    {"distance_modulus", &mt::distance_modulus, distance_modulus_doc},
 }};
 
 }  // namespace
