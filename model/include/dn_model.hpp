@@ -30,7 +30,9 @@
 // Beside the literal functions, each edition has Rates (rates.hpp: c, H and
 // c/H per node through one ln(z + 1) and one exp per power) and the array
 // functions distances, comoving_distances, luminosity_distances and
-// distance_moduli (distances.hpp: many redshifts in one cumulative pass).
+// distance_moduli (distances.hpp: many redshifts in one pass), on the fixed
+// Gauss-Legendre panels of dn_model::quadrature (quadrature.hpp), which any
+// integrand of z can use.
 //
 // The headers below state each formula in the order it is evaluated.  Every
 // function is pure: records are taken by value, nothing is validated (but
@@ -42,5 +44,6 @@
 #include "dn_model/cosmology.hpp"
 #include "dn_model/distance.hpp"
 #include "dn_model/distances.hpp"
+#include "dn_model/quadrature.hpp"
 #include "dn_model/rates.hpp"
 #include "dn_model/regression.hpp"
