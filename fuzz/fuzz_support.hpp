@@ -1,7 +1,8 @@
 // Small helpers shared by the fuzz harnesses: a fatal check that names what
-// failed, bit-exact comparison of doubles, and doubles drawn from the fuzzer's
+// failed, bit-exact comparison of doubles, doubles drawn from the fuzzer's
 // bytes with the awkward values (NaN, infinities, subnormals, the edges of
-// the integer ranges) made likely.
+// the integer ranges) made likely, and scratch files for the readers that
+// take paths.
 #pragma once
 
 #include <cmath>
@@ -9,7 +10,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <limits>
+#include <string>
+#include <unistd.h>
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -92,6 +96,42 @@ inline double consume_double(FuzzedDataProvider& input)
         return double_of_bits(input.ConsumeIntegral<std::uint64_t>());
     // A moderate value with a fraction, where most of the lattice lives.
     return static_cast<double>(input.ConsumeIntegralInRange<std::int32_t>(-4000, 4000)) / 64.0;
+}
+
+// A file of this process for the readers, which take paths, named after
+// the harness and the file's part: on tmpfs when there is one, since it is
+// rewritten for every input.
+inline std::string scratch_file(const char* harness, const char* tag)
+{
+    for (const char* dir : {"/dev/shm", "/tmp"}) {
+        std::string pattern = std::string(dir) + "/" + harness + "." + tag + ".XXXXXX";
+        const int fd = mkstemp(&pattern[0]);
+        if (fd >= 0) {
+            close(fd);
+            return pattern;
+        }
+    }
+    FUZZ_CHECK(false, "cannot create a scratch file");
+    return {};
+}
+
+// Replaces the file's contents with the input's bytes.
+inline void write_file(const std::string& path, const std::uint8_t* data, std::size_t size)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    FUZZ_CHECK(file != nullptr, "cannot write the scratch file");
+    FUZZ_CHECK(std::fwrite(data, 1, size, file) == size, "short write of the scratch file");
+    std::fclose(file);
+}
+
+// A reader's refusal: a message of one non-empty line, without a NUL.
+inline void check_message(const std::exception& error)
+{
+    const std::string message = error.what();
+    FUZZ_CHECK(!message.empty(), "an empty message");
+    FUZZ_CHECK(message.find('\n') == std::string::npos && message.find('\r') == std::string::npos,
+               "a message of more than one line: %s", message.c_str());
+    FUZZ_CHECK(std::strlen(error.what()) == message.size(), "a NUL in the message");
 }
 
 }  // namespace fuzz

@@ -9,10 +9,7 @@
 // gives flat LCDM a chi^2 that is a number.
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstring>
 #include <string>
-#include <unistd.h>
 
 #include <Eigen/Cholesky>
 
@@ -22,47 +19,16 @@
 
 namespace {
 
-std::string scratch_file(const char* tag)
-{
-    char pattern[64];
-    std::snprintf(pattern, sizeof pattern, "/dev/shm/probe_reader_fuzzer.%s.XXXXXX", tag);
-    int fd = mkstemp(pattern);
-    if (fd < 0) {
-        std::snprintf(pattern, sizeof pattern, "/tmp/probe_reader_fuzzer.%s.XXXXXX", tag);
-        fd = mkstemp(pattern);
-    }
-    FUZZ_CHECK(fd >= 0, "cannot create a scratch file");
-    close(fd);
-    return pattern;
-}
-
 const std::string& first_file()
 {
-    static const std::string name = scratch_file("first");
+    static const std::string name = fuzz::scratch_file("probe_reader_fuzzer", "first");
     return name;
 }
 
 const std::string& second_file()
 {
-    static const std::string name = scratch_file("second");
+    static const std::string name = fuzz::scratch_file("probe_reader_fuzzer", "second");
     return name;
-}
-
-void write_file(const std::string& path, const std::uint8_t* data, std::size_t size)
-{
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    FUZZ_CHECK(file != nullptr, "cannot write the scratch file");
-    FUZZ_CHECK(std::fwrite(data, 1, size, file) == size, "short write of the scratch file");
-    std::fclose(file);
-}
-
-void check_message(const sn_fit::InputError& error)
-{
-    const std::string message = error.what();
-    FUZZ_CHECK(!message.empty(), "an empty message");
-    FUZZ_CHECK(message.find('\n') == std::string::npos && message.find('\r') == std::string::npos,
-               "a message of more than one line: %s", message.c_str());
-    FUZZ_CHECK(std::strlen(error.what()) == message.size(), "a NUL in the message");
 }
 
 void check_redshifts(const std::vector<double>& z)
@@ -81,13 +47,13 @@ void check_chi2(const sn_fit::Probe& probe)
 
 void bao(const std::uint8_t* text, std::size_t length, std::size_t cut)
 {
-    write_file(first_file(), text, cut);
-    write_file(second_file(), text + cut, length - cut);
+    fuzz::write_file(first_file(), text, cut);
+    fuzz::write_file(second_file(), text + cut, length - cut);
     sn_fit::BaoData data;
     try {
         data = sn_fit::read_bao(first_file(), second_file());
     } catch (const sn_fit::InputError& error) {
-        check_message(error);
+        fuzz::check_message(error);
         return;
     }
     check_redshifts(data.z);
@@ -103,18 +69,18 @@ void bao(const std::uint8_t* text, std::size_t length, std::size_t cut)
     try {
         check_chi2(sn_fit::BaoProbe(data));
     } catch (const sn_fit::InputError& error) {
-        check_message(error);
+        fuzz::check_message(error);
     }
 }
 
 void chronometers(const std::uint8_t* text, std::size_t length)
 {
-    write_file(first_file(), text, length);
+    fuzz::write_file(first_file(), text, length);
     sn_fit::ChronometerData data;
     try {
         data = sn_fit::read_chronometers(first_file());
     } catch (const sn_fit::InputError& error) {
-        check_message(error);
+        fuzz::check_message(error);
         return;
     }
     check_redshifts(data.z);
@@ -131,11 +97,11 @@ void gdot(const std::uint8_t* text, std::size_t length, bool as_option)
         if (as_option) {
             m = sn_fit::parse_gdot(std::string(reinterpret_cast<const char*>(text), length));
         } else {
-            write_file(first_file(), text, length);
+            fuzz::write_file(first_file(), text, length);
             m = sn_fit::read_gdot(first_file());
         }
     } catch (const sn_fit::InputError& error) {
-        check_message(error);
+        fuzz::check_message(error);
         return;
     }
     FUZZ_CHECK(std::isfinite(m.value) && std::isnormal(m.sigma) && m.sigma > 0.0,

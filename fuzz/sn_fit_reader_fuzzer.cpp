@@ -11,11 +11,7 @@
 // within its bound and flat LCDM's chi^2 at the stored values is a number.
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
-#include <unistd.h>
 
 #include "fuzz_support.hpp"
 #include "sn_fit/dataset.hpp"
@@ -24,48 +20,16 @@
 
 namespace {
 
-// A file of this process for the readers, which take paths.
-std::string scratch_file(const char* tag)
-{
-    char pattern[64];
-    std::snprintf(pattern, sizeof pattern, "/dev/shm/sn_fit_reader_fuzzer.%s.XXXXXX", tag);
-    int fd = mkstemp(pattern);
-    if (fd < 0) {
-        std::snprintf(pattern, sizeof pattern, "/tmp/sn_fit_reader_fuzzer.%s.XXXXXX", tag);
-        fd = mkstemp(pattern);
-    }
-    FUZZ_CHECK(fd >= 0, "cannot create a scratch file");
-    close(fd);
-    return pattern;
-}
-
 const std::string& table_file()
 {
-    static const std::string name = scratch_file("table");
+    static const std::string name = fuzz::scratch_file("sn_fit_reader_fuzzer", "table");
     return name;
 }
 
 const std::string& covariance_file()
 {
-    static const std::string name = scratch_file("covariance");
+    static const std::string name = fuzz::scratch_file("sn_fit_reader_fuzzer", "covariance");
     return name;
-}
-
-void write_file(const std::string& path, const std::uint8_t* data, std::size_t size)
-{
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    FUZZ_CHECK(file != nullptr, "cannot write the scratch file");
-    FUZZ_CHECK(std::fwrite(data, 1, size, file) == size, "short write of the scratch file");
-    std::fclose(file);
-}
-
-void check_message(const sn_fit::InputError& error)
-{
-    const std::string message = error.what();
-    FUZZ_CHECK(!message.empty(), "an empty message");
-    FUZZ_CHECK(message.find('\n') == std::string::npos && message.find('\r') == std::string::npos,
-               "a message of more than one line: %s", message.c_str());
-    FUZZ_CHECK(std::strlen(error.what()) == message.size(), "a NUL in the message");
 }
 
 void check_read_table(const sn_fit::Table& table)
@@ -128,23 +92,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t cut = length * data[1] / 255;
 
     if (mode % 3 == 0) {
-        write_file(covariance_file(), text, length);
+        fuzz::write_file(covariance_file(), text, length);
         try {
             check_covariance(sn_fit::read_covariance(covariance_file()), length);
         } catch (const sn_fit::InputError& error) {
-            check_message(error);
+            fuzz::check_message(error);
         }
         return 0;
     }
 
     const char* column_texts[] = {"", "z=z,mu=mu,err=err", "z=a,zhel=b,mu=c,err=d"};
-    write_file(table_file(), text, mode % 3 == 1 ? length : cut);
+    fuzz::write_file(table_file(), text, mode % 3 == 1 ? length : cut);
     sn_fit::Table table;
     try {
         table =
             sn_fit::read_table(table_file(), sn_fit::parse_columns(column_texts[(mode / 3) % 3]));
     } catch (const sn_fit::InputError& error) {
-        check_message(error);
+        fuzz::check_message(error);
         return 0;
     }
     check_read_table(table);
@@ -154,12 +118,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             return 0;
         }
         // A table and its covariance, read as hubble_fit reads them.
-        write_file(covariance_file(), text + cut, length - cut);
+        fuzz::write_file(covariance_file(), text + cut, length - cut);
         const Eigen::MatrixXd systematic = sn_fit::read_covariance(covariance_file(), table);
         check_covariance(systematic, length - cut);
         check_dataset(sn_fit::Dataset(table, &systematic, covariance_file()));
     } catch (const sn_fit::InputError& error) {
-        check_message(error);
+        fuzz::check_message(error);
     }
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "outputs.hpp"
 
+#include "figure_styles.hpp"
+
 #include "sn_fit/distance.hpp"
 
 #include "portable_math.hpp"
@@ -11,24 +13,11 @@ namespace hubble_fit {
 
 namespace {
 
-constexpr double figure_width = 900.0;
-constexpr double plot_left = 90.0;
-constexpr double plot_right = 30.0;
 constexpr double hubble_top = 70.0;
 constexpr double hubble_height = 380.0;
 constexpr double residual_gap = 70.0;
 constexpr double residual_height = 200.0;
 constexpr int curve_points = 200;
-
-// One colour and line style per row of the comparison, in its order.
-struct CurveStyle {
-    const char* color;
-    bool dashed;
-};
-constexpr CurveStyle styles[] = {
-    {"#000000", false}, {"#E69F00", true},  {"#D55E00", false},
-    {"#56B4E9", true},  {"#0072B2", false},
-};
 
 // z from lo to hi evenly in log10 z, each point from its index.
 std::vector<double> curve_grid(double lo, double hi)
@@ -177,8 +166,7 @@ figure::Figure hubble_diagram(const DataNames& names, const sn_fit::Dataset& dat
         const double shift = rows[r].fit.M - M_ref;
         figure::Series s;
         s.label = rows[r].label;
-        s.color = styles[r % 5].color;
-        s.dashed = styles[r % 5].dashed;
+        style_curve(s, r);
         s.line = true;
         s.x = grid;
         for (std::size_t i = 0; i < grid.size(); ++i)

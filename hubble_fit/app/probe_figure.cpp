@@ -2,6 +2,8 @@
 // its fit to all probes together (each probe's nuisance at its best value).
 #include "outputs.hpp"
 
+#include "figure_styles.hpp"
+
 #include "sn_fit/distance.hpp"
 
 #include "portable_math.hpp"
@@ -13,21 +15,9 @@ namespace hubble_fit {
 
 namespace {
 
-constexpr double figure_width = 900.0;
-constexpr double plot_left = 90.0;
-constexpr double plot_right = 30.0;
 constexpr double panel_height = 260.0;
 constexpr double panel_gap = 95.0;
 constexpr int curve_points = 120;
-
-struct CurveStyle {
-    const char* color;
-    bool dashed;
-};
-constexpr CurveStyle styles[] = {
-    {"#000000", false}, {"#E69F00", true},  {"#D55E00", false},
-    {"#56B4E9", true},  {"#0072B2", false},
-};
 
 // z from lo to hi evenly, each point from its index.
 std::vector<double> linear_grid(double lo, double hi)
@@ -55,8 +45,7 @@ figure::Series curve(const sn_fit::ComparedModel& row, std::size_t r, std::vecto
 {
     figure::Series s;
     s.label = legend ? row.label : "";
-    s.color = styles[r % 5].color;
-    s.dashed = styles[r % 5].dashed;
+    style_curve(s, r);
     s.line = true;
     s.x = std::move(x);
     s.y = std::move(y);
