@@ -13,6 +13,7 @@
 #include <exception>
 #include <limits>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -101,6 +102,13 @@ inline double consume_double(FuzzedDataProvider& input)
 // A file of this process for the readers, which take paths, named after
 // the harness and the file's part: on tmpfs when there is one, since it is
 // rewritten for every input.
+// The files made here, removed when the process exits.
+inline std::vector<std::string>& scratch_files()
+{
+    static std::vector<std::string> files;
+    return files;
+}
+
 inline std::string scratch_file(const char* harness, const char* tag)
 {
     for (const char* dir : {"/dev/shm", "/tmp"}) {
@@ -108,6 +116,12 @@ inline std::string scratch_file(const char* harness, const char* tag)
         const int fd = mkstemp(&pattern[0]);
         if (fd >= 0) {
             close(fd);
+            if (scratch_files().empty())
+                std::atexit([] {
+                    for (const std::string& file : scratch_files())
+                        std::remove(file.c_str());
+                });
+            scratch_files().push_back(pattern);
             return pattern;
         }
     }
