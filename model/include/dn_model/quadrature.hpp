@@ -18,10 +18,11 @@
 //   integral_a^z f = (b - a)/2 sum_m R_m(s) g_m,
 //   R_0 = (s + 1)/2,  R_m = (2m + 1) (s + 1)(s - 1) P_m'(s) / (2 m (m + 1)),
 //
-// from integral_-1^s P_m = (s^2 - 1) P_m'(s) / (m (m + 1)).  The factors R_m
-// depend on z alone and are made once with the grid (Place); a z at a
-// panel's end has R = (1, 0, ..., 0), so its integral is the running sum of
-// the Gauss rule, bit for bit.  The integrals at the z given are
+// from integral_-1^s P_m = (s^2 - 1) P_m'(s) / (m (m + 1)), with P_m and
+// P_m' by their three-term recurrences.  The factors R_m depend on z alone
+// (place_of makes them; a caller that integrates many f up to the same z
+// keeps the Place); a z at a panel's end has R = (1, 0, ..., 0), so its
+// integral is the running sum of the Gauss rule, bit for bit.  The integrals at the z given are
 //
 //   running_j + (b_j - a_j)/2 sum_m R_m g_m(j),   running_j = sum_(i<j) Gauss rule of panel i
 //
