@@ -72,7 +72,9 @@ Place place_of(const Grid& grid, double z);
 // from f at the grid's nodes; then integral_0^z f at any place on the grid.
 class Integrals {
 public:
+    // The grid must outlive the Integrals (a temporary grid is refused).
     Integrals(const Grid& grid, const double* f);
+    Integrals(Grid&&, const double*) = delete;
     double at(const Place& place) const;
 
 private:
