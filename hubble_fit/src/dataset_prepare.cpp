@@ -1,6 +1,7 @@
 // The Dataset's covariance, its Cholesky factor and its quadrature grid, and
 // where the shipped files lie.
 #include "sn_fit/dataset.hpp"
+#include "sn_fit/distance.hpp"
 
 #include "text_fields.hpp"
 
@@ -80,6 +81,19 @@ Dataset::Dataset(Table table, const Eigen::MatrixXd* systematic, std::string cov
     whitened_ones_ = whiten(Eigen::VectorXd::Ones(n));
     ones_weight_ = whitened_ones_.dot(whitened_ones_);
     grid_ = detail::quadrature_grid(table_.z);
+    if (table_.z.size() > grid_.nodes.size()) {
+        detail::add_log_points(grid_, table_.z);
+        modulus_offsets_.reserve(table_.z.size());
+        for (std::size_t i = 0; i < table_.z.size(); ++i)
+            modulus_offsets_.push_back(modulus_of(table_.z[i], table_.zhel[i]));
+    }
+}
+
+double Dataset::modulus(std::size_t i, const double* comoving, const double* log_ratio) const
+{
+    if (interpolates_moduli())
+        return modulus_offsets_[i] + log_ratio[i] * 5.0;
+    return modulus_of(comoving[i], table_.zhel[i]);
 }
 
 Eigen::MatrixXd Dataset::covariance_with(const Eigen::MatrixXd& systematic) const

@@ -20,11 +20,23 @@ namespace {
 Eigen::VectorXd whitened_residuals(const Model& model, const std::vector<double>& values,
                                    const Dataset& data)
 {
-    const std::vector<double> mu = distance_moduli(model, values, data);
+    // mu as the supernova probe takes it (Dataset::modulus): the same bits.
+    const detail::QuadratureGrid& grid = data.grid();
+    std::vector<double> f(grid.nodes.size());
+    model.integrand(values, grid.nodes.data(), grid.log_nodes.data(), f.size(), f.data());
+    const dn_model::quadrature::Integrals integrals(grid, f.data());
+    std::vector<double> comoving(grid.places.size());
+    std::vector<double> log_ratio(grid.log_points.size());
+    if (data.interpolates_moduli())
+        detail::log_ratios(grid, integrals, log_ratio.data());
+    else
+        for (std::size_t i = 0; i < comoving.size(); ++i)
+            comoving[i] = integrals.at(grid.places[i]);
     const Table& table = data.table();
-    Eigen::VectorXd r(static_cast<Eigen::Index>(mu.size()));
-    for (std::size_t i = 0; i < mu.size(); ++i)
-        r[static_cast<Eigen::Index>(i)] = table.mu[i] - mu[i];
+    Eigen::VectorXd r(static_cast<Eigen::Index>(table.z.size()));
+    for (std::size_t i = 0; i < table.z.size(); ++i)
+        r[static_cast<Eigen::Index>(i)] =
+            table.mu[i] - data.modulus(i, comoving.data(), log_ratio.data());
     return data.whiten(r);
 }
 

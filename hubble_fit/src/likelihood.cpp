@@ -47,16 +47,22 @@ ProbeChi2 Probe::evaluate(const Model& model, const std::vector<double>& values,
     return alone.evaluate(model, values, w)[0];
 }
 
-Demands SupernovaProbe::demands() const { return {data_->table().z, {}, {}}; }
+Demands SupernovaProbe::demands() const
+{
+    if (data_->interpolates_moduli())
+        return {{}, {}, {}, data_->table().z};
+    return {data_->table().z, {}, {}, {}};
+}
 
 ProbeChi2 SupernovaProbe::evaluate_with(const Model&, const std::vector<double>&,
                                         const ModelValues& at, double* w) const
 {
-    // r = m - mu, mu as distance.hpp gives it.
+    // r = m - mu, mu as the data set takes it (Dataset::modulus).
     const Table& table = data_->table();
     Eigen::VectorXd r(static_cast<Eigen::Index>(table.z.size()));
     for (std::size_t i = 0; i < table.z.size(); ++i)
-        r[static_cast<Eigen::Index>(i)] = table.mu[i] - modulus_of(at.comoving[i], table.zhel[i]);
+        r[static_cast<Eigen::Index>(i)] =
+            table.mu[i] - data_->modulus(i, at.comoving, at.log_ratio);
     const Eigen::VectorXd u = data_->whiten(r);
     const Eigen::VectorXd& e = data_->whitened_ones();
     // E = 1^T C^-1 1 is the data set's own, computed once.
@@ -79,7 +85,7 @@ BaoProbe::BaoProbe(BaoData data) : data_(std::move(data))
     whitened_values_ = lower_.triangularView<Eigen::Lower>().solve(vector_of(data_.value));
 }
 
-Demands BaoProbe::demands() const { return {data_.z, data_.z, {}}; }
+Demands BaoProbe::demands() const { return {data_.z, data_.z, {}, {}}; }
 
 namespace {
 
@@ -118,7 +124,7 @@ std::vector<double> BaoProbe::distances(const Model& model, const std::vector<do
     const std::vector<double> D_M = detail::cumulative_integrals(grid, f);
     std::vector<double> D_H;
     model.integrand(values, data_.z, D_H);
-    const Eigen::VectorXd D = bao_distances(data_, {D_M.data(), D_H.data(), nullptr});
+    const Eigen::VectorXd D = bao_distances(data_, {D_M.data(), D_H.data(), nullptr, nullptr});
     return std::vector<double>(D.data(), D.data() + D.size());
 }
 
@@ -133,7 +139,7 @@ ProbeChi2 BaoProbe::evaluate_with(const Model&, const std::vector<double>&, cons
 // H at each measurement, then H(0).
 Demands ChronometerProbe::demands() const
 {
-    Demands d{{}, {}, data_.z};
+    Demands d{{}, {}, data_.z, {}};
     d.rate_z.push_back(0.0);
     return d;
 }
@@ -169,7 +175,7 @@ double GdotProbe::prediction(const Model& model, const std::vector<double>& valu
     return gdot_of(model, values, H0[0]);
 }
 
-Demands GdotProbe::demands() const { return {{}, {}, {0.0}}; }
+Demands GdotProbe::demands() const { return {{}, {}, {0.0}, {}}; }
 
 ProbeChi2 GdotProbe::evaluate_with(const Model& model, const std::vector<double>& values,
                                    const ModelValues& at, double* w) const
@@ -207,6 +213,7 @@ Likelihood::Likelihood(std::vector<std::shared_ptr<const Probe>> probes)
     : probes_(std::move(probes))
 {
     std::vector<double> comoving_z;
+    std::vector<double> log_z;
     std::vector<double> ratio_z;
     std::vector<double> rate_z;
     std::map<double, std::size_t> ratio_known;
@@ -216,11 +223,20 @@ Likelihood::Likelihood(std::vector<std::shared_ptr<const Probe>> probes)
         const Demands d = probe->demands();
         comoving_offset_.push_back(comoving_z.size());
         comoving_z.insert(comoving_z.end(), d.comoving_z.begin(), d.comoving_z.end());
+        log_offset_.push_back(log_z.size());
+        log_z.insert(log_z.end(), d.log_ratio_z.begin(), d.log_ratio_z.end());
         ratio_index_.push_back(point_indices(d.ratio_z, ratio_z, ratio_known));
         rate_index_.push_back(point_indices(d.rate_z, rate_z, rate_known));
     }
-    if (!comoving_z.empty())
-        grid_ = detail::quadrature_grid(comoving_z);
+    // One grid up to the largest redshift of either kind; places for the
+    // integrals asked for, points for the logarithms, and the places of
+    // the nodes, where the logarithms are taken.
+    std::vector<double> grid_z = comoving_z;
+    grid_z.insert(grid_z.end(), log_z.begin(), log_z.end());
+    if (!grid_z.empty())
+        grid_ = detail::quadrature_grid(grid_z);
+    grid_.places.resize(comoving_z.size());
+    detail::add_log_points(grid_, log_z);
     // c/H at the grid's nodes, then at the points asked for.
     ratio_points_.z = grid_.nodes;
     ratio_points_.log_z1 = grid_.log_nodes;
@@ -261,12 +277,13 @@ std::vector<ProbeChi2> Likelihood::evaluate(const Model& model, const std::vecto
     // buffers each thread keeps from call to call (a likelihood is shared
     // between threads; the buffers are not).
     struct Buffers {
-        std::vector<double> ratio, rate, comoving, ratio_of, rate_of;
+        std::vector<double> ratio, rate, comoving, log_ratio, ratio_of, rate_of;
     };
     thread_local Buffers buffers;
     std::vector<double>& ratio = buffers.ratio;
     std::vector<double>& rate = buffers.rate;
     std::vector<double>& comoving = buffers.comoving;
+    std::vector<double>& log_ratio = buffers.log_ratio;
     std::vector<double>& ratio_of = buffers.ratio_of;
     std::vector<double>& rate_of = buffers.rate_of;
     const std::size_t nodes = grid_.nodes.size();
@@ -277,8 +294,14 @@ std::vector<ProbeChi2> Likelihood::evaluate(const Model& model, const std::vecto
     model.hubble_rate(values, rate_points_.z.data(), rate_points_.log_z1.data(), rate.size(),
                       rate.data());
     comoving.resize(grid_.places.size());
-    if (!comoving.empty())
-        detail::cumulative_integrals(grid_, ratio.data(), comoving.data());
+    log_ratio.resize(grid_.log_points.size());
+    if (!comoving.empty() || !log_ratio.empty()) {
+        const dn_model::quadrature::Integrals integrals(grid_, ratio.data());
+        for (std::size_t i = 0; i < comoving.size(); ++i)
+            comoving[i] = integrals.at(grid_.places[i]);
+        if (!log_ratio.empty())
+            detail::log_ratios(grid_, integrals, log_ratio.data());
+    }
 
     std::vector<ProbeChi2> parts;
     parts.reserve(probes_.size());
@@ -290,8 +313,8 @@ std::vector<ProbeChi2> Likelihood::evaluate(const Model& model, const std::vecto
         rate_of.clear();
         for (const std::size_t i : rate_index_[p])
             rate_of.push_back(rate[i]);
-        const ModelValues at{comoving.data() + comoving_offset_[p], ratio_of.data(),
-                             rate_of.data()};
+        const ModelValues at{comoving.data() + comoving_offset_[p], ratio_of.data(), rate_of.data(),
+                             log_ratio.data() + log_offset_[p]};
         parts.push_back(
             probes_[p]->evaluate_with(model, values, at, w == nullptr ? nullptr : w + offset));
         offset += probes_[p]->size();

@@ -3,6 +3,8 @@
 #include "sn_fit/dataset.hpp"
 #include "text_fields.hpp"
 
+#include "portable_math.hpp"
+
 #include <algorithm>
 
 namespace sn_fit::detail {
@@ -36,6 +38,32 @@ std::vector<double> cumulative_integrals(const QuadratureGrid& grid, const std::
     std::vector<double> integrals(grid.places.size());
     cumulative_integrals(grid, f.data(), integrals.data());
     return integrals;
+}
+
+void add_log_points(QuadratureGrid& grid, const std::vector<double>& z)
+{
+    grid.log_points.clear();
+    grid.log_points.reserve(z.size());
+    for (const double x : z)
+        grid.log_points.push_back(dn_model::quadrature::point_of(grid, x));
+    grid.node_places.clear();
+    if (z.empty())
+        return;
+    grid.node_places.reserve(grid.nodes.size());
+    for (const double node : grid.nodes)
+        grid.node_places.push_back(dn_model::quadrature::place_of(grid, node));
+}
+
+void log_ratios(const QuadratureGrid& grid, const dn_model::quadrature::Integrals& integrals,
+                double* out)
+{
+    thread_local std::vector<double> at_nodes;
+    at_nodes.resize(grid.node_places.size());
+    for (std::size_t k = 0; k < at_nodes.size(); ++k)
+        at_nodes[k] = portable_math::log10_cr(integrals.at(grid.node_places[k]) / grid.nodes[k]);
+    const dn_model::quadrature::Interpolant interpolant(grid, at_nodes.data());
+    for (std::size_t i = 0; i < grid.log_points.size(); ++i)
+        out[i] = interpolant.at(grid.log_points[i]);
 }
 
 }  // namespace sn_fit::detail

@@ -127,6 +127,50 @@ Place place_in(std::size_t panel, double a, double b, double z)
     return place;
 }
 
+// g_m = sum_k w_k P_m(x_k) f_k on every panel, each summed in ascending k,
+// all sixteen side by side (node by node), so that no sum waits on its own
+// last addition.
+std::vector<double> legendre_sums(const Grid& grid, const double* f)
+{
+    const Matrix& legendre = legendre_weights();
+    std::vector<double> g(grid.half_widths.size() * panel_nodes, 0.0);
+    for (std::size_t j = 0; j < grid.half_widths.size(); ++j) {
+        const double* fj = f + j * panel_nodes;
+        double* gj = g.data() + j * panel_nodes;
+        for (std::size_t k = 0; k < panel_nodes; ++k)
+            for (std::size_t m = 0; m < panel_nodes; ++m)
+                gj[m] += legendre[k][m] * fj[k];
+    }
+    return g;
+}
+
+// sum_m a_m b_m in four interleaved parts, m = q mod 4, added as
+// (q0 + q1) + (q2 + q3): four chains of additions in flight instead of one.
+// Where only a_0 = 1 is not zero, the sum is b_0 exactly.
+double interleaved_dot(const double* a, const double* b)
+{
+    double q[4] = {0.0, 0.0, 0.0, 0.0};
+    for (std::size_t m = 0; m < panel_nodes; m += 4)
+        for (std::size_t k = 0; k < 4; ++k)
+            q[k] += a[m + k] * b[m + k];
+    return (q[0] + q[1]) + (q[2] + q[3]);
+}
+
+// The panel of z on the grid, after the domain check.
+std::size_t grid_panel(const Grid& grid, double z)
+{
+    const std::size_t last = grid.half_widths.size();
+    if (!(z > 0.0 && last > 0 && z <= grid.edges[last])) {
+        char text[128];
+        std::snprintf(text, sizeof text, "z = %.17g is not on a quadrature grid up to %.17g", z,
+                      last > 0 ? grid.edges[last] : 0.0);
+        throw std::domain_error(text);
+    }
+    return panel_of(z, [&](std::size_t i) {
+        return i <= last ? grid.edges[i] : std::numeric_limits<double>::infinity();
+    });
+}
+
 }  // namespace
 
 Grid grid_up_to(double z_max)
@@ -154,52 +198,51 @@ Grid grid_up_to(double z_max)
 
 Place place_of(const Grid& grid, double z)
 {
-    const std::size_t last = grid.half_widths.size();
-    if (!(z > 0.0 && last > 0 && z <= grid.edges[last])) {
-        char text[128];
-        std::snprintf(text, sizeof text, "z = %.17g is not on a quadrature grid up to %.17g", z,
-                      last > 0 ? grid.edges[last] : 0.0);
-        throw std::domain_error(text);
-    }
-    const std::size_t j = panel_of(z, [&](std::size_t i) {
-        return i <= last ? grid.edges[i] : std::numeric_limits<double>::infinity();
-    });
+    const std::size_t j = grid_panel(grid, z);
     return place_in(j, grid.edges[j], grid.edges[j + 1], z);
 }
 
 Integrals::Integrals(const Grid& grid, const double* f)
-    : grid_(grid), g_(grid.nodes.size()), running_(grid.half_widths.size() + 1)
+    : grid_(grid), g_(legendre_sums(grid, f)), running_(grid.half_widths.size() + 1)
 {
-    const Matrix& legendre = legendre_weights();
     running_[0] = 0.0;
-    // g_m = sum_k w_k P_m(x_k) f_k, each summed in ascending k, all sixteen
-    // side by side (node by node), so that no sum waits on its own last
-    // addition.
-    for (std::size_t j = 0; j < grid.half_widths.size(); ++j) {
-        const double* fj = f + j * panel_nodes;
-        double* gj = g_.data() + j * panel_nodes;
-        for (std::size_t m = 0; m < panel_nodes; ++m)
-            gj[m] = 0.0;
-        for (std::size_t k = 0; k < panel_nodes; ++k)
-            for (std::size_t m = 0; m < panel_nodes; ++m)
-                gj[m] += legendre[k][m] * fj[k];
-        running_[j + 1] = running_[j] + grid.half_widths[j] * gj[0];
-    }
+    for (std::size_t j = 0; j < grid.half_widths.size(); ++j)
+        running_[j + 1] = running_[j] + grid.half_widths[j] * g_[j * panel_nodes];
 }
 
-// The partial panel's sum in four interleaved parts, m = q mod 4, added as
-// (q0 + q1) + (q2 + q3): four chains of additions in flight instead of one.
-// At a panel's end only R_0 = 1 is not zero, so the sum is g_0 exactly.
 double Integrals::at(const Place& place) const
 {
-    const double* g = g_.data() + place.panel * panel_nodes;
-    const double* R = place.factors.data();
-    double q[4] = {0.0, 0.0, 0.0, 0.0};
-    for (std::size_t m = 0; m < panel_nodes; m += 4)
-        for (std::size_t k = 0; k < 4; ++k)
-            q[k] += R[m + k] * g[m + k];
-    const double partial = (q[0] + q[1]) + (q[2] + q[3]);
+    const double partial =
+        interleaved_dot(place.factors.data(), g_.data() + place.panel * panel_nodes);
     return running_[place.panel] + grid_.half_widths[place.panel] * partial;
+}
+
+Point point_of(const Grid& grid, double z)
+{
+    const RecurrenceConstants& c = recurrence_constants();
+    const std::size_t j = grid_panel(grid, z);
+    const double a = grid.edges[j];
+    const double b = grid.edges[j + 1];
+    const double s = (z - (a + b) * 0.5) / ((b - a) * 0.5);
+    // P_(m+1) = (2m + 1)/(m + 1) s P_m - m/(m + 1) P_(m-1), as in place_in.
+    Point point{j, {}};
+    double p_previous = 1.0;
+    double p = s;
+    point.factors[0] = 0.5;
+    for (std::size_t m = 1; m < panel_nodes; ++m) {
+        point.factors[m] = (static_cast<double>(m) + 0.5) * p;
+        const double p_next = c.rise[m] * s * p - c.fall[m] * p_previous;
+        p_previous = p;
+        p = p_next;
+    }
+    return point;
+}
+
+Interpolant::Interpolant(const Grid& grid, const double* v) : g_(legendre_sums(grid, v)) {}
+
+double Interpolant::at(const Point& point) const
+{
+    return interleaved_dot(point.factors.data(), g_.data() + point.panel * panel_nodes);
 }
 
 }  // namespace dn_model::quadrature

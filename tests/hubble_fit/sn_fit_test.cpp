@@ -6,6 +6,8 @@
 #include "sn_fit/comparison.hpp"
 #include "sn_fit/distance.hpp"
 #include "sn_fit/fit.hpp"
+#include "sn_fit/probes.hpp"
+#include "sn_fit/likelihood.hpp"
 #include "sn_fit/quadrature_grid.hpp"
 
 #include "dn_model.hpp"
@@ -14,6 +16,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -53,6 +56,53 @@ TEST(Quadrature, MatchesDistanceModulusAtStoredRecords)
     EXPECT_LT(worst, 1e-6);
     // The two differ at all (the trapezoid rule is not exact).
     EXPECT_GT(worst, 1e-12);
+}
+
+// A table with more rows than the grid has nodes takes its moduli from
+// log10(D / z) at the nodes; its chi^2 and M stay those of a log10 a row
+// (distance_moduli) to the rounding of A - B^2/E, and a joint likelihood,
+// the probe alone and sn_fit::chi2 give the same bits.
+TEST(Quadrature, InterpolatedModuliKeepTheChi2)
+{
+    const auto full = std::make_shared<const sn_fit::Dataset>(full_table());
+    const sn_fit::Dataset bins = binned();
+    ASSERT_TRUE(full->interpolates_moduli());
+    ASSERT_FALSE(bins.interpolates_moduli());
+    const auto probe = std::make_shared<sn_fit::SupernovaProbe>(full);
+    const sn_fit::Likelihood joint(
+        {probe, std::make_shared<sn_fit::BaoProbe>(sn_fit::shipped_bao())});
+    std::mt19937_64 random(29);
+    std::uniform_real_distribution<double> exponent(-1.0, 1.0);
+    double largest = 0.0;
+    for (const auto& model :
+         {sn_fit::first_edition(), sn_fit::micro_tuned(), sn_fit::flat_lcdm()}) {
+        for (int draw = 0; draw < 4; ++draw) {
+            std::vector<double> values = model->stored_values();
+            if (model->parameter_names().size() > 2) {
+                values[sn_fit::parameter_index(*model, "beta")] = exponent(random);
+                values[sn_fit::parameter_index(*model, "gamma")] = exponent(random);
+            } else {
+                values[0] = 0.3 + 0.2 * exponent(random);
+            }
+            const sn_fit::Chi2 fast = sn_fit::chi2(*model, values, *full);
+            const std::vector<double> mu = sn_fit::distance_moduli(*model, values, *full);
+            Eigen::VectorXd r(static_cast<Eigen::Index>(mu.size()));
+            for (std::size_t i = 0; i < mu.size(); ++i)
+                r[static_cast<Eigen::Index>(i)] = full->table().mu[i] - mu[i];
+            const Eigen::VectorXd u = full->whiten(r);
+            const double B = full->whitened_ones().dot(u);
+            const double chi2 = u.dot(u) - B * B / full->ones_weight();
+            largest = std::max(largest, std::fabs(fast.chi2 / chi2 - 1.0));
+            EXPECT_NEAR(fast.chi2, chi2, 1e-10 * chi2) << model->name();
+            EXPECT_NEAR(fast.M, B / full->ones_weight(), 1e-12) << model->name();
+            EXPECT_EQ(joint.evaluate(*model, values)[0].chi2, fast.chi2);
+            EXPECT_EQ(probe->evaluate(*model, values).chi2, fast.chi2);
+        }
+    }
+    std::printf(
+        "1048 rows, interpolated against a log10 a row: largest relative chi^2 "
+        "difference %.2g\n",
+        largest);
 }
 
 // Redshifts in any order, repeated, and far apart give what each alone gives.

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <random>
 #include <stdexcept>
@@ -303,6 +304,46 @@ TEST(Quadrature, PowerLawsToTheLastDigits)
     }
     std::printf("[ measured ] largest relative distance from the closed forms %.2g\n", largest);
     EXPECT_THROW(q::place_of(q::grid_up_to(2.0), 2.5), std::domain_error);
+}
+
+// The interpolant between the nodes: powers of 1 + z and the logarithm of
+// an integral over z, as the supernovae's moduli take it, at the nodes
+// themselves, at panel ends and between.
+TEST(Quadrature, InterpolantBetweenTheNodes)
+{
+    namespace q = dn_model::quadrature;
+    const q::Grid grid = q::grid_up_to(1100.0);
+    std::vector<double> z(grid.nodes.begin(), grid.nodes.end());
+    z.insert(z.end(), grid.edges.begin() + 1, grid.edges.end());
+    std::mt19937_64 rng(28);
+    std::uniform_real_distribution<double> log_z(std::log(1e-4), std::log(1100.0));
+    for (int i = 0; i < 300; ++i)
+        z.push_back(std::exp(log_z(rng)));
+    // Relative to |f| where scale is 0, else absolute over scale.
+    const auto check = [&](const char* what, const std::function<double(double)>& f, double scale,
+                           double bound) {
+        std::vector<double> v;
+        for (const double x : grid.nodes)
+            v.push_back(f(x));
+        const q::Interpolant interpolant(grid, v.data());
+        double largest = 0.0;
+        for (const double x : z)
+            largest = std::max(largest, std::fabs(interpolant.at(q::point_of(grid, x)) - f(x)) /
+                                            (scale > 0.0 ? scale : std::fabs(f(x))));
+        std::printf("[ measured ] %s: largest distance %.2g\n", what, largest);
+        EXPECT_LE(largest, bound) << what;
+    };
+    for (const double p : {-6.0, -1.5, 0.5, 3.0})
+        check(
+            "(1 + z)^p, relative", [p](double x) { return std::pow(1.0 + x, p); }, 0.0, 3e-14);
+    // log10(D/z) for D = 2 c/H0 (1 - 1/sqrt(1 + z)) (Einstein-de Sitter,
+    // H0 = 70), absolute: 5 times it is a distance modulus in mag.
+    check(
+        "log10(D / z), absolute",
+        [](double x) {
+            return std::log10(-2.0 * 299792.458 / 70.0 * std::expm1(-0.5 * std::log1p(x)) / x);
+        },
+        1.0, 2e-14);
 }
 
 }  // namespace

@@ -155,8 +155,18 @@ public:
     const Eigen::VectorXd& whitened_ones() const { return whitened_ones_; }
     double ones_weight() const { return ones_weight_; }
 
-    // The quadrature grid of the rows' redshifts z (distance.hpp).
+    // The quadrature grid of the rows' redshifts z (distance.hpp), with
+    // their log points when the moduli interpolate (quadrature_grid.hpp).
     const detail::QuadratureGrid& grid() const { return grid_; }
+    // Whether the rows' moduli come from log10(D / z) at the grid's nodes
+    // (more rows than nodes: one log10 a node) rather than from a log10 a
+    // row (the two lie within 1e-13 mag of each other).
+    bool interpolates_moduli() const { return !modulus_offsets_.empty(); }
+    // Row i's modulus, from D at its z (comoving) or from log10(D / z)
+    // (log_ratio) when the moduli interpolate: log10((zhel + 1) D) * 5 + 25,
+    // or (log10((zhel + 1) z) * 5 + 25) + log10(D / z) * 5, the first part
+    // the row's own, made once.
+    double modulus(std::size_t i, const double* comoving, const double* log_ratio) const;
 
 private:
     Eigen::MatrixXd covariance_with(const Eigen::MatrixXd& systematic) const;
@@ -169,6 +179,7 @@ private:
     Eigen::VectorXd whitened_ones_;
     double ones_weight_ = 0.0;
     detail::QuadratureGrid grid_;
+    std::vector<double> modulus_offsets_;
 };
 
 // The folder that holds the shipped Pantheon files (lcparam_DS17f.txt,

@@ -64,16 +64,18 @@ struct ProbeChi2 {
 
 // What a probe asks of the model at each parameter point.
 struct Demands {
-    std::vector<double> comoving_z;  // integral_0^z c/H dz' at each z
-    std::vector<double> ratio_z;     // c/H at each z
-    std::vector<double> rate_z;      // H at each z (0 <= z)
+    std::vector<double> comoving_z;   // integral_0^z c/H dz' at each z
+    std::vector<double> ratio_z;      // c/H at each z
+    std::vector<double> rate_z;       // H at each z (0 <= z)
+    std::vector<double> log_ratio_z;  // log10(D(z) / z), D = integral_0^z c/H dz'
 };
 
 // The model's values for a probe, in the order of its Demands.
 struct ModelValues {
-    const double* comoving;  // Mpc
-    const double* ratio;     // Mpc
-    const double* rate;      // km/s/Mpc
+    const double* comoving;   // Mpc
+    const double* ratio;      // Mpc
+    const double* rate;       // km/s/Mpc
+    const double* log_ratio;  // log10 of Mpc
 };
 
 class Probe {
@@ -206,6 +208,8 @@ private:
     // ratio_z, H at the distinct rate_z; for each probe, where its values
     // start, and for each ratio_z and rate_z asked for, the point's index.
     detail::QuadratureGrid grid_;
+    // Where each probe's log_ratio_z start among the grid's log points.
+    std::vector<std::size_t> log_offset_;
     Nodes ratio_points_;
     Nodes rate_points_;
     std::vector<std::size_t> comoving_offset_;

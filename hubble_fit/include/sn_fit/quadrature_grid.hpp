@@ -15,7 +15,22 @@ namespace sn_fit::detail {
 
 struct QuadratureGrid : dn_model::quadrature::Grid {
     std::vector<dn_model::quadrature::Place> places;  // one for each z given, in order
+    // For log10(D(z) / z) (add_log_points): the points of its redshifts and
+    // the places of the grid's own nodes.
+    std::vector<dn_model::quadrature::Point> log_points;
+    std::vector<dn_model::quadrature::Place> node_places;
 };
+
+// Makes the grid ready for log_ratios at z (each within its panels).
+void add_log_points(QuadratureGrid& grid, const std::vector<double>& z);
+
+// log10(D(z) / z) at each of the grid's log points, D = integral_0^z f, from
+// the integrals of f on the grid: log10 of D / z at the nodes (correctly
+// rounded), then its interpolant (dn_model/quadrature.hpp).  Within 1e-14
+// of log10(D / z) for these integrands: the supernovae's moduli take it so,
+// with one log10 per node instead of one per row.
+void log_ratios(const QuadratureGrid& grid, const dn_model::quadrature::Integrals& integrals,
+                double* out);
 
 // The grid for the redshifts z (any order, each 0 < z <= max_redshift of
 // dataset.hpp; InputError otherwise).  With no z it has no panel.

@@ -33,6 +33,12 @@
 // 1100, the integrals lie within 4e-15 relative of the exact ones
 // (tests/model/distances_test.cpp holds them to 1e-14).
 //
+// The same sums g_m give f itself between the nodes, the interpolant
+//
+//   f(z) ~ sum_m Q_m(s) g_m,   Q_m = (2m + 1)/2 P_m(s)          (Interpolant)
+//
+// for a smooth f known at the nodes only, to the same 16^-16.
+//
 // A value at z depends on z and f alone, not on the other redshifts of a
 // call: a grid up to a larger z only adds panels.  Everything is made of
 // +, -, *, / and the correctly rounded exp and ln of portable_math, so the
@@ -81,6 +87,26 @@ private:
     const Grid& grid_;
     std::vector<double> g_;        // panel_nodes per panel
     std::vector<double> running_;  // before each panel, and the total
+};
+
+// Where a redshift lies for the interpolant: its panel and the factors
+// Q_m = (2m + 1)/2 P_m(s).
+struct Point {
+    std::size_t panel;
+    std::array<double, panel_nodes> factors;
+};
+
+// The point of z, 0 < z <= grid.edges.back() (std::domain_error beyond).
+Point point_of(const Grid& grid, double z);
+
+// The interpolant of v (one value per node of the grid) at any point.
+class Interpolant {
+public:
+    Interpolant(const Grid& grid, const double* v);
+    double at(const Point& point) const;
+
+private:
+    std::vector<double> g_;  // panel_nodes per panel
 };
 
 }  // namespace dn_model::quadrature
