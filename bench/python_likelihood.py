@@ -14,6 +14,10 @@ parameter-independent array made before the clock starts):
       division), chi^2 = A - B^2 / E
     NumPy alone: the same with the quadrature in NumPy (the panels' Legendre
       sums, the running sums, a gather and einsum for the partial panels)
+    With more rows than nodes (the 1048 rows), both take mu as sn_fit does:
+      log10(D / z) at the nodes and its interpolant at the rows (a sparse
+      matrix, or the Legendre sums with a gather and einsum), plus each
+      row's log10((1 + zhel) z) * 5 + 25 made once
     NumPy + SciPy, literal powers: c/H through the record's formulas, four
       powers a node as numpy.power takes them
   flat LCDM: dn_model.sn.chi2 against astropy's FlatLambdaCDM(Tcmb0=0)
@@ -68,8 +72,27 @@ class Quadrature:
     the forms tried on the 1048 rows (dense C, blocks of rows per panel)."""
 
     def __init__(self, z, sparse):
-        self.nodes, self.half, self.legendre, self.panel, self.factors, C = quadrature_grid(z)
+        (self.nodes, self.half, self.legendre, self.panel, self.factors, self.points,
+         C) = quadrature_grid(z)
         self.C = csr_matrix(C) if sparse else None
+        # More rows than nodes: sn_fit takes log10(D / z) at the nodes (D
+        # there by the nodes' own partial panels) and its interpolant at the
+        # rows, Q @ h with Q = points x Legendre weights of each row's panel.
+        self.interpolates = len(z) > len(self.nodes)
+        if self.interpolates:
+            self.node_integrals = quadrature_grid(self.nodes)[-1]
+            Q = np.zeros((len(z), len(self.nodes)))
+            for i, j in enumerate(self.panel):
+                Q[i, j * 16:(j + 1) * 16] = self.points[i] @ self.legendre
+            self.Q = csr_matrix(Q) if sparse else None
+
+    def log_ratio(self, f):
+        """log10(D / z) at the rows, from D at the nodes."""
+        h = np.log10((self.node_integrals @ f) / self.nodes)
+        if self.Q is not None:
+            return self.Q @ h
+        g = h.reshape(-1, 16) @ self.legendre.T
+        return np.einsum("ij,ij->i", self.points, g[self.panel])
 
     def __call__(self, f):
         if self.C is not None:
@@ -82,7 +105,8 @@ class Quadrature:
 
 def quadrature_grid(z):
     """Nodes, half widths, Legendre weights w_k P_m(x_k) (16 x 16), each z's
-    panel and partial-panel factors R_m (len(z) x 16), and the dense C."""
+    panel, partial-panel factors R_m and interpolation factors (m + 1/2)
+    P_m(s) (len(z) x 16 each), and the dense C."""
     assert np.all((z > 0) & (z <= 1100.0))
     edges = np.expm1(np.arange(int(np.log1p(z.max()) / PANEL_WIDTH) + 3) * PANEL_WIDTH)
     panel = np.searchsorted(edges, z, side="left") - 1
@@ -95,8 +119,11 @@ def quadrature_grid(z):
     factors = np.empty((len(z), 16))
     factors[:, 0] = (z - edges[panel]) / half[panel] * 0.5
     p_previous, p, dp_previous, dp = np.ones_like(s), s, np.zeros_like(s), np.ones_like(s)
+    points = np.empty((len(z), 16))
+    points[:, 0] = 0.5
     for m in range(1, 16):
         factors[:, m] = (2 * m + 1) * ends * dp / (2 * m * (m + 1))
+        points[:, m] = (m + 0.5) * p
         p_previous, p, dp_previous, dp = (
             p, ((2 * m + 1) * s * p - m * p_previous) / (m + 1), dp, dp_previous + (2 * m + 1) * p)
     C = np.zeros((len(z), len(nodes)))
@@ -104,7 +131,7 @@ def quadrature_grid(z):
         for below in range(j):
             C[i, below * 16:(below + 1) * 16] = half[below] * legendre[0]
         C[i, j * 16:(j + 1) * 16] = half[j] * (factors[i] @ legendre)
-    return nodes, half, legendre, panel, factors, C
+    return nodes, half, legendre, panel, factors, points, C
 
 
 class NumpyChi2:
@@ -115,6 +142,7 @@ class NumpyChi2:
         self.zhel, self.m = table.zhel, table.mu
         self.integrals = Quadrature(table.z, sparse)
         self.nodes = self.integrals.nodes
+        self.offsets = 5.0 * np.log10((1.0 + table.zhel) * table.z) + 25.0
         self.L = np.log1p(self.nodes)
         self.x = self.nodes + 1.0
         self.literal = literal
@@ -149,7 +177,10 @@ class NumpyChi2:
         return c / H
 
     def chi2_of_integrand(self, f):
-        mu = 5.0 * np.log10((1.0 + self.zhel) * self.integrals(f)) + 25.0
+        if self.integrals.interpolates:
+            mu = self.offsets + 5.0 * self.integrals.log_ratio(f)
+        else:
+            mu = 5.0 * np.log10((1.0 + self.zhel) * self.integrals(f)) + 25.0
         u = self.whiten(self.m - mu)
         B = self.e @ u
         return u @ u - B * B / self.E

@@ -89,11 +89,9 @@ Dataset::Dataset(Table table, const Eigen::MatrixXd* systematic, std::string cov
     }
 }
 
-double Dataset::modulus(std::size_t i, const double* comoving, const double* log_ratio) const
+double Dataset::direct_modulus(std::size_t i, double comoving) const
 {
-    if (interpolates_moduli())
-        return modulus_offsets_[i] + log_ratio[i] * 5.0;
-    return modulus_of(comoving[i], table_.zhel[i]);
+    return modulus_of(comoving, table_.zhel[i]);
 }
 
 Eigen::MatrixXd Dataset::covariance_with(const Eigen::MatrixXd& systematic) const

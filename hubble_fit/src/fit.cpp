@@ -25,13 +25,16 @@ Eigen::VectorXd whitened_residuals(const Model& model, const std::vector<double>
     std::vector<double> f(grid.nodes.size());
     model.integrand(values, grid.nodes.data(), grid.log_nodes.data(), f.size(), f.data());
     const dn_model::quadrature::Integrals integrals(grid, f.data());
-    std::vector<double> comoving(grid.places.size());
-    std::vector<double> log_ratio(grid.log_points.size());
-    if (data.interpolates_moduli())
+    std::vector<double> comoving;
+    std::vector<double> log_ratio;
+    if (data.interpolates_moduli()) {
+        log_ratio.resize(grid.log_points.size());
         detail::log_ratios(grid, integrals, log_ratio.data());
-    else
+    } else {
+        comoving.resize(grid.places.size());
         for (std::size_t i = 0; i < comoving.size(); ++i)
             comoving[i] = integrals.at(grid.places[i]);
+    }
     const Table& table = data.table();
     Eigen::VectorXd r(static_cast<Eigen::Index>(table.z.size()));
     for (std::size_t i = 0; i < table.z.size(); ++i)

@@ -166,10 +166,16 @@ public:
     // (log_ratio) when the moduli interpolate: log10((zhel + 1) D) * 5 + 25,
     // or (log10((zhel + 1) z) * 5 + 25) + log10(D / z) * 5, the first part
     // the row's own, made once.
-    double modulus(std::size_t i, const double* comoving, const double* log_ratio) const;
+    double modulus(std::size_t i, const double* comoving, const double* log_ratio) const
+    {
+        if (interpolates_moduli())
+            return modulus_offsets_[i] + log_ratio[i] * 5.0;
+        return direct_modulus(i, comoving[i]);
+    }
 
 private:
     Eigen::MatrixXd covariance_with(const Eigen::MatrixXd& systematic) const;
+    double direct_modulus(std::size_t i, double comoving) const;
 
     Table table_;
     std::string covariance_source_;
