@@ -26,13 +26,13 @@
 //
 // One pass of the model per chi^2: a Likelihood gathers, once, what its
 // probes ask of the model (Demands): integrals of c/H up to the supernovae's
-// and the BAO's redshifts, c/H at the BAO's, H at the chronometers' and at
-// z = 0.  The integrals come from one cumulative quadrature over the union
-// of those redshifts (quadrature_grid.hpp); c/H at the grid's nodes and the
-// points asked for is evaluated in one call of the model, and H at its
-// distinct points in another, each node's ln(z + 1) computed once with the
-// Likelihood.  The quadrature's panels do not depend on the redshifts
-// (quadrature_grid.hpp), so a probe gives the same bits alone (a Likelihood
+// and the BAO's redshifts (for a table with more rows than the grid has
+// nodes, log10(D / z) at the supernovae's instead: Dataset::modulus), c/H
+// at the BAO's, H at the chronometers' and at z = 0.  The integrals come from one cumulative
+// quadrature over the union of those redshifts (quadrature_grid.hpp); c/H at the grid's nodes and
+// the points asked for is evaluated in one call of the model, and H at its distinct points in
+// another, each node's ln(z + 1) computed once with the Likelihood.  The quadrature's panels do not
+// depend on the redshifts (quadrature_grid.hpp), so a probe gives the same bits alone (a Likelihood
 // of it, or Probe::evaluate; for the supernovae, the fit's chi2 of fit.hpp)
 // and together with any others.
 #pragma once
