@@ -49,23 +49,10 @@ void check_same(const scanner::AnchorDigits& got, const PlainDigits& expected, c
     FUZZ_CHECK(got.prefix[got.prefix_length] == '\0', "%s: prefix not terminated", how);
 }
 
-// A file of this process for read_anchor.
+// A file of this process for read_anchor, removed at exit.
 const std::string& scratch_file()
 {
-    static const std::string name = [] {
-        // tmpfs when there is one: the file is rewritten again and again.
-        char pattern[] = "/dev/shm/anchor_reader_fuzzer.XXXXXX";
-        int fd = mkstemp(pattern);
-        if (fd < 0) {
-            std::memcpy(pattern, "/tmp/anchor_reader_fuzzer.XXXXXX",
-                        sizeof "/tmp/anchor_reader_fuzzer.XXXXXX");
-            fd = mkstemp(pattern);
-        }
-        FUZZ_CHECK(fd >= 0, "cannot create a scratch file");
-        close(fd);
-        std::atexit([] { std::remove(scratch_file().c_str()); });
-        return std::string(pattern);
-    }();
+    static const std::string name = fuzz::scratch_file("anchor_reader_fuzzer", "anchor");
     return name;
 }
 
