@@ -24,11 +24,13 @@ old_candidates
   >"$work/stdout" 2>"$work/stderr" &
 scanner=$!
 
+# A whole first update (its "s" written) before the signal.
+update='Progress: +[0-9]+\.[0-9]%  ETA ~ [0-9]+s'
 for ((i = 0; i < 600; ++i)); do
-  grep -q 'Progress' "$work/stdout" 2>/dev/null && break
+  grep -Eq "$update" "$work/stdout" 2>/dev/null && break
   sleep 0.1
 done
-grep -q 'Progress' "$work/stdout" || fail "no progress update within 60 s"
+grep -Eq "$update" "$work/stdout" || fail "no progress update within 60 s"
 kill -s "$signal" "$scanner"
 wait "$scanner"
 status=$?
@@ -58,7 +60,13 @@ updates=$(wc -l <"$work/.updates")
 ((updates >= 1)) || fail "no progress update"
 first=$(head -n 1 "$work/.updates")
 [[ $first =~ ^Progress:\ \ \ 0\.0%\ \ ETA\ ~\ [0-9]+s$ ]] || fail "first progress update: $first"
-if grep -Ev '^Progress: +[0-9]+\.[0-9]%  ETA ~ [0-9]+s$' "$work/.updates" | grep -q .; then
-  fail "unexpected progress text: $(grep -Ev '^Progress: +[0-9]+\.[0-9]%  ETA ~ [0-9]+s$' "$work/.updates" | head -n 1)"
+# Every update whole, but the last, which the signal may have cut: that one
+# is the start of an update.
+if head -n -1 "$work/.updates" | grep -Ev "^$update\$" | grep -q .; then
+  fail "unexpected progress text: $(head -n -1 "$work/.updates" | grep -Ev "^$update\$" | head -n 1)"
+fi
+last=$(tail -n 1 "$work/.updates")
+if ! [[ $last =~ ^$update$ || "Progress:" == "$last"* || $last =~ ^Progress:[\ 0-9.%ETA~s]*$ ]]; then
+  fail "unexpected progress text: $last"
 fi
 finish
