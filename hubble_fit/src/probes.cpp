@@ -228,7 +228,8 @@ GdotMeasurement parse_gdot(const std::string& text)
         throw InputError("--gdot: expected VALUE,SIGMA (per year), not '" +
                          detail::printable(text) + "'");
     if (!(m.sigma > 0.0) || !std::isnormal(m.sigma))
-        throw InputError("--gdot: SIGMA must be a normal number > 0, not '" + fields[1] + "'");
+        throw InputError("--gdot: SIGMA must be a normal number > 0, not '" +
+                         detail::printable(fields[1]) + "'");
     detail::check_size(m.value, max_rate_per_year, "VALUE", "--gdot: ");
     detail::check_size(m.sigma, max_rate_per_year, "SIGMA", "--gdot: ");
     return m;

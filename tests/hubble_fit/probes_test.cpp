@@ -207,8 +207,17 @@ TEST(ProbeFiles, BadFilesAreRefusedWithTheirReason)
     const sn_fit::ChronometerData bom =
         sn_fit::read_chronometers(written("cc.txt", "\xEF\xBB\xBF# z H sigma\r\n0.1 69 19.6\r\n"));
     EXPECT_EQ(bom.H, std::vector<double>{69.0});
-    for (const char* text : {"1e-13", "1e-13,0", "1e-13,x", "1e-13,1e-14,3", "2,1e-14"})
-        EXPECT_THROW(sn_fit::parse_gdot(text), sn_fit::InputError) << text;
+    // Each refusal is one line, the quoted text printable (a fuzz finding: a
+    // SIGMA of "\n.4e-611" was quoted with its line end).
+    for (const char* text :
+         {"1e-13", "1e-13,0", "1e-13,x", "1e-13,1e-14,3", "2,1e-14", "3e4,\n.4e-611"}) {
+        try {
+            sn_fit::parse_gdot(text);
+            ADD_FAILURE() << "accepted " << text;
+        } catch (const sn_fit::InputError& error) {
+            EXPECT_EQ(std::string(error.what()).find('\n'), std::string::npos) << error.what();
+        }
+    }
     EXPECT_EQ(sn_fit::parse_gdot("7.1e-14,7.6e-14").sigma, 7.6e-14);
 }
 
