@@ -8,6 +8,7 @@
 
 #include "scanner/factoring.hpp"
 #include "scanner/scan.hpp"
+#include "scanner/triage.hpp"
 
 namespace scanner {
 
@@ -52,11 +53,23 @@ void take_number(const char* option, const char* value, std::size_t most_digits,
         return;
     }
     if (taken != 0 && taken != number && error.empty()) {
-        error = std::string(option) + " is given twice, as " + std::to_string(taken) + " and " +
+        const std::string first = taken == auto_factor_bits ? "auto" : std::to_string(taken);
+        error = std::string(option) + " is given twice, as " + first + " and " +
                 std::to_string(number) + "; give it once";
     }
     if (taken == 0)
         taken = number;
+}
+
+// --factor-bits auto, against a number given before it.
+void take_auto_bits(TriageOptions& options)
+{
+    if (options.factor_bits > 0 && options.error.empty()) {
+        options.error = std::string(factor_bits_switch) + " is given twice, as " +
+                        std::to_string(options.factor_bits) + " and auto; give it once";
+    }
+    if (options.factor_bits == 0)
+        options.factor_bits = auto_factor_bits;
 }
 
 }  // namespace
@@ -80,9 +93,19 @@ SplitCommandLine take_triage_options(int argc, const char* const* argv)
         }
         options.triage = true;
         const char* value = item.values.empty() ? nullptr : item.values.front();
-        if (std::strcmp(item.option->name, factor_bits_switch) == 0) {
+        if (std::strcmp(item.option->name, prp_only_switch) == 0) {
+            options.prp_only = true;
+        } else if (std::strcmp(item.option->name, below_frontier_switch) == 0) {
+            options.below_frontier = true;
+        } else if (std::strcmp(item.option->name, force_switch) == 0) {
+            options.force = true;
+        } else if (std::strcmp(item.option->name, factor_bits_switch) == 0 && value != nullptr &&
+                   std::strcmp(value, "auto") == 0) {
+            take_auto_bits(options);
+        } else if (std::strcmp(item.option->name, factor_bits_switch) == 0) {
             take_number(factor_bits_switch, value, 2, 1, most_factor_bits,
-                        "a whole number of bits from 1 to 64", options.factor_bits, options.error);
+                        "a whole number of bits from 1 to 64 or auto", options.factor_bits,
+                        options.error);
         } else if (std::strcmp(item.option->name, survivors_switch) == 0) {
             take_number(survivors_switch, value, 3, 1, most_survivors,
                         "a whole number of exponents from 1 to " + std::to_string(most_survivors),

@@ -24,6 +24,7 @@
 #include "scanner/backtest.hpp"
 #include "scanner/command_line.hpp"
 #include "scanner/platform.hpp"
+#include "scanner/scan_error.hpp"
 #include "scanner/self_test.hpp"
 #include "scanner/self_test_answers.hpp"
 #include "scanner/tune.hpp"
@@ -135,6 +136,9 @@ constexpr const char* help_text[] = {
     "     before the candidate file is touched); --self-test failed",
 };
 
+constexpr dn::cli::Program program = dn::cli::program(
+    "exponent_scanner", help_text, scanner::triage_option_table, dn::cli::UnknownOption::keep);
+
 std::time_t calendar_now() { return std::time(nullptr); }
 
 int backtest(const scanner::SplitCommandLine& command, dn::CheckedWriter& out)
@@ -148,18 +152,24 @@ int backtest(const scanner::SplitCommandLine& command, dn::CheckedWriter& out)
 
 int tune(const scanner::SplitCommandLine& command, dn::CheckedWriter& out)
 {
+    const scanner::Warn warn = [](const std::string& text) { dn::cli::warn(program, text); };
     out.print("%s\n", scanner::banner);  // the banner's own newline, then a blank line
     scanner::TuneConfig config = scanner::parse_command_line(command.argc(), command.argv());
     config.triage = command.triage.triage;
     config.factor_bits = command.triage.factor_bits;
     config.worktodo = command.triage.worktodo;
     config.survivors = command.triage.survivors;
-    const scanner::RunOutcome outcome = scanner::mersenne_tune(config, out, &calendar_now, stderr);
-    return scanner::finish_run(outcome, config, out, stderr);
+    config.prp_only = command.triage.prp_only;
+    config.below_frontier = command.triage.below_frontier;
+    config.force = command.triage.force;
+    try {
+        scanner::mersenne_tune(config, out, &calendar_now, warn);
+    } catch (const scanner::ScanError& error) {
+        out.flush();  // what was printed goes before the error line
+        return dn::cli::fail(program, error.what());
+    }
+    return scanner::finish_output(0, out, stderr);
 }
-
-constexpr dn::cli::Program program = dn::cli::program(
-    "exponent_scanner", help_text, scanner::triage_option_table, dn::cli::UnknownOption::keep);
 
 }  // namespace
 

@@ -88,6 +88,8 @@ stage)
     share/dn-suite/data/cosmic_chronometers/cc_hz.txt
     share/dn-suite/data/cosmic_chronometers/PROVENANCE.md
     share/dn-suite/data/local_gravity/gdot_over_g.txt share/dn-suite/data/local_gravity/PROVENANCE.md
+    share/dn-suite/data/mersenne_factoring/tf_breakeven.txt
+    share/dn-suite/data/mersenne_factoring/PROVENANCE.md
     share/doc/dn-suite/LICENSE share/doc/dn-suite/copyright)
   for program in "${programs[@]}"; do
     [[ -x bin/$program ]] || fail "bin/$program is not installed"

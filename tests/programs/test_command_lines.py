@@ -69,7 +69,7 @@ CASES = [
     *[(p, ["--plot"], 1, [p + ": --plot needs a file name"], "golden") for p in REPORTS],
     ("exponent_scanner", ["--worktodo"], 1, ["exponent_scanner: --worktodo needs a file name"], None),
     ("exponent_scanner", ["--factor-bits"], 1,
-     ["exponent_scanner: --factor-bits needs a whole number of bits from 1 to 64"], None),
+     ["exponent_scanner: --factor-bits needs a whole number of bits from 1 to 64 or auto"], None),
     ("hubble_fit", ["--free"], 1, ["hubble_fit: --free needs a value"], None),
     ("hubble_fit", ["--bao", "means.txt"], 1, ["hubble_fit: --bao needs two values"], None),
     ("hubble_fit", ["--json", "-", "--json", "x.json"], 1, ["hubble_fit: --json given twice"], None),

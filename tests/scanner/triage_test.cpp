@@ -208,7 +208,7 @@ TEST(Triage, DistinctExponentsInRankOrder)
     EXPECT_EQ(scanner::surviving_records(list, rows), 3);  // 23971 three times; 23627 is 13th
 
     scanner_test::CapturedOutput out;
-    scanner::print_triage(rows, 12, out.writer());
+    scanner::print_triage(rows, 12, scanner::Handout{}, out.writer());
     EXPECT_EQ(out.text(),
               "\n=== TRIAGE: TRIAL FACTORING OF 2^p - 1 ===\n"
               "12 ranks, 5 distinct exponents (each listed once, at its first rank)\n"
@@ -218,11 +218,19 @@ TEST(Triage, DistinctExponentsInRankOrder)
               "      a PRP test costs about 0.81 s of one CPU core (p squarings mod 2^p - 1)\n"
               "      below the largest known Mersenne prime's exponent: distributed searches "
               "have most likely tested it already; check before spending a test\n"
+              "      depth: 2^36 reached; the field's table starts above p = 1000000, where a "
+              "test costs little: no depth asked for\n"
+              "      chance of being prime: about 0.0027 (e^γ · 36 / p, Wagstaff's heuristic)\n"
+              "      assignment: none below the frontier (--below-frontier hands out "
+              "PRP=1,2,23971,-1,36,2)\n"
               " 5  p=9690  p composite: smallest prime factor 2\n"
               " 9  p=1  p below 2: 2^p - 1 = 1 is not prime\n"
               "\nSurviving: 1 of 5 exponents (no factor below 2^B says nothing about "
-              "primality)\n");
-    EXPECT_EQ(scanner::worktodo_line(rows[2].triage), "PRP=1,2,23971,-1,36,0");
+              "primality)\n"
+              "Expected primes among the survivors: about 0.0027 (the sum of their chances, a "
+              "heuristic)\n");
+    EXPECT_EQ(scanner::worktodo_line(rows[2].triage, scanner::AssignmentForm::deserved),
+              "PRP=1,2,23971,-1,36,2");
 }
 
 struct Split {
@@ -282,37 +290,37 @@ TEST(TriageOptions, TakenOutWhereverTheyStand)
          true,
          0,
          "",
-         "--factor-bits needs a whole number of bits from 1 to 64"},
+         "--factor-bits needs a whole number of bits from 1 to 64 or auto"},
         {{"--factor-bits", "0"},
          {},
          true,
          0,
          "",
-         "--factor-bits needs a whole number of bits from 1 to 64, not \"0\""},
+         "--factor-bits needs a whole number of bits from 1 to 64 or auto, not \"0\""},
         {{"--factor-bits", "65"},
          {},
          true,
          0,
          "",
-         "--factor-bits needs a whole number of bits from 1 to 64, not \"65\""},
+         "--factor-bits needs a whole number of bits from 1 to 64 or auto, not \"65\""},
         {{"--factor-bits", "4x"},
          {},
          true,
          0,
          "",
-         "--factor-bits needs a whole number of bits from 1 to 64, not \"4x\""},
+         "--factor-bits needs a whole number of bits from 1 to 64 or auto, not \"4x\""},
         {{"--factor-bits", " 40"},
          {},
          true,
          0,
          "",
-         "--factor-bits needs a whole number of bits from 1 to 64, not \" 40\""},
+         "--factor-bits needs a whole number of bits from 1 to 64 or auto, not \" 40\""},
         {{"--factor-bits", "--triage"},
          {},
          true,
          0,
          "",
-         "--factor-bits needs a whole number of bits from 1 to 64, not \"--triage\""},
+         "--factor-bits needs a whole number of bits from 1 to 64 or auto, not \"--triage\""},
         {{"--worktodo"}, {}, true, 0, "", "--worktodo needs a file name"},
         {{"--worktodo", "--triage"}, {}, true, 0, "", "--worktodo needs a file name"},
         {{"--worktodo", ""}, {""}, true, 0, "", "--worktodo needs a file name"},
@@ -326,6 +334,26 @@ TEST(TriageOptions, TakenOutWhereverTheyStand)
          24,
          "",
          "--factor-bits is given twice, as 24 and 20; give it once"},
+        // auto, and auto against a number in either order.
+        {{"--factor-bits", "auto"}, {}, true, scanner::auto_factor_bits, "", ""},
+        {{"--factor-bits", "Auto"},
+         {},
+         true,
+         0,
+         "",
+         "--factor-bits needs a whole number of bits from 1 to 64 or auto, not \"Auto\""},
+        {{"--factor-bits", "auto", "--factor-bits", "40"},
+         {},
+         true,
+         scanner::auto_factor_bits,
+         "",
+         "--factor-bits is given twice, as auto and 40; give it once"},
+        {{"--factor-bits", "40", "--factor-bits", "auto"},
+         {},
+         true,
+         40,
+         "",
+         "--factor-bits is given twice, as 40 and auto; give it once"},
         {{"--worktodo", "a.txt", "--worktodo", "a.txt"}, {}, true, 0, "a.txt", ""},
         {{"--worktodo", "a.txt", "--worktodo", "b.txt"},
          {},

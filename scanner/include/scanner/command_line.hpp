@@ -31,6 +31,9 @@ inline constexpr const char* triage_switch = "--triage";
 inline constexpr const char* factor_bits_switch = "--factor-bits";
 inline constexpr const char* worktodo_switch = "--worktodo";
 inline constexpr const char* survivors_switch = "--survivors";
+inline constexpr const char* prp_only_switch = "--prp-only";
+inline constexpr const char* below_frontier_switch = "--below-frontier";
+inline constexpr const char* force_switch = "--force";
 inline constexpr int most_survivors = 100;
 inline constexpr const char* backtest_switch = "--backtest";
 
@@ -50,19 +53,26 @@ struct TuneConfig {
     double window = default_window;                  // half-width of the swept omega window
     std::int32_t steps = default_steps;              // grid points of the sweep
     std::string plugin_path = "tvem_analog_v30.so";  // D_n plug-in library; empty: none
-    bool plugin_named = false;  // plugin_path came from the command line (a fifth argument)
-    bool anchor_named = false;  // anchor came from the command line (--mersenne-tune ANCHOR)
-    bool triage = false;        // triage the candidates after the report
-    int factor_bits = 0;        // trial factoring depth; 0: default_factor_bits(p)
-    std::string worktodo;       // work file for the survivors; empty: none
-    int survivors = 0;          // widen until this many survive; 0: the 12 ranks only
+    bool plugin_named = false;    // plugin_path came from the command line (a fifth argument)
+    bool anchor_named = false;    // anchor came from the command line (--mersenne-tune ANCHOR)
+    bool triage = false;          // triage the candidates after the report
+    int factor_bits = 0;          // trial factoring depth; 0: default, auto_factor_bits: auto
+    std::string worktodo;         // work file for the survivors; empty: none
+    int survivors = 0;            // widen until this many survive; 0: the 12 ranks only
+    bool prp_only = false;        // PRP= lines below the field's depth too
+    bool below_frontier = false;  // hand out exponents below the largest known one
+    bool force = false;           // run a factoring step estimated above a day
 };
 
 // The triage options, which may stand anywhere after the program name:
 //   --triage            triage the candidates
-//   --factor-bits B     trial factor to 2^B, B a whole number from 1 to 64
+//   --factor-bits B     trial factor to 2^B, B a whole number from 1 to 64,
+//                       or "auto" (the field's depth where it fits in a minute)
 //   --worktodo FILE     add the survivors to FILE (FILE not starting with -)
 //   --survivors N       widen the ranked list until N exponents survive
+//   --prp-only          write PRP= lines below the field's depth too
+//   --below-frontier    hand out exponents below the largest known one too
+//   --force             run a factoring step estimated above a day
 // Each of them turns the triage on.  An option given twice with two values
 // is an error (given twice with the same value, it counts once).  They are taken out of the command
 // line before the scan (or the backtest) reads its own arguments.
@@ -71,6 +81,9 @@ struct TriageOptions {
     int factor_bits = 0;
     std::string worktodo;
     int survivors = 0;
+    bool prp_only = false;
+    bool below_frontier = false;
+    bool force = false;
     std::string error;  // non-empty: what is wrong, for the error line
 };
 
@@ -91,6 +104,9 @@ inline constexpr dn::cli::Option triage_option_table[] = {
     {factor_bits_switch, dn::cli::Value::any},
     {survivors_switch, dn::cli::Value::any},
     {worktodo_switch, dn::cli::Value::name},
+    {prp_only_switch},
+    {below_frontier_switch},
+    {force_switch},
 };
 
 SplitCommandLine take_triage_options(int argc, const char* const* argv);
