@@ -61,6 +61,23 @@ void take_number(const char* option, const char* value, std::size_t most_digits,
         taken = number;
 }
 
+// Takes a file name into `taken`: none, or a second name other than the
+// first, is the command line's error.
+void take_file_name(const char* option, const char* value, std::string& taken, std::string& error)
+{
+    if (value == nullptr) {
+        if (error.empty())
+            error = std::string(option) + " needs a file name";
+        return;
+    }
+    if (!taken.empty() && taken != value && error.empty()) {
+        error = std::string(option) + " is given twice, as \"" + taken + "\" and \"" + value +
+                "\"; give it once";
+    }
+    if (taken.empty())
+        taken = value;
+}
+
 // --factor-bits auto, against a number given before it.
 void take_auto_bits(TriageOptions& options)
 {
@@ -111,18 +128,9 @@ SplitCommandLine take_triage_options(int argc, const char* const* argv)
                         "a whole number of exponents from 1 to " + std::to_string(most_survivors),
                         options.survivors, options.error);
         } else if (std::strcmp(item.option->name, worktodo_switch) == 0) {
-            if (value == nullptr) {
-                if (options.error.empty())
-                    options.error = std::string(worktodo_switch) + " needs a file name";
-            } else {
-                if (!options.worktodo.empty() && options.worktodo != value &&
-                    options.error.empty()) {
-                    options.error = std::string(worktodo_switch) + " is given twice, as \"" +
-                                    options.worktodo + "\" and \"" + value + "\"; give it once";
-                }
-                if (options.worktodo.empty())
-                    options.worktodo = value;
-            }
+            take_file_name(worktodo_switch, value, options.worktodo, options.error);
+        } else if (std::strcmp(item.option->name, json_switch) == 0) {
+            take_file_name(json_switch, value, options.json, options.error);
         }
     }
     split.arguments.push_back(nullptr);
@@ -338,6 +346,8 @@ std::vector<std::string> command_line_warnings(const SplitCommandLine& command)
                 warnings.push_back("--worktodo is ignored by --backtest, which writes no file");
             if (triage.survivors != 0)
                 warnings.push_back("--survivors is ignored by --backtest");
+            if (!triage.json.empty())
+                warnings.push_back("--json is ignored by --backtest, which writes no file");
             return warnings;
         case ProgramMode::tune:
             break;

@@ -98,6 +98,10 @@ constexpr const char* help_text[] = {
     "  --prp-only     write PRP= lines below the field's depth too, for",
     "                 testers that read nothing else",
     "  --force        run a trial factoring step estimated above a day",
+    "  --json FILE    write the triage as a JSON document to FILE (implies",
+    "                 --triage): each exponent's status and, for a survivor,",
+    "                 its depth, chance of being prime and assignment, and",
+    "                 the expected primes among those handed out",
     "  --self-test    check the scanner's arithmetic on this machine against",
     "                 known answers (the 52 known Mersenne primes among them,",
     "                 and known factors for the triage);",
@@ -180,6 +184,7 @@ int tune(const scanner::SplitCommandLine& command, dn::CheckedWriter& out)
     config.prp_only = command.triage.prp_only;
     config.below_frontier = command.triage.below_frontier;
     config.force = command.triage.force;
+    config.json = command.triage.json;
     try {
         scanner::mersenne_tune(config, out, &calendar_now, warn);
     } catch (const scanner::ScanError& error) {

@@ -83,10 +83,8 @@ void print_depth_note(const Triage& t, dn::CheckedWriter& out)
         out.print("deep enough for a test\n");
         return;
     }
-    const double gap =
-        trial_factoring_seconds(p, depth.cpu_bits) - trial_factoring_seconds(p, t.bits);
     out.print("2^%d to 2^%d costs about %s of one CPU core here\n", t.bits, depth.cpu_bits,
-              duration_text(gap).c_str());
+              duration_text(depth_gap_seconds(p, t.bits)).c_str());
 }
 
 void print_chance_note(const Triage& t, dn::CheckedWriter& out)
@@ -240,6 +238,14 @@ double trial_factoring_seconds(std::uint64_t p, int bits)
     const double bits_of_p =
         portable_math::log_cr(static_cast<double>(p)) / portable_math::log_cr(2.0);
     return k_values * (seconds_per_k_fixed + seconds_per_k_and_bit * bits_of_p);
+}
+
+double depth_gap_seconds(std::uint64_t p, int reached)
+{
+    const FieldDepth depth = field_depth(p);
+    if (!depth.in_table || reached >= depth.cpu_bits)
+        return 0.0;
+    return trial_factoring_seconds(p, depth.cpu_bits) - trial_factoring_seconds(p, reached);
 }
 
 std::string duration_text(double seconds)

@@ -67,13 +67,14 @@ struct Reach {
 // ranked list, each new exponent triaged, until `wanted` are handed out in
 // all; prints the survivors handed out and adds them to `survivors`.
 Reach walk_ranks(const TuneConfig& config, const SweepContext& sweep,
-                 const std::vector<Candidate>& records, const std::vector<RankedTriage>& first_rows,
-                 std::vector<Triage>& survivors, dn::CheckedWriter& out)
+                 const std::vector<Candidate>& records, TriageOutcome& outcome,
+                 dn::CheckedWriter& out)
 {
     const auto wanted = static_cast<std::size_t>(config.survivors);
     const Handout handout = handout_of(config);
+    std::vector<Triage>& survivors = outcome.handed_out;
     std::vector<std::int64_t> seen;
-    for (const RankedTriage& row : first_rows)
+    for (const RankedTriage& row : outcome.rows)
         seen.push_back(row.triage.p);
     Reach reach;
     reach.low_omega = reach.high_omega = sweep.anchor.omega;
@@ -95,11 +96,12 @@ Reach walk_ranks(const TuneConfig& config, const SweepContext& sweep,
         if (handed_out(row.triage, handout)) {
             print_triage_row(row, handout, out, 5);
             survivors.push_back(row.triage);
+            outcome.widened.push_back(row);
         } else if (row.triage.status == TriageStatus::no_factor) {
             ++reach.held_back;
         }
     }
-    reach.triaged = seen.size() - first_rows.size();
+    reach.triaged = seen.size() - outcome.rows.size();
     return reach;
 }
 
@@ -132,10 +134,10 @@ void print_reach(const Reach& reach, std::size_t ranked_points, dn::CheckedWrite
 
 // --survivors N: widens the ranked list until N survivors are handed out
 // in all; returns the survivors it held back below the frontier.
-int widen(const TuneConfig& config, const SweepContext& sweep,
-          const std::vector<RankedTriage>& first_rows, std::vector<Triage>& survivors,
+int widen(const TuneConfig& config, const SweepContext& sweep, TriageOutcome& outcome,
           dn::CheckedWriter& out)
 {
+    const std::vector<Triage>& survivors = outcome.handed_out;
     const auto wanted = static_cast<std::size_t>(config.survivors);
     out.print("\n=== WIDENED: --survivors %d ===\n", config.survivors);
     if (survivors.size() >= wanted) {
@@ -145,7 +147,7 @@ int widen(const TuneConfig& config, const SweepContext& sweep,
     const std::vector<Candidate> records =
         ranked_records(sweep.anchor, sweep.anchor_point, config.window, config.steps, sweep.plugin,
                        most_widened_ranks);
-    const Reach reach = walk_ranks(config, sweep, records, first_rows, survivors, out);
+    const Reach reach = walk_ranks(config, sweep, records, outcome, out);
     print_reach(reach, records.size(), out);
     if (survivors.size() >= wanted) {
         out.print("Surviving in all: %zu of the %zu asked for\n", survivors.size(), wanted);
@@ -195,18 +197,17 @@ TriageOutcome run_triage(const TuneConfig& config, const CandidateList& list,
     out.flush();
     check_factoring_time(config, list, sweep.anchor.p, warn);
     const Handout handout = handout_of(config);
-    const std::vector<RankedTriage> rows = triage_candidates(list, config.factor_bits);
-    print_triage(rows, std::min(list.count, most_reported), handout, out);
     TriageOutcome outcome;
-    for (const RankedTriage& row : rows) {
+    outcome.rows = triage_candidates(list, config.factor_bits);
+    print_triage(outcome.rows, std::min(list.count, most_reported), handout, out);
+    for (const RankedTriage& row : outcome.rows) {
         if (handed_out(row.triage, handout))
             outcome.handed_out.push_back(row.triage);
         else if (row.triage.status == TriageStatus::no_factor)
             ++outcome.held_back;
     }
     if (config.survivors != 0) {
-        outcome.held_back +=
-            static_cast<std::size_t>(widen(config, sweep, rows, outcome.handed_out, out));
+        outcome.held_back += static_cast<std::size_t>(widen(config, sweep, outcome, out));
         print_expected_primes(outcome.handed_out, "the survivors handed out", out);
     }
     return outcome;

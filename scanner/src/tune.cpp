@@ -1,6 +1,8 @@
 #include "scanner/tune.hpp"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "scanner/plugin.hpp"
 #include "scanner/scan_error.hpp"
 #include "scanner/triage.hpp"
+#include "scanner/triage_json.hpp"
 #include "scanner/triage_run.hpp"
 #include "scanner/worktodo.hpp"
 
@@ -150,6 +153,38 @@ ScanError no_exponent_error(const TuneConfig& config)
                          ".txt and give that file");
 }
 
+// --json FILE must name neither the candidate file nor the work file.
+void check_json_name(const TuneConfig& config)
+{
+    const auto same = [](const std::string& a, const std::string& b) {
+        std::error_code error;
+        return std::filesystem::path(a).lexically_normal() ==
+                   std::filesystem::path(b).lexically_normal() ||
+               std::filesystem::equivalent(a, b, error);
+    };
+    for (const std::string& other : {std::string(candidate_file_name), config.worktodo}) {
+        if (!other.empty() && same(config.json, other)) {
+            throw ScanError(ScanError::Kind::stated, config.json,
+                            "--json " + config.json + " names the " +
+                                (other == config.worktodo ? "work file" : "candidate file") + " " +
+                                other + "; give the document another name");
+        }
+    }
+}
+
+// The triage's JSON document, written whole or not at all.
+void write_triage_json(const TuneConfig& config, const AnchorEstimate& anchor,
+                       const TriageOutcome& triage)
+{
+    const std::string text = triage_json_text(config, anchor, triage);
+    const std::string temporary = dn::process_temporary_name(config.json);
+    const dn::RemoveOnInterrupt cleanup(temporary);
+    dn::AtomicFile file(config.json, temporary);
+    file.out().write(text.data(), text.size());
+    if (!file.commit())
+        throw ScanError(ScanError::Kind::write, config.json, file.reason());
+}
+
 // Phase 1: the plug-in; a named one that cannot be used stops the run, the
 // default name found but unusable is a warning.
 void bind_run_plugin(const TuneConfig& config, DnPlugin& plugin, const Warn& warn)
@@ -202,7 +237,9 @@ struct PluginRelease {
 
 void mersenne_tune(const TuneConfig& config, dn::CheckedWriter& out, Clock clock, const Warn& warn)
 {
-    // 0. The work file.
+    // 0. The work file, and the JSON document's name.
+    if (!config.json.empty())
+        check_json_name(config);
     std::unique_ptr<WorktodoFile> worktodo;
     if (!config.worktodo.empty())
         worktodo = open_work_file(config);
@@ -242,6 +279,8 @@ void mersenne_tune(const TuneConfig& config, dn::CheckedWriter& out, Clock clock
         run_triage(config, list, SweepContext{anchor, anchor_point, plugin}, out, warn);
     if (worktodo)
         add_to_work_file(config, triage, *worktodo, out);
+    if (!config.json.empty())
+        write_triage_json(config, anchor, triage);
     // 7. The plug-in released (PluginRelease).
 }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks a triage run of exponent_scanner independently of its C++ code.
 
-    check_triage.py [--below-frontier] [--prp-only] STDOUT WORKTODO [PLAIN_STDOUT]
+    check_triage.py [--below-frontier] [--prp-only] [--json=DOCUMENT] STDOUT WORKTODO [PLAIN_STDOUT]
 
 STDOUT: the run's standard output (progress ETA masked); WORKTODO: the work
 file it wrote, or - when there is none to compare (nothing written, or a file
@@ -34,9 +34,13 @@ verified with Python's exact integers and sympy (Debian: python3-sympy):
   each above the largest known exponent unless --below-frontier, and their
   count;
 - the survivor count, the expected primes (the sum of the chances), and the
-  work file: one assignment per survivor handed out, in order.
+  work file: one assignment per survivor handed out, in order;
+- with --json=DOCUMENT, the run's JSON document (--json): the same rows
+  with their status, and each survivor's depths, chance, assignment and
+  whether it is handed out, and the sum of the chances handed out.
 """
 
+import json
 import math
 import os
 import re
@@ -66,7 +70,9 @@ TABLE_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."
                           "mersenne_factoring", "tf_breakeven.txt")
 BELOW_FRONTIER = "--below-frontier" in sys.argv
 PRP_ONLY = "--prp-only" in sys.argv
-ARGS = [a for a in sys.argv if a not in ("--below-frontier", "--prp-only")]
+JSON_FILE = next((a[7:] for a in sys.argv if a.startswith("--json=")), None)
+ARGS = [a for a in sys.argv if a not in ("--below-frontier", "--prp-only")
+        and not a.startswith("--json=")]
 
 
 def read_table():
@@ -232,6 +238,44 @@ def check_line(p, status):
     return None
 
 
+STATUS_NAMES = [("p below 2", "below_two"), ("known Mersenne prime", "known_prime"),
+                ("p composite", "composite_exponent"), ("factor found", "factor_found"),
+                ("no factor", "no_factor")]
+
+
+def check_json_rows(rows, texts):
+    """JSON rows against the text rows [(rank, p, status text, bits or None)]."""
+    if len(rows) != len(texts):
+        fail(f"the JSON document has {len(rows)} rows, the text {len(texts)}")
+    for row, (rank, p, status, bits) in zip(rows, texts):
+        name = next(n for prefix, n in STATUS_NAMES if status.startswith(prefix))
+        if (row["rank"], row["p"], row["status"]) != (rank, p, name):
+            fail(f"JSON row {row}, expected rank {rank}, p={p}, {name}")
+        if name != "no_factor":
+            continue
+        depth = cpu_depth(p)
+        want = {"cpu": depth, "gpu": None if depth is None else depth + 4}
+        if row["bits"] != bits or {k: row["depth"][k] for k in want} != want:
+            fail(f"JSON row {row}: depth, expected {bits} bits and {want}")
+        if not math.isclose(row["chance"], chance(p, bits), rel_tol=1e-12):
+            fail(f"JSON row {row}: chance, expected {chance(p, bits)}")
+        if row["assignment"] != assignment(p, bits) or row["handed_out"] != handed_out(p):
+            fail(f"JSON row {row}: expected {assignment(p, bits)}, handed out {handed_out(p)}")
+
+
+def check_json(texts, widened_texts, work):
+    document = json.load(open(JSON_FILE, encoding="utf-8"))
+    check_json_rows(document["exponents"], texts)
+    check_json_rows(document.get("widened", []), widened_texts)
+    if document["handed_out"] != len(work):
+        fail(f"JSON handed_out {document['handed_out']}, expected {len(work)}")
+    total = 0.0
+    for p, bits in work:
+        total += chance(p, bits)
+    if not math.isclose(document["expected_primes"], total, rel_tol=1e-12, abs_tol=0.0):
+        fail(f"JSON expected_primes {document['expected_primes']}, expected {total}")
+
+
 def main():
     out = open(ARGS[1], encoding="utf-8").read()
     if len(ARGS) > 3:
@@ -263,6 +307,8 @@ def main():
             rows.append((line, []))
     survivors = []  # (p, bits) of every survivor of the 12 ranks
     work = []
+    texts = []  # (rank, p, status, bits) of every row, for the JSON document
+    widened_texts = []
     if len(rows) != len(expected_order):
         fail(f"{len(rows)} triage lines for {len(expected_order)} distinct exponents")
     for (line, notes), (rank, p) in zip(rows, expected_order):
@@ -270,6 +316,7 @@ def main():
         if not m or int(m[1]) != rank or int(m[2]) != p:
             fail(f"line {line!r}, expected rank {rank} and p={p}")
         bits = check_line(p, m[3])
+        texts.append((rank, p, m[3], bits))
         if bits is not None:
             check_notes(p, bits, notes)
             survivors.append((p, bits))
@@ -308,6 +355,7 @@ def main():
                 fail(f"p={p}: below the largest known exponent, listed without --below-frontier")
             check_notes(p, bits, notes)
             work.append((p, bits))
+            widened_texts.append((int(m[1]), p, m[3], bits))
         total = f"Surviving in all: {len(work)} of the {wanted} asked for"
         if total not in widened or (len(work) != wanted and "was reached" not in widened):
             fail(f"no line {total!r}")
@@ -318,7 +366,10 @@ def main():
         written = open(ARGS[2], encoding="utf-8").read().splitlines()
         if written != lines:
             fail(f"work file {written}, expected {lines}")
-    print(f"check_triage: {len(rows)} triage rows and {len(work)} survivors handed out confirmed")
+    if JSON_FILE:
+        check_json(texts, widened_texts, work)
+    print(f"check_triage: {len(rows)} triage rows and {len(work)} survivors handed out confirmed"
+          + (", and the JSON document" if JSON_FILE else ""))
 
 
 if __name__ == "__main__":

@@ -34,6 +34,7 @@ inline constexpr const char* survivors_switch = "--survivors";
 inline constexpr const char* prp_only_switch = "--prp-only";
 inline constexpr const char* below_frontier_switch = "--below-frontier";
 inline constexpr const char* force_switch = "--force";
+inline constexpr const char* json_switch = "--json";
 inline constexpr int most_survivors = 100;
 inline constexpr const char* backtest_switch = "--backtest";
 
@@ -62,6 +63,7 @@ struct TuneConfig {
     bool prp_only = false;        // PRP= lines below the field's depth too
     bool below_frontier = false;  // hand out exponents below the largest known one
     bool force = false;           // run a factoring step estimated above a day
+    std::string json;             // the triage as a JSON document; empty: none
 };
 
 // The triage options, which may stand anywhere after the program name:
@@ -73,6 +75,7 @@ struct TuneConfig {
 //   --prp-only          write PRP= lines below the field's depth too
 //   --below-frontier    hand out exponents below the largest known one too
 //   --force             run a factoring step estimated above a day
+//   --json FILE         the triage as a JSON document in FILE
 // Each of them turns the triage on.  An option given twice with two values
 // is an error (given twice with the same value, it counts once).  They are taken out of the command
 // line before the scan (or the backtest) reads its own arguments.
@@ -84,6 +87,7 @@ struct TriageOptions {
     bool prp_only = false;
     bool below_frontier = false;
     bool force = false;
+    std::string json;
     std::string error;  // non-empty: what is wrong, for the error line
 };
 
@@ -107,6 +111,7 @@ inline constexpr dn::cli::Option triage_option_table[] = {
     {prp_only_switch},
     {below_frontier_switch},
     {force_switch},
+    {json_switch, dn::cli::Value::name},
 };
 
 SplitCommandLine take_triage_options(int argc, const char* const* argv);

@@ -142,6 +142,10 @@ double prp_test_seconds(std::int64_t p);
 // the search early).
 double trial_factoring_seconds(std::uint64_t p, int bits);
 
+// The estimated time of trial factoring from 2^reached to the field's CPU
+// depth for p; 0 at or beyond it, or outside the table.
+double depth_gap_seconds(std::uint64_t p, int reached);
+
 // "0.93 s", "4.1 minutes", "3.2 hours", "5.6 days", "2.1 years": two
 // significant digits (%.2g) in the largest unit that is not more than it.
 std::string duration_text(double seconds);

@@ -36,8 +36,10 @@ struct SweepContext {
 };
 
 struct TriageOutcome {
-    std::vector<Triage> handed_out;  // the survivors for the work file, in order
-    std::size_t held_back = 0;       // survivors below the frontier, not handed out
+    std::vector<RankedTriage> rows;     // the 12 ranks' distinct exponents
+    std::vector<RankedTriage> widened;  // --survivors: the survivors handed out beyond them
+    std::vector<Triage> handed_out;     // the survivors for the work file, in order
+    std::size_t held_back = 0;          // survivors below the frontier, not handed out
 };
 
 Handout handout_of(const TuneConfig& config);
