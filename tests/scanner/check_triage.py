@@ -48,94 +48,27 @@ import sys
 
 import sympy
 
-KNOWN = {2, 3, 5, 7, 13, 17, 19, 31, 61, 89, 107, 127, 521, 607, 1279, 2203, 2281, 3217,
-         4253, 4423, 9689, 9941, 11213, 19937, 21701, 23209, 44497, 86243, 110503, 132049,
-         216091, 756839, 859433, 1257787, 1398269, 2976221, 3021377, 6972593, 13466917,
-         20996011, 24036583, 25964951, 30402457, 32582657, 37156667, 42643801, 43112609,
-         57885161, 74207281, 77232917, 82589933, 136279841}
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
+                                "scanner", "tools"))
+import scanner_reference as ref  # noqa: E402
+from scanner_reference import (KNOWN, TESTS_SAVED, at_depth, cpu_depth, duration,  # noqa: E402
+                               factoring_seconds, prp_seconds)
 
-
-# Seconds per squaring mod 2^p - 1 at p = 2^13 ... 2^27 (the scanner's table,
-# measured by bench/triage_prp_cost).
-SQUARING_SECONDS = [6.286e-06, 1.91e-05, 5.447e-05, 0.000175, 0.0003773, 0.000937, 0.002333,
-                    0.005086, 0.01146, 0.0264, 0.03791, 0.09459, 0.1821, 0.5647, 1.332]
-
-
-# Trial factoring: seconds per k tried (the scanner's fit of bench/triage_speed.sh).
-SECONDS_PER_K_FIXED = 1.12e-8
-SECONDS_PER_K_AND_BIT = 1.6e-10
-EXP_GAMMA = math.exp(0.5772156649015329)
-TESTS_SAVED = 2
-TABLE_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data",
-                          "mersenne_factoring", "tf_breakeven.txt")
 BELOW_FRONTIER = "--below-frontier" in sys.argv
 PRP_ONLY = "--prp-only" in sys.argv
 JSON_FILE = next((a[7:] for a in sys.argv if a.startswith("--json=")), None)
 ARGS = [a for a in sys.argv if a not in ("--below-frontier", "--prp-only")
         and not a.startswith("--json=")]
-
-
-def read_table():
-    rows = []
-    with open(TABLE_FILE, encoding="utf-8") as f:
-        for line in f:
-            if line.strip() and not line.startswith("#"):
-                above, bits = line.split()
-                rows.append((int(above), int(bits)))
-    return rows
-
-
-TABLE = read_table()
-
-
-def cpu_depth(p):
-    """The table's depth for p, or None below its first row."""
-    depth = None
-    for above, bits in TABLE:
-        if p > above:
-            depth = bits
-    return depth
-
-
-def at_depth(p, bits):
-    depth = cpu_depth(p)
-    return depth is None or bits >= depth
-
-
-def factoring_seconds(p, bits):
-    return 2.0**bits / (2.0 * p) * (SECONDS_PER_K_FIXED + SECONDS_PER_K_AND_BIT * math.log2(p))
-
-
-def chance(p, bits):
-    if bits > math.log2(2 * p):
-        return EXP_GAMMA * bits / p
-    return EXP_GAMMA * math.log2((2 if p % 4 == 3 else 6) * p) / p
+TABLE = ref.DEPTHS
+chance = ref.prime_chance
 
 
 def assignment(p, bits):
-    if not PRP_ONLY and not at_depth(p, bits):
-        return f"Factor={p},{bits},{cpu_depth(p) + 4}"
-    return f"PRP=1,2,{p},-1,{bits},{TESTS_SAVED}"
+    return ref.assignment(p, bits, PRP_ONLY)
 
 
 def handed_out(p):
-    return BELOW_FRONTIER or p > max(KNOWN)
-
-
-def prp_seconds(p):
-    x = math.log2(p)
-    low = min(max(int(x), 13), 26)
-    y0 = math.log(SQUARING_SECONDS[low - 13])
-    y1 = math.log(SQUARING_SECONDS[low - 12])
-    return math.exp(y0 + (y1 - y0) * (x - low)) * p
-
-
-def duration(seconds):
-    for size, unit in ((365.25 * 86400, "years"), (86400, "days"), (3600, "hours"),
-                       (60, "minutes"), (1, "s")):
-        if seconds >= size:
-            return f"{seconds / size:.2g} {unit}"
-    return f"{seconds:.2g} s"
+    return BELOW_FRONTIER or p > ref.FRONTIER
 
 
 def check_notes(p, bits, notes):
@@ -194,13 +127,8 @@ def fail(message):
 
 
 def first_factor_k(p, most_k):
-    for k in range(1, most_k + 1):
-        q = 2 * k * p + 1
-        if p < 128 and q >= 2**p - 1:
-            return None
-        if pow(2, p, q) == 1:
-            return k
-    return None
+    found = ref.first_factor(p, most_k)
+    return None if found is None else found[1]
 
 
 def check_line(p, status):
