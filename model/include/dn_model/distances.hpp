@@ -42,6 +42,7 @@
 #include "dn_model/cosmology.hpp"
 
 #include <cstddef>
+#include <stdexcept>  // std::domain_error, which the functions below throw
 #include <vector>
 
 namespace dn_model {
