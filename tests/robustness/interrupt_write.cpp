@@ -94,7 +94,8 @@ bool next_system_call_stop(pid_t pid, int& status)
 {
     int signal_number = 0;
     for (;;) {
-        if (ptrace(PTRACE_SYSCALL, pid, nullptr, signal_number) != 0 || waitpid(pid, &status, 0) != pid)
+        if (ptrace(PTRACE_SYSCALL, pid, nullptr, signal_number) != 0 ||
+            waitpid(pid, &status, 0) != pid)
             return false;
         if (!WIFSTOPPED(status))
             return false;
@@ -106,11 +107,17 @@ bool next_system_call_stop(pid_t pid, int& status)
 
 // A traced scanner stopped at its exec, set to report system-call stops
 // apart from other traps, and to die with the tracer.
+// Else a line saying why: a scanner that could not be run (status 127) or
+// traced (126).
 bool begin_trace(pid_t pid)
 {
     int status = 0;
-    return waitpid(pid, &status, 0) == pid && WIFSTOPPED(status) &&
-           ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL) == 0;
+    if (waitpid(pid, &status, 0) == pid && WIFSTOPPED(status) &&
+        ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL) == 0)
+        return true;
+    std::printf("the scanner did not stop at its start (status %d: %s)\n", status,
+                WIFEXITED(status) ? "exited" : std::strerror(errno));
+    return false;
 }
 
 // Runs a traced scanner to its end untouched: the number of system-call
