@@ -71,11 +71,16 @@ def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--probes", default="sn,bao,cc,gdot",
                         help="the shipped probes to use, of sn, bao, cc, gdot (default: all)")
-    parser.add_argument("--walkers", type=int, default=32)
-    parser.add_argument("--steps", type=int, default=4000)
-    parser.add_argument("--burn", type=int, default=None, help="steps dropped (default: a quarter)")
-    parser.add_argument("--seed", type=int, default=20)
-    parser.add_argument("--output", default="posterior.png")
+    parser.add_argument("--walkers", type=int, default=32,
+                        help="emcee's walkers, each starting near the best fit (default: 32)")
+    parser.add_argument("--steps", type=int, default=4000,
+                        help="steps each walker takes (default: 4000)")
+    parser.add_argument("--burn", type=int, default=None,
+                        help="first steps of each walker dropped (default: a quarter of --steps)")
+    parser.add_argument("--seed", type=int, default=20,
+                        help="seed of the walkers' start and of the sampler (default: 20)")
+    parser.add_argument("--output", default="posterior.png",
+                        help="the figure's file, PNG (default: posterior.png)")
     args = parser.parse_args(argv)
 
     likelihood = probes.Likelihood([probes.shipped(key) for key in args.probes.split(",")])
