@@ -603,8 +603,16 @@ def open_pool(kind, workers):
     return MPIPoolExecutor(), workers
 
 
+class ArgumentParser(argparse.ArgumentParser):
+    """A bad command line is one line on standard error and status 1."""
+
+    def error(self, message):
+        print(f"{PROGRAM}: {message} (--help lists the options)", file=sys.stderr)
+        sys.exit(1)
+
+
 def argument_parser():
-    parser = argparse.ArgumentParser(
+    parser = ArgumentParser(
         prog=PROGRAM,
         description="Sample the posterior of a model's free parameters on the probes with "
         "emcee: chain saved in HDF5 as it runs (and resumable), convergence by the integrated "
