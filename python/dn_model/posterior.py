@@ -217,6 +217,16 @@ def default_prior(name, estimate):
     return (low, high)
 
 
+def default_prior_origin(name, estimate):
+    text = f"the fit +- {PRIOR_WIDTH:g} errors"
+    bounds = PHYSICAL_RANGES.get(name)
+    low, high = default_prior(name, estimate)
+    if bounds and (low, high) != (estimate.value - PRIOR_WIDTH * estimate.error,
+                                  estimate.value + PRIOR_WIDTH * estimate.error):
+        text += f", within {bounds[0]:g} and {bounds[1]:g}"
+    return text
+
+
 def best_fit(setup):
     model, likelihood, _ = built(setup)
     return _probes.fit(model, likelihood, list(setup.free))
@@ -235,7 +245,7 @@ def prepare(model=DEFAULT_MODEL, probes=DEFAULT_PROBES, free=None, priors=None, 
         raise PosteriorError("no free parameter")
     unknown = [name for name in free if name not in made.parameter_names]
     if unknown:
-        raise PosteriorError(f"the {made.name} has no parameter {', '.join(unknown)} "
+        raise PosteriorError(f"the model {made.name} has no parameter {', '.join(unknown)} "
                              f"(its parameters: {', '.join(made.parameter_names)})")
     if len(set(free)) != len(free):
         raise PosteriorError(f"a parameter is free twice: {', '.join(free)}")
@@ -252,7 +262,7 @@ def prepare(model=DEFAULT_MODEL, probes=DEFAULT_PROBES, free=None, priors=None, 
                  tuple(python_probe_spec(s) for s in python_probes))
     estimates = {e.name: e for e in best_fit(bare).free}
     boxes = tuple(priors[n] if n in priors else default_prior(n, estimates[n]) for n in free)
-    origins = tuple("given" if n in priors else f"the fit +- {PRIOR_WIDTH:g} errors" for n in free)
+    origins = tuple("given" if n in priors else default_prior_origin(n, estimates[n]) for n in free)
     return dataclasses.replace(bare, priors=tuple(map(tuple, boxes)), prior_origins=origins)
 
 
@@ -497,7 +507,7 @@ def summary(result):
     setup = result.setup
     extra = f" and the Python probes {', '.join(setup.python_probes)}" if setup.python_probes else ""
     lines = [
-        f"{PROGRAM}: the {result.model_name} on {probe_names(setup)} ({result.values} values){extra}",
+        f"{PROGRAM}: {result.model_name} on {probe_names(setup)} ({result.values} values){extra}",
         f"free: {', '.join(setup.free)}; the other parameters at their stored values",
         "priors, flat: " + "; ".join(f"{n} in ({lo:.6g}, {hi:.6g}) ({origin})" for n, (lo, hi), origin
                                       in zip(setup.free, setup.priors, setup.prior_origins)),
@@ -546,7 +556,7 @@ def corner_figure(result, path):
         marks.append(best_column[0])
     rows = summary_rows(result)
     text = "\n".join([
-        f"the {result.model_name}",
+        result.model_name,
         f"on {', '.join(k for k, _ in result.setup.probes)}",
         f"{result.walkers} walkers x {result.steps} steps",
         f"({result.stop}), {result.burn} burn-in",

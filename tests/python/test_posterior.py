@@ -152,6 +152,9 @@ def test_the_editions_derive_n_G_and_n_c_from_the_samples():
     assert "stopped: at the cap of 200 steps" in text and "not converged" in text
     assert "priors, flat: beta in (" in text and "derived: n_c = gamma * alpha, alpha at" in text
     assert posterior.derived_columns(posterior.prepare("flat_lcdm", ["sn"]), kept[:, :1]) == []
+    # A matter fraction's default prior stays within 0 and 1.
+    wide = posterior.prepare("micro_tuned", ["sn", "bao", "cc", "gdot"], ["beta", "gamma", "Om_m"])
+    assert wide.priors[2] == (0.0, 1.0) and wide.prior_origins[2].endswith("within 0 and 1")
 
 
 def test_a_python_probe_joins_the_likelihood(synthetic, tmp_path):
@@ -179,7 +182,7 @@ def command(*args, cwd):
 def test_the_command_writes_its_summary_chain_and_plot(tmp_path):
     done = command("--max-steps", "100", "--walkers", "8", cwd=tmp_path)
     assert done.returncode == 0, done.stderr
-    assert done.stdout.startswith("dn-posterior: the first edition on sn, bao, cc, gdot (84 values)")
+    assert done.stdout.startswith("dn-posterior: first edition on sn, bao, cc, gdot (84 values)")
     assert "saved posterior.h5 and posterior.png" in done.stdout
     assert (tmp_path / "posterior.png").read_bytes()[:8] == b"\x89PNG\r\n\x1a\n"
     assert saved_chain(tmp_path / "posterior.h5")[0].shape == (100, 8, 2)
