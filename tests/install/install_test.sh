@@ -310,6 +310,11 @@ python_data)
   cp -a "$DN_STAGE" moved
   site=$(dirname "$(dirname "$(find "$PWD/moved" -path '*/dn_model/__init__.py' -print -quit)")")
   check_finds_data "$site" "$PWD/moved/share/dn-suite/data"
+  # dn-posterior beside the programs, running the moved package.
+  command=$PWD/moved/bin/dn-posterior
+  version=$(cd / && LD_PRELOAD=${DN_PYTHON_PRELOAD:-} PYTHONPATH=$site "$command" --version 2>&1) ||
+    fail "dn-posterior --version failed: $version"
+  [[ $version == "dn-posterior "* ]] || fail "dn-posterior --version printed: $version"
   ;;
 
 wheel)
@@ -330,6 +335,10 @@ wheel)
     grep -qF "$file" contents.txt || fail "the wheel holds no $file"
   done
   grep -q 'dn_model/_core\.' contents.txt || fail "the wheel holds no extension module"
+  grep -qF dn_model/posterior.py contents.txt || fail "the wheel holds no dn_model/posterior.py"
+  entry=$("$DN_PYTHON" -c 'import sys, zipfile; z = zipfile.ZipFile(sys.argv[1])
+print(z.read(next(n for n in z.namelist() if n.endswith("entry_points.txt"))).decode())' "$wheel")
+  [[ $entry == *"dn-posterior = dn_model.posterior:main"* ]] || fail "the wheel has no dn-posterior command: $entry"
   # Installed as pip installs it: unpacked into a folder on the path.
   "$DN_PYTHON" -m zipfile -e "$wheel" site
   check_finds_data "$PWD/site" "$PWD/site/dn_model/data"
