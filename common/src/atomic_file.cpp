@@ -151,8 +151,8 @@ std::string free_space_refusal(const std::string& path, unsigned long long bytes
         static_cast<unsigned long long>(room.f_bavail) * room.f_frsize;
     if (available >= bytes)
         return std::string();
-    return std::string(std::strerror(ENOSPC)) + ": " + std::to_string(available) +
-           " bytes free, " + std::to_string(bytes) + " needed";
+    return std::string(std::strerror(ENOSPC)) + ": " + std::to_string(available) + " bytes free, " +
+           std::to_string(bytes) + " needed";
 }
 
 #endif

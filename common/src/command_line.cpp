@@ -95,7 +95,8 @@ void reserve_standard_descriptors() noexcept
 #endif
 }
 
-std::string output_clash(const std::vector<NamedFile>& inputs, const std::vector<NamedFile>& outputs)
+std::string output_clash(const std::vector<NamedFile>& inputs,
+                         const std::vector<NamedFile>& outputs)
 {
     for (std::size_t i = 0; i < outputs.size(); ++i) {
         for (const NamedFile& input : inputs) {

@@ -396,7 +396,8 @@ WorkFileUpdate::WorkFileUpdate(std::string path, const std::string& candidate_fi
     }
 #endif
     const unsigned long long size = existing_.bytes.size();
-    if (std::string room = dn::free_space_refusal(path_, size + room_for_new_lines); !room.empty()) {
+    if (std::string room = dn::free_space_refusal(path_, size + room_for_new_lines);
+        !room.empty()) {
         refusal_ = "cannot write " + path_ + ": " + room;
         return;
     }
@@ -456,8 +457,7 @@ bool WorkFileUpdate::add(const std::vector<std::string>& lines)
     file.out().write(text.data(), text.size());
 #ifndef _WIN32
     if (existing_.exists)
-        file.keep_mode_and_owner(lock.status().st_mode, lock.status().st_uid,
-                                 lock.status().st_gid);
+        file.keep_mode_and_owner(lock.status().st_mode, lock.status().st_uid, lock.status().st_gid);
 #endif
     if (file.commit())
         return true;

@@ -176,7 +176,8 @@ struct NamedFile {
 // Why the outputs cannot be written: one of them is one of the inputs, or
 // two of them are one file, by identity (dn::same_file: through links, "./"
 // and hard links alike); else an empty string.  Checked before any work.
-std::string output_clash(const std::vector<NamedFile>& inputs, const std::vector<NamedFile>& outputs);
+std::string output_clash(const std::vector<NamedFile>& inputs,
+                         const std::vector<NamedFile>& outputs);
 
 // The catch-all of every main: answers a request, else runs body() and
 // returns its status; an exception that escapes it becomes one line on
