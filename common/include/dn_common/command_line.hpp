@@ -246,6 +246,10 @@ std::vector<std::string> help_lines(const Program& program);
 // returns its status.  A first argument that asks for neither gives -1.
 int answer_request(const Program& program, int argc, const char* const* argv, CheckedWriter& out);
 
+// Every line below is written printably: a control byte in the message (a
+// line end in a refused value, say) shows as \xNN, so a failure is always
+// one line.
+//
 // "PROGRAM: message" on `err`; returns status.
 int fail(const Program& program, const std::string& message, int status = 1,
          std::FILE* err = stderr);
@@ -271,6 +275,25 @@ struct FileOutput {
 int write_files(const Program& program, const std::vector<FileOutput>& outputs,
                 std::FILE* err = stderr);
 
+// Gives each closed standard descriptor (0, 1, 2) /dev/null, opened
+// read-only, so that no file the program opens takes its number: a write to
+// a closed standard output still fails, and never lands in an output file.
+// run_main does it first.  POSIX only.
+void reserve_standard_descriptors() noexcept;
+
+// A file a program reads or writes, and what its command line calls it
+// ("--json", "the table").
+struct NamedFile {
+    std::string role;
+    std::string path;
+};
+
+// Why the outputs cannot be written: one of them is one of the inputs, or
+// two of them are one file, by identity (dn::same_file: through links, "./"
+// and hard links alike); else an empty string.  Checked before any work.
+std::string output_clash(const std::vector<NamedFile>& inputs,
+                         const std::vector<NamedFile>& outputs);
+
 // The catch-all of every main: answers a request, else runs body() and
 // returns its status; an exception that escapes it becomes one line on
 // standard error, as the top of this file says.
@@ -278,6 +301,7 @@ template <typename Body>
 int run_main(const Program& program, int argc, const char* const* argv, CheckedWriter& out,
              Body&& body) noexcept
 {
+    reserve_standard_descriptors();
     try {
         const int answered = answer_request(program, argc, argv, out);
         if (answered >= 0)
