@@ -2,14 +2,14 @@
 // confronted with supernova distances, BAO distances, cosmic-chronometer
 // expansion rates and today's rate of change of G, each probe's nuisance
 // profiled out, compared by chi^2, AIC and BIC.  The fitting itself is the
-// sn_fit library; this file reads the command line and writes the outputs.
+// dn_probes library; this file reads the command line and writes the outputs.
 #include "options.hpp"
 #include "outputs.hpp"
 
-#include "sn_fit/comparison.hpp"
-#include "sn_fit/row_selection.hpp"
+#include "dn_probes/comparison.hpp"
+#include "dn_probes/row_selection.hpp"
 
-#include "sn_fit/load.hpp"
+#include "dn_probes/load.hpp"
 
 #include "dn_common/checked_writer.hpp"
 #include "dn_common/command_line.hpp"
@@ -99,66 +99,66 @@ constexpr const char* shipped_sn = "the shipped lcparam_DS17f.txt (Pantheon, 40 
 constexpr const char* shipped_sn_covariance = "the shipped sys_DS17f.txt";
 
 struct Run {
-    sn_fit::Likelihood likelihood;
+    dn_probes::Likelihood likelihood;
     hubble_fit::DataNames names;
 };
 
-std::shared_ptr<const sn_fit::Probe> supernova_probe(const hubble_fit::Options& options,
-                                                     hubble_fit::DataNames& names)
+std::shared_ptr<const dn_probes::Probe> supernova_probe(const hubble_fit::Options& options,
+                                                        hubble_fit::DataNames& names)
 {
     if (options.data.empty()) {
         names.table = shipped_sn;
         names.covariance = shipped_sn_covariance;
-        return std::make_shared<sn_fit::SupernovaProbe>(
-            std::make_shared<const sn_fit::Dataset>(sn_fit::shipped_binned_dataset()));
+        return std::make_shared<dn_probes::SupernovaProbe>(
+            std::make_shared<const dn_probes::Dataset>(dn_probes::shipped_binned_dataset()));
     }
     names.table = options.data;
     names.covariance = options.covariance;
     names.covariance_total = options.covariance_total;
     names.mu_column = options.column_map.mu;
     names.z_column = options.column_map.z;
-    auto data = std::make_shared<const sn_fit::Dataset>(
-        sn_fit::load({options.data, options.covariance,
-                      options.covariance_total ? sn_fit::CovarianceKind::total
-                                               : sn_fit::CovarianceKind::added_to_errors,
-                      options.column_map, options.selection}));
-    names.selection = sn_fit::selection_text(options.selection, data->table());
-    return std::make_shared<sn_fit::SupernovaProbe>(std::move(data));
+    auto data = std::make_shared<const dn_probes::Dataset>(
+        dn_probes::load({options.data, options.covariance,
+                         options.covariance_total ? dn_probes::CovarianceKind::total
+                                                  : dn_probes::CovarianceKind::added_to_errors,
+                         options.column_map, options.selection}));
+    names.selection = dn_probes::selection_text(options.selection, data->table());
+    return std::make_shared<dn_probes::SupernovaProbe>(std::move(data));
 }
 
-std::shared_ptr<const sn_fit::Probe> probe_of(const std::string& key,
-                                              const hubble_fit::Options& options,
-                                              hubble_fit::DataNames& names)
+std::shared_ptr<const dn_probes::Probe> probe_of(const std::string& key,
+                                                 const hubble_fit::Options& options,
+                                                 hubble_fit::DataNames& names)
 {
     if (key == "sn")
         return supernova_probe(options, names);
     if (key == "bao") {
         names.bao_shipped = options.bao_means.empty();
-        return std::make_shared<sn_fit::BaoProbe>(
-            names.bao_shipped ? sn_fit::shipped_bao()
-                              : sn_fit::read_bao(options.bao_means, options.bao_covariance));
+        return std::make_shared<dn_probes::BaoProbe>(
+            names.bao_shipped ? dn_probes::shipped_bao()
+                              : dn_probes::read_bao(options.bao_means, options.bao_covariance));
     }
     if (key == "cc") {
         names.cc_shipped = options.cc.empty();
-        return std::make_shared<sn_fit::ChronometerProbe>(
-            names.cc_shipped ? sn_fit::shipped_chronometers()
-                             : sn_fit::read_chronometers(options.cc));
+        return std::make_shared<dn_probes::ChronometerProbe>(
+            names.cc_shipped ? dn_probes::shipped_chronometers()
+                             : dn_probes::read_chronometers(options.cc));
     }
     names.gdot_shipped = options.gdot.empty() && options.gdot_file.empty();
-    return std::make_shared<sn_fit::GdotProbe>(
-        !options.gdot.empty()        ? sn_fit::parse_gdot(options.gdot)
-        : !options.gdot_file.empty() ? sn_fit::read_gdot(options.gdot_file)
-                                     : sn_fit::shipped_gdot());
+    return std::make_shared<dn_probes::GdotProbe>(
+        !options.gdot.empty()        ? dn_probes::parse_gdot(options.gdot)
+        : !options.gdot_file.empty() ? dn_probes::read_gdot(options.gdot_file)
+                                     : dn_probes::shipped_gdot());
 }
 
 int run(const hubble_fit::Options& options, dn::CheckedWriter& out)
 {
     Run run;
-    std::vector<std::shared_ptr<const sn_fit::Probe>> probes;
+    std::vector<std::shared_ptr<const dn_probes::Probe>> probes;
     for (const std::string& key : options.probes)
         probes.push_back(probe_of(key, options, run.names));
-    run.likelihood = sn_fit::Likelihood(std::move(probes));
-    const sn_fit::Confrontation result = sn_fit::confront(run.likelihood, options.free_names);
+    run.likelihood = dn_probes::Likelihood(std::move(probes));
+    const dn_probes::Confrontation result = dn_probes::confront(run.likelihood, options.free_names);
     // Every output is made before the first is written, so that a failure
     // leaves nothing half-done.
     const std::string json =
@@ -187,7 +187,7 @@ int main(int argc, char** argv)
     return dn::cli::run_main(program, argc, argv, out, [&] {
         try {
             return run(hubble_fit::read_options(program, argc, argv), out);
-        } catch (const sn_fit::InputError& error) {
+        } catch (const dn_probes::InputError& error) {
             return dn::cli::fail(program, error.what());
         }
     });

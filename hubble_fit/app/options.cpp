@@ -1,16 +1,16 @@
 #include "options.hpp"
 
-#include "sn_fit/comparison.hpp"
-#include "sn_fit/input_error.hpp"
-#include "sn_fit/models.hpp"
-#include "sn_fit/probes.hpp"
+#include "dn_probes/comparison.hpp"
+#include "dn_probes/input_error.hpp"
+#include "dn_probes/models.hpp"
+#include "dn_probes/probes.hpp"
 
 #include <algorithm>
 #include <array>
 
 namespace hubble_fit {
 
-using sn_fit::InputError;
+using dn_probes::InputError;
 
 namespace {
 
@@ -159,14 +159,15 @@ Options read_options(const dn::cli::Program& program, int argc, const char* cons
     options.probes = probes.empty() ? default_probes(options) : parse_probes(probes);
     check_probe_options(options);
     if (options.free_given) {
-        options.free_names = sn_fit::parse_free(options.free);
-        sn_fit::check_free_names(options.free_names);
+        options.free_names = dn_probes::parse_free(options.free);
+        dn_probes::check_free_names(options.free_names);
     }
     if (options.columns_given)
-        options.column_map = sn_fit::parse_columns(options.columns);
-    options.selection = sn_fit::parse_selection(options.where, options.zmin, options.column_map.z);
+        options.column_map = dn_probes::parse_columns(options.columns);
+    options.selection =
+        dn_probes::parse_selection(options.where, options.zmin, options.column_map.z);
     if (!options.gdot.empty())
-        sn_fit::parse_gdot(options.gdot);
+        dn_probes::parse_gdot(options.gdot);
     return options;
 }
 

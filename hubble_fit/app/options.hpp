@@ -19,8 +19,8 @@
 // selection and the Gdot/G value.
 #pragma once
 
-#include "sn_fit/dataset.hpp"
-#include "sn_fit/row_selection.hpp"
+#include "dn_probes/dataset.hpp"
+#include "dn_probes/row_selection.hpp"
 
 #include "dn_common/command_line.hpp"
 
@@ -69,12 +69,12 @@ struct Options {
     bool columns_given = false;
     // What the values above say, checked.
     std::vector<std::string> free_names;  // empty: each model's default
-    sn_fit::ColumnMap column_map;
-    sn_fit::RowSelection selection;
+    dn_probes::ColumnMap column_map;
+    dn_probes::RowSelection selection;
 };
 
 // Throws dn::cli::UsageError for an unknown option, an option without its
-// value or given twice; sn_fit::InputError for a third file name, an
+// value or given twice; dn_probes::InputError for a third file name, an
 // unknown probe, an option for a probe that is not run, two outputs that
 // name the same file, a free name no model has, a bad column map, row
 // condition or Gdot/G value.

@@ -1,6 +1,6 @@
-#include "sn_fit/models.hpp"
+#include "dn_probes/models.hpp"
 
-#include "sn_fit/input_error.hpp"
+#include "dn_probes/input_error.hpp"
 
 #include "dn_model.hpp"
 #include "dn_model/rates.hpp"
@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace sn_fit {
+namespace dn_probes {
 
 namespace {
 
@@ -209,4 +209,4 @@ std::vector<std::string> parse_free(const std::string& text)
     }
 }
 
-}  // namespace sn_fit
+}  // namespace dn_probes

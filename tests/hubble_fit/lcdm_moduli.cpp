@@ -1,7 +1,7 @@
 // Prints flat LCDM's distance modulus (H0 = 70) for Om = argv[1] at each
 // redshift read from standard input, one "%.17g" a line, for the tests that
 // set them beside astropy.
-#include "sn_fit/distance.hpp"
+#include "dn_probes/distance.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,7 +16,8 @@ int main(int argc, char** argv)
     double value = 0.0;
     while (std::scanf("%lf", &value) == 1)
         z.push_back(value);
-    const std::vector<double> mu = sn_fit::distance_moduli(*sn_fit::flat_lcdm(), {Om, 70.0}, z);
+    const std::vector<double> mu =
+        dn_probes::distance_moduli(*dn_probes::flat_lcdm(), {Om, 70.0}, z);
     for (const double m : mu)
         std::printf("%.17g\n", m);
     return 0;

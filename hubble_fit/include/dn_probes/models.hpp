@@ -31,7 +31,7 @@
 #include <string>
 #include <vector>
 
-namespace sn_fit {
+namespace dn_probes {
 
 // Redshifts at which a model is evaluated many times, each with
 // L = ln(z + 1) (log_cr), which the editions' c/H and H start from.
@@ -89,4 +89,4 @@ std::size_t parameter_index(const Model& model, const std::string& name);
 // "a,b,c" split at the commas; throws InputError for an empty name.
 std::vector<std::string> parse_free(const std::string& text);
 
-}  // namespace sn_fit
+}  // namespace dn_probes
