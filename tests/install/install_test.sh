@@ -93,6 +93,13 @@ stage)
     share/dn-suite/data/cosmic_chronometers/cc_hz.txt
     share/dn-suite/data/cosmic_chronometers/PROVENANCE.md
     share/dn-suite/data/local_gravity/gdot_over_g.txt share/dn-suite/data/local_gravity/PROVENANCE.md
+    share/dn-suite/data/local_gravity/gdot_over_g_llr2021.txt
+    share/dn-suite/data/pantheon/lcparam_full_long_zhel.txt
+    share/dn-suite/data/cmb_acoustic_scale/theta_star.txt share/dn-suite/data/cmb_acoustic_scale/PROVENANCE.md
+    share/dn-suite/data/union3/lcparam_full.txt share/dn-suite/data/union3/mag_covmat.txt
+    share/dn-suite/data/union3/LICENSE share/dn-suite/data/union3/PROVENANCE.md
+    share/dn-suite/data/fine_structure/fine_structure.txt share/dn-suite/data/fine_structure/PROVENANCE.md
+    share/dn-suite/data/nucleosynthesis/g_bbn.txt share/dn-suite/data/nucleosynthesis/PROVENANCE.md
     share/doc/dn-suite/LICENSE share/doc/dn-suite/copyright)
   for program in "${programs[@]}"; do
     [[ -x bin/$program ]] || fail "bin/$program is not installed"
