@@ -76,6 +76,8 @@ void add_option_lines(const Option& option, std::size_t column, std::vector<std:
         start = end + 1;
     }
     lines.push_back(line);
+}
+
 // Writes `text` with every control byte as \xNN, so that a message is one
 // printable line whatever a refused value holds.  Allocates nothing.
 void put_printable(const char* text, std::FILE* err)
@@ -132,6 +134,8 @@ std::vector<std::string> help_lines(const Program& program)
     }
     lines.insert(lines.end(), program.help_tail, program.help_tail + program.help_tail_count);
     return lines;
+}
+
 void reserve_standard_descriptors() noexcept
 {
 #ifndef _WIN32
