@@ -2,7 +2,7 @@
 
 #include "figure_styles.hpp"
 
-#include "sn_fit/distance.hpp"
+#include "dn_probes/distance.hpp"
 
 #include "portable_math.hpp"
 
@@ -31,9 +31,9 @@ std::vector<double> curve_grid(double lo, double hi)
 }
 
 // m - M of each model, on the grid: its distance modulus.
-std::vector<double> model_curve(const sn_fit::ComparedModel& row, const std::vector<double>& z)
+std::vector<double> model_curve(const dn_probes::ComparedModel& row, const std::vector<double>& z)
 {
-    return sn_fit::distance_moduli(*row.model, row.fit.values, z);
+    return dn_probes::distance_moduli(*row.model, row.fit.values, z);
 }
 
 // Tables of many rows are drawn in bins of log10 z: each bin's
@@ -84,17 +84,17 @@ std::pair<double, double> range_of(const std::vector<double>& a, const std::vect
 
 }  // namespace
 
-figure::Figure hubble_diagram(const DataNames& names, const sn_fit::Dataset& data,
-                              const std::vector<sn_fit::ComparedModel>& rows)
+figure::Figure hubble_diagram(const DataNames& names, const dn_probes::Dataset& data,
+                              const std::vector<dn_probes::ComparedModel>& rows)
 {
-    const sn_fit::Table& t = data.table();
-    const sn_fit::ComparedModel& reference = rows.front();
+    const dn_probes::Table& t = data.table();
+    const dn_probes::ComparedModel& reference = rows.front();
     const double M_ref = reference.fit.M;
     const auto [z_lo, z_hi] = std::minmax_element(t.z.begin(), t.z.end());
     const std::vector<double> grid = curve_grid(*z_lo, *z_hi);
     const std::vector<double> reference_curve = model_curve(reference, grid);
     const std::vector<double> reference_at_data =
-        sn_fit::distance_moduli(*reference.model, reference.fit.values, data);
+        dn_probes::distance_moduli(*reference.model, reference.fit.values, data);
 
     Points modulus;
     Points residual_points;

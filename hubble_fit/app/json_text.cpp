@@ -13,15 +13,15 @@ using Json = nlohmann::ordered_json;
 // The value, or null when it is NaN or infinite (JSON holds neither).
 Json number(double value) { return std::isfinite(value) ? Json(value) : Json(nullptr); }
 
-Json model_json(const sn_fit::ComparedModel& row, const sn_fit::Likelihood& likelihood)
+Json model_json(const dn_probes::ComparedModel& row, const dn_probes::Likelihood& likelihood)
 {
-    const sn_fit::FitResult& f = row.fit;
+    const dn_probes::FitResult& f = row.fit;
     Json j;
     j["label"] = row.label;
     j["model"] = f.model;
     j["refitted"] = !f.free.empty();
     Json free = Json::array();
-    for (const sn_fit::Estimate& e : f.free) {
+    for (const dn_probes::Estimate& e : f.free) {
         Json p;
         p["name"] = e.name;
         p["value"] = number(e.value);
@@ -41,7 +41,7 @@ Json model_json(const sn_fit::ComparedModel& row, const sn_fit::Likelihood& like
     j["M"] = number(f.M);
     Json parts = Json::object();
     for (std::size_t p = 0; p < f.parts.size(); ++p) {
-        const sn_fit::Probe& probe = *likelihood.probes()[p];
+        const dn_probes::Probe& probe = *likelihood.probes()[p];
         Json part;
         part["chi2"] = number(f.parts[p].chi2);
         part["N"] = probe.size();
@@ -50,7 +50,7 @@ Json model_json(const sn_fit::ComparedModel& row, const sn_fit::Likelihood& like
         parts[probe.key()] = part;
     }
     j["probes"] = parts;
-    j["Gdot_over_G_per_year"] = number(sn_fit::GdotProbe::prediction(*row.model, f.values));
+    j["Gdot_over_G_per_year"] = number(dn_probes::GdotProbe::prediction(*row.model, f.values));
     j["chi2"] = number(f.chi2);
     j["N"] = f.n;
     j["k"] = f.k;
@@ -63,15 +63,16 @@ Json model_json(const sn_fit::ComparedModel& row, const sn_fit::Likelihood& like
     return j;
 }
 
-Json rows_json(const std::vector<sn_fit::ComparedModel>& rows, const sn_fit::Likelihood& likelihood)
+Json rows_json(const std::vector<dn_probes::ComparedModel>& rows,
+               const dn_probes::Likelihood& likelihood)
 {
     Json models = Json::array();
-    for (const sn_fit::ComparedModel& row : rows)
+    for (const dn_probes::ComparedModel& row : rows)
         models.push_back(model_json(row, likelihood));
     return models;
 }
 
-Json probe_json(const sn_fit::Probe& probe, const DataNames& names)
+Json probe_json(const dn_probes::Probe& probe, const DataNames& names)
 {
     Json j;
     j["key"] = probe.key();
@@ -84,16 +85,16 @@ Json probe_json(const sn_fit::Probe& probe, const DataNames& names)
         j["covariance_is_total"] = names.covariance_total;
         j["selection"] = names.selection.empty() ? Json(nullptr) : Json(names.selection);
     } else if (key == "bao") {
-        const auto& data = static_cast<const sn_fit::BaoProbe&>(probe).data();
-        j["data"] = names.bao_shipped ? sn_fit::ShippedNames::bao_means : data.source;
+        const auto& data = static_cast<const dn_probes::BaoProbe&>(probe).data();
+        j["data"] = names.bao_shipped ? dn_probes::ShippedNames::bao_means : data.source;
         j["covariance"] =
-            names.bao_shipped ? sn_fit::ShippedNames::bao_covariance : data.cov_source;
+            names.bao_shipped ? dn_probes::ShippedNames::bao_covariance : data.cov_source;
     } else if (key == "cc") {
-        const auto& data = static_cast<const sn_fit::ChronometerProbe&>(probe).data();
-        j["data"] = names.cc_shipped ? sn_fit::ShippedNames::chronometers : data.source;
+        const auto& data = static_cast<const dn_probes::ChronometerProbe&>(probe).data();
+        j["data"] = names.cc_shipped ? dn_probes::ShippedNames::chronometers : data.source;
     } else {
-        const auto& data = static_cast<const sn_fit::GdotProbe&>(probe).data();
-        j["data"] = names.gdot_shipped ? sn_fit::ShippedNames::gdot : data.source;
+        const auto& data = static_cast<const dn_probes::GdotProbe&>(probe).data();
+        j["data"] = names.gdot_shipped ? dn_probes::ShippedNames::gdot : data.source;
         j["value_per_year"] = data.value;
         j["sigma_per_year"] = data.sigma;
     }
@@ -103,9 +104,9 @@ Json probe_json(const sn_fit::Probe& probe, const DataNames& names)
 
 }  // namespace
 
-std::string json_text(const DataNames& names, const sn_fit::Confrontation& result)
+std::string json_text(const DataNames& names, const dn_probes::Confrontation& result)
 {
-    const sn_fit::Likelihood& likelihood = result.likelihood;
+    const dn_probes::Likelihood& likelihood = result.likelihood;
     Json document;
     document["program"] = "hubble_fit";
     const bool supernovae_first = std::string(likelihood.probes().front()->key()) == "sn";
@@ -122,7 +123,7 @@ std::string json_text(const DataNames& names, const sn_fit::Confrontation& resul
     Json single = Json::object();
     for (std::size_t p = 0; p < likelihood.probes().size(); ++p)
         single[likelihood.probes()[p]->key()] =
-            rows_json(result.single[p], sn_fit::Likelihood({likelihood.probes()[p]}));
+            rows_json(result.single[p], dn_probes::Likelihood({likelihood.probes()[p]}));
     document["each_probe_alone"] = single;
     document["joint"] = result.joint.empty() ? Json(nullptr) : rows_json(result.joint, likelihood);
     // The rows that decide: the joint ones, or those of the one probe.

@@ -2,7 +2,7 @@
 // document (--json) and the figure (--plot).
 #pragma once
 
-#include "sn_fit/comparison.hpp"
+#include "dn_probes/comparison.hpp"
 
 #include "svg_figure.hpp"
 
@@ -35,21 +35,21 @@ MuColumn mu_column_kind(const std::string& name);
 // The tables, their notes and, with several probes, the verdict; lines
 // ending in "\n".  With the supernovae alone, the one table of
 // table_text().
-std::string report_text(const DataNames& names, const sn_fit::Confrontation& result);
+std::string report_text(const DataNames& names, const dn_probes::Confrontation& result);
 
 // The supernovae's table and its notes.
-std::string table_text(const DataNames& names, const sn_fit::Dataset& data,
-                       const std::vector<sn_fit::ComparedModel>& rows);
+std::string table_text(const DataNames& names, const dn_probes::Dataset& data,
+                       const std::vector<dn_probes::ComparedModel>& rows);
 
 // The JSON document, indented by two spaces, ending in a newline.
-std::string json_text(const DataNames& names, const sn_fit::Confrontation& result);
+std::string json_text(const DataNames& names, const dn_probes::Confrontation& result);
 
 // With the supernovae alone, the Hubble diagram; else one panel per probe.
-figure::Figure figure_of(const DataNames& names, const sn_fit::Confrontation& result);
+figure::Figure figure_of(const DataNames& names, const dn_probes::Confrontation& result);
 
 // The Hubble diagram with the best-fit curves and the residuals against the
 // flat LCDM fit.
-figure::Figure hubble_diagram(const DataNames& names, const sn_fit::Dataset& data,
-                              const std::vector<sn_fit::ComparedModel>& rows);
+figure::Figure hubble_diagram(const DataNames& names, const dn_probes::Dataset& data,
+                              const std::vector<dn_probes::ComparedModel>& rows);
 
 }  // namespace hubble_fit

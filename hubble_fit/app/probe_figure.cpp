@@ -4,7 +4,7 @@
 
 #include "figure_styles.hpp"
 
-#include "sn_fit/distance.hpp"
+#include "dn_probes/distance.hpp"
 
 #include "portable_math.hpp"
 
@@ -40,7 +40,7 @@ figure::Panel panel_at(double top, const std::string& title)
     return panel;
 }
 
-figure::Series curve(const sn_fit::ComparedModel& row, std::size_t r, std::vector<double> x,
+figure::Series curve(const dn_probes::ComparedModel& row, std::size_t r, std::vector<double> x,
                      std::vector<double> y, bool legend)
 {
     figure::Series s;
@@ -82,17 +82,17 @@ void fit_y(figure::Panel& panel, const std::string& label)
 
 // Supernovae: m - M - mu(flat LCDM) at the data, and each model's mu minus
 // flat LCDM's, both with their own M.
-figure::Panel supernova_panel(double top, const sn_fit::SupernovaProbe& probe, std::size_t p,
-                              const std::vector<sn_fit::ComparedModel>& rows,
+figure::Panel supernova_panel(double top, const dn_probes::SupernovaProbe& probe, std::size_t p,
+                              const std::vector<dn_probes::ComparedModel>& rows,
                               const DataNames& names)
 {
-    const sn_fit::Dataset& data = probe.data();
-    const sn_fit::Table& t = data.table();
+    const dn_probes::Dataset& data = probe.data();
+    const dn_probes::Table& t = data.table();
     figure::Panel panel = panel_at(top, "supernovae: Hubble-diagram residuals against flat LCDM");
-    const sn_fit::ComparedModel& reference = rows.front();
+    const dn_probes::ComparedModel& reference = rows.front();
     const double M_ref = reference.fit.parts[p].nuisance;
     const std::vector<double> at_data =
-        sn_fit::distance_moduli(*reference.model, reference.fit.values, data);
+        dn_probes::distance_moduli(*reference.model, reference.fit.values, data);
     const auto [lo, hi] = std::minmax_element(t.z.begin(), t.z.end());
     std::vector<double> residual;
     std::vector<double> sigma;
@@ -105,10 +105,10 @@ figure::Panel supernova_panel(double top, const sn_fit::SupernovaProbe& probe, s
     panel.series.push_back(points("data ± σ", t.z, residual, sigma));
     const std::vector<double> grid = linear_grid(*lo, *hi);
     const std::vector<double> ref =
-        sn_fit::distance_moduli(*reference.model, reference.fit.values, grid);
+        dn_probes::distance_moduli(*reference.model, reference.fit.values, grid);
     for (std::size_t r = 0; r < rows.size(); ++r) {
         const std::vector<double> mu =
-            sn_fit::distance_moduli(*rows[r].model, rows[r].fit.values, grid);
+            dn_probes::distance_moduli(*rows[r].model, rows[r].fit.values, grid);
         std::vector<double> y;
         for (std::size_t i = 0; i < grid.size(); ++i)
             y.push_back(mu[i] + (rows[r].fit.parts[p].nuisance - M_ref) - ref[i]);
@@ -121,10 +121,10 @@ figure::Panel supernova_panel(double top, const sn_fit::SupernovaProbe& probe, s
 }
 
 // BAO: D/r_d of one kind (D_M and D_V, or D_H) against z.
-figure::Panel bao_panel(double top, const sn_fit::BaoProbe& probe, std::size_t p,
-                        const std::vector<sn_fit::ComparedModel>& rows, bool transverse)
+figure::Panel bao_panel(double top, const dn_probes::BaoProbe& probe, std::size_t p,
+                        const std::vector<dn_probes::ComparedModel>& rows, bool transverse)
 {
-    const sn_fit::BaoData& data = probe.data();
+    const dn_probes::BaoData& data = probe.data();
     figure::Panel panel =
         panel_at(top, transverse ? "BAO: D_M/r_d (circles) and D_V/r_d (squares) against z"
                                  : "BAO: D_H/r_d = c/(H r_d) against z");
@@ -133,8 +133,8 @@ figure::Panel bao_panel(double top, const sn_fit::BaoProbe& probe, std::size_t p
                                   points("", {}, {}, {}, figure::Marker::square)};
     for (std::size_t i = 0; i < data.z.size(); ++i) {
         z_hi = std::max(z_hi, data.z[i]);
-        const bool dv = data.quantity[i] == sn_fit::BaoQuantity::DV;
-        if ((data.quantity[i] == sn_fit::BaoQuantity::DH) == transverse)
+        const bool dv = data.quantity[i] == dn_probes::BaoQuantity::DV;
+        if ((data.quantity[i] == dn_probes::BaoQuantity::DH) == transverse)
             continue;
         figure::Series& s = measured[dv ? 1 : 0];
         s.x.push_back(data.z[i]);
@@ -151,7 +151,7 @@ figure::Panel bao_panel(double top, const sn_fit::BaoProbe& probe, std::size_t p
         std::vector<double> y;
         if (transverse) {
             const std::vector<double> D_M =
-                sn_fit::distance_moduli(*rows[r].model, rows[r].fit.values, grid);
+                dn_probes::distance_moduli(*rows[r].model, rows[r].fit.values, grid);
             for (std::size_t i = 0; i < grid.size(); ++i)
                 // mu = 5 log10((1+z) D_M) + 25, so D_M = 10^((mu - 25)/5) / (1+z).
                 y.push_back(portable_math::pow_cr(10.0, (D_M[i] - 25.0) / 5.0) / (grid[i] + 1.0) *
@@ -169,10 +169,10 @@ figure::Panel bao_panel(double top, const sn_fit::BaoProbe& probe, std::size_t p
     return panel;
 }
 
-figure::Panel chronometer_panel(double top, const sn_fit::ChronometerProbe& probe, std::size_t p,
-                                const std::vector<sn_fit::ComparedModel>& rows)
+figure::Panel chronometer_panel(double top, const dn_probes::ChronometerProbe& probe, std::size_t p,
+                                const std::vector<dn_probes::ComparedModel>& rows)
 {
-    const sn_fit::ChronometerData& data = probe.data();
+    const dn_probes::ChronometerData& data = probe.data();
     figure::Panel panel =
         panel_at(top, "cosmic chronometers: H(z), each model's H scaled to its best fit");
     const double z_hi = *std::max_element(data.z.begin(), data.z.end());
@@ -195,14 +195,14 @@ figure::Panel chronometer_panel(double top, const sn_fit::ChronometerProbe& prob
 
 // |Gdot/G| of each model on a log axis beside the measurement's 1-sigma
 // upper end; flat LCDM's 0 has no place on it and is named in the title.
-figure::Panel gdot_panel(double top, const sn_fit::GdotProbe& probe,
-                         const std::vector<sn_fit::ComparedModel>& rows)
+figure::Panel gdot_panel(double top, const dn_probes::GdotProbe& probe,
+                         const std::vector<dn_probes::ComparedModel>& rows)
 {
-    const sn_fit::GdotMeasurement& m = probe.data();
+    const dn_probes::GdotMeasurement& m = probe.data();
     std::vector<std::string> labels;
     std::vector<double> values;
-    for (const sn_fit::ComparedModel& row : rows) {
-        const double v = std::fabs(sn_fit::GdotProbe::prediction(*row.model, row.fit.values));
+    for (const dn_probes::ComparedModel& row : rows) {
+        const double v = std::fabs(dn_probes::GdotProbe::prediction(*row.model, row.fit.values));
         if (v > 0.0) {
             labels.push_back(row.label);
             values.push_back(v);
@@ -236,14 +236,15 @@ figure::Panel gdot_panel(double top, const sn_fit::GdotProbe& probe,
 
 }  // namespace
 
-figure::Figure figure_of(const DataNames& names, const sn_fit::Confrontation& result)
+figure::Figure figure_of(const DataNames& names, const dn_probes::Confrontation& result)
 {
-    const sn_fit::Likelihood& likelihood = result.likelihood;
+    const dn_probes::Likelihood& likelihood = result.likelihood;
     const auto& probes = likelihood.probes();
     if (probes.size() == 1 && std::string(probes[0]->key()) == "sn")
-        return hubble_diagram(names, static_cast<const sn_fit::SupernovaProbe&>(*probes[0]).data(),
+        return hubble_diagram(names,
+                              static_cast<const dn_probes::SupernovaProbe&>(*probes[0]).data(),
                               result.single[0]);
-    const std::vector<sn_fit::ComparedModel>& rows =
+    const std::vector<dn_probes::ComparedModel>& rows =
         result.joint.empty() ? result.single[0] : result.joint;
     figure::Figure f;
     f.width = figure_width;
@@ -257,16 +258,17 @@ figure::Figure figure_of(const DataNames& names, const sn_fit::Confrontation& re
     for (std::size_t p = 0; p < probes.size(); ++p) {
         const std::string key = probes[p]->key();
         if (key == "sn")
-            add(supernova_panel(top, static_cast<const sn_fit::SupernovaProbe&>(*probes[p]), p,
+            add(supernova_panel(top, static_cast<const dn_probes::SupernovaProbe&>(*probes[p]), p,
                                 rows, names));
         else if (key == "bao") {
-            add(bao_panel(top, static_cast<const sn_fit::BaoProbe&>(*probes[p]), p, rows, true));
-            add(bao_panel(top, static_cast<const sn_fit::BaoProbe&>(*probes[p]), p, rows, false));
+            add(bao_panel(top, static_cast<const dn_probes::BaoProbe&>(*probes[p]), p, rows, true));
+            add(bao_panel(top, static_cast<const dn_probes::BaoProbe&>(*probes[p]), p, rows,
+                          false));
         } else if (key == "cc")
-            add(chronometer_panel(top, static_cast<const sn_fit::ChronometerProbe&>(*probes[p]), p,
-                                  rows));
+            add(chronometer_panel(top, static_cast<const dn_probes::ChronometerProbe&>(*probes[p]),
+                                  p, rows));
         else
-            add(gdot_panel(top, static_cast<const sn_fit::GdotProbe&>(*probes[p]), rows));
+            add(gdot_panel(top, static_cast<const dn_probes::GdotProbe&>(*probes[p]), rows));
     }
     f.height = top - panel_gap + 80.0;
     return f;

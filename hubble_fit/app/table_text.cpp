@@ -25,11 +25,11 @@ std::string formatted(const char* format, ...)
 
 // "beta = 0.3609 ± 0.0123, gamma = ..." or, with nothing free, the note
 // that the record's values were used; with names held, those after a ';'.
-std::string parameters_text(const sn_fit::ComparedModel& row)
+std::string parameters_text(const dn_probes::ComparedModel& row)
 {
-    const sn_fit::FitResult& fit = row.fit;
+    const dn_probes::FitResult& fit = row.fit;
     std::string text;
-    for (const sn_fit::Estimate& e : fit.free)
+    for (const dn_probes::Estimate& e : fit.free)
         text += (text.empty() ? "" : ", ") +
                 formatted("%s = %.4f ± %.4f", e.name.c_str(), e.value, e.error);
     if (row.too_few_data)
@@ -79,15 +79,15 @@ NuisanceColumn nuisance_column(const std::string& key, const DataNames& names)
 
 // The rows of one comparison, with the nuisance of probe `part` (or none,
 // for the joint table) in the column after the parameters.
-std::string rows_text(const std::vector<sn_fit::ComparedModel>& rows, const NuisanceColumn& column,
-                      std::size_t part)
+std::string rows_text(const std::vector<dn_probes::ComparedModel>& rows,
+                      const NuisanceColumn& column, std::size_t part)
 {
     const bool nuisance = *column.name != '\0';
     std::string text = formatted(header_format, "model", "free parameters (± from the curvature)",
                                  column.name, "chi^2", "N", "k", "chi2/dof", "AIC", "BIC", "dAIC",
                                  "dBIC", "reading of dBIC (Kass-Raftery)");
-    for (const sn_fit::ComparedModel& row : rows) {
-        const sn_fit::FitResult& f = row.fit;
+    for (const dn_probes::ComparedModel& row : rows) {
+        const dn_probes::FitResult& f = row.fit;
         const std::string parameters = parameters_text(row);
         const std::string value =
             nuisance ? formatted(column.format, f.parts[part].nuisance) : formatted("%9s", "");
@@ -100,11 +100,11 @@ std::string rows_text(const std::vector<sn_fit::ComparedModel>& rows, const Nuis
 }
 
 // With `probes`, each line names the probes fitted ("flat LCDM, bao: ...").
-std::string crossings_text(const std::vector<sn_fit::ComparedModel>& rows, bool probes = false)
+std::string crossings_text(const std::vector<dn_probes::ComparedModel>& rows, bool probes = false)
 {
     std::string text;
-    for (const sn_fit::ComparedModel& row : rows)
-        for (const sn_fit::Estimate& e : row.fit.free)
+    for (const dn_probes::ComparedModel& row : rows)
+        for (const dn_probes::Estimate& e : row.fit.free)
             if (std::isfinite(e.lower) && std::isfinite(e.upper))
                 text += formatted("%s%s%s: chi^2 rises by 1 at %s = %.4f and %.4f (%+.4f, %+.4f)\n",
                                   row.label.c_str(), probes ? ", " : "",
@@ -152,11 +152,11 @@ constexpr const char* scores_note =
 
 // --- several probes -----------------------------------------------------
 
-std::string probe_line(const sn_fit::Probe& probe, const DataNames& names)
+std::string probe_line(const dn_probes::Probe& probe, const DataNames& names)
 {
     const std::string key = probe.key();
     if (key == "sn") {
-        const auto& data = static_cast<const sn_fit::SupernovaProbe&>(probe).data();
+        const auto& data = static_cast<const dn_probes::SupernovaProbe&>(probe).data();
         std::string covariance = covariance_line(names);
         covariance.pop_back();
         covariance[0] = 'c';
@@ -165,25 +165,25 @@ std::string probe_line(const sn_fit::Probe& probe, const DataNames& names)
                (names.selection.empty() ? "" : "        " + names.selection + "\n");
     }
     if (key == "bao") {
-        const auto& data = static_cast<const sn_fit::BaoProbe&>(probe).data();
+        const auto& data = static_cast<const dn_probes::BaoProbe&>(probe).data();
         return names.bao_shipped
                    ? formatted("  bao   %zu DESI DR2 BAO distances (the shipped %s, %s)\n",
-                               data.z.size(), sn_fit::ShippedNames::bao_means,
-                               sn_fit::ShippedNames::bao_covariance)
+                               data.z.size(), dn_probes::ShippedNames::bao_means,
+                               dn_probes::ShippedNames::bao_covariance)
                    : formatted("  bao   %zu BAO distances from %s with the covariance %s\n",
                                data.z.size(), data.source.c_str(), data.cov_source.c_str());
     }
     if (key == "cc") {
-        const auto& data = static_cast<const sn_fit::ChronometerProbe&>(probe).data();
+        const auto& data = static_cast<const dn_probes::ChronometerProbe&>(probe).data();
         return formatted(
             "  cc    %zu cosmic-chronometer H(z) from %s%s, diagonal errors\n", data.z.size(),
             names.cc_shipped ? "the shipped " : "",
-            names.cc_shipped ? sn_fit::ShippedNames::chronometers : data.source.c_str());
+            names.cc_shipped ? dn_probes::ShippedNames::chronometers : data.source.c_str());
     }
-    const auto& data = static_cast<const sn_fit::GdotProbe&>(probe).data();
+    const auto& data = static_cast<const dn_probes::GdotProbe&>(probe).data();
     return formatted("  gdot  Gdot/G = (%.3g ± %.3g) per year, from %s%s\n", data.value, data.sigma,
                      names.gdot_shipped ? "the shipped " : "",
-                     names.gdot_shipped ? sn_fit::ShippedNames::gdot : data.source.c_str());
+                     names.gdot_shipped ? dn_probes::ShippedNames::gdot : data.source.c_str());
 }
 
 constexpr const char* probe_headings[][2] = {
@@ -203,24 +203,24 @@ std::string heading(const std::string& key)
 
 // The prediction of each stored record, and of each joint refit, against
 // the measurement.
-std::string gdot_text(const sn_fit::GdotProbe& probe, const sn_fit::Confrontation& result)
+std::string gdot_text(const dn_probes::GdotProbe& probe, const dn_probes::Confrontation& result)
 {
     std::string text =
         formatted("%-42s %14s %12s %12s\n", "model", "Gdot/G [1/yr]", "pull [sigma]", "chi^2");
-    const auto line = [&](const std::string& label, const sn_fit::ComparedModel& row) {
-        const double prediction = sn_fit::GdotProbe::prediction(*row.model, row.fit.values);
+    const auto line = [&](const std::string& label, const dn_probes::ComparedModel& row) {
+        const double prediction = dn_probes::GdotProbe::prediction(*row.model, row.fit.values);
         const double pull = (prediction - probe.data().value) / probe.data().sigma;
         text += formatted("%-42s %+14.3e %+12.1f %12.4g\n", label.c_str(), prediction, pull,
                           pull * pull);
     };
-    const std::vector<sn_fit::ComparedModel>& rows =
+    const std::vector<dn_probes::ComparedModel>& rows =
         result.joint.empty() ? result.single.back() : result.joint;
-    for (const sn_fit::ComparedModel& row : rows)
+    for (const dn_probes::ComparedModel& row : rows)
         line(row.label + (result.joint.empty() || row.fit.free.empty() ? "" : " (joint fit)"), row);
     return text;
 }
 
-std::string part_header(const sn_fit::Likelihood& likelihood)
+std::string part_header(const dn_probes::Likelihood& likelihood)
 {
     std::string text = formatted("%-30s", "model");
     for (const auto& probe : likelihood.probes())
@@ -231,13 +231,13 @@ std::string part_header(const sn_fit::Likelihood& likelihood)
     return text + "\n";
 }
 
-std::string parts_text(const sn_fit::Likelihood& likelihood,
-                       const std::vector<sn_fit::ComparedModel>& rows)
+std::string parts_text(const dn_probes::Likelihood& likelihood,
+                       const std::vector<dn_probes::ComparedModel>& rows)
 {
     std::string text = part_header(likelihood);
-    for (const sn_fit::ComparedModel& row : rows) {
+    for (const dn_probes::ComparedModel& row : rows) {
         text += formatted("%-30s", row.label.c_str());
-        for (const sn_fit::ProbeChi2& part : row.fit.parts)
+        for (const dn_probes::ProbeChi2& part : row.fit.parts)
             text += formatted(" %10.3f", part.chi2);
         for (std::size_t p = 0; p < likelihood.probes().size(); ++p)
             if (likelihood.probes()[p]->has_nuisance())
@@ -247,18 +247,18 @@ std::string parts_text(const sn_fit::Likelihood& likelihood,
     return text;
 }
 
-const sn_fit::ComparedModel* row_labelled(const std::vector<sn_fit::ComparedModel>& rows,
-                                          const std::string& label)
+const dn_probes::ComparedModel* row_labelled(const std::vector<dn_probes::ComparedModel>& rows,
+                                             const std::string& label)
 {
-    for (const sn_fit::ComparedModel& row : rows)
+    for (const dn_probes::ComparedModel& row : rows)
         if (row.label == label)
             return &row;
     return nullptr;
 }
 
-const sn_fit::Estimate* estimate_of(const sn_fit::FitResult& fit, const std::string& name)
+const dn_probes::Estimate* estimate_of(const dn_probes::FitResult& fit, const std::string& name)
 {
-    for (const sn_fit::Estimate& e : fit.free)
+    for (const dn_probes::Estimate& e : fit.free)
         if (e.name == name)
             return &e;
     return nullptr;
@@ -266,18 +266,18 @@ const sn_fit::Estimate* estimate_of(const sn_fit::FitResult& fit, const std::str
 
 // The verdict for one edition: how its stored record fares on each probe
 // against flat LCDM, and what the joint refit does to it.
-std::string verdict_text(const std::string& edition, const sn_fit::Confrontation& result)
+std::string verdict_text(const std::string& edition, const dn_probes::Confrontation& result)
 {
     std::string text = edition + ":\n";
-    const sn_fit::Likelihood& likelihood = result.likelihood;
+    const dn_probes::Likelihood& likelihood = result.likelihood;
     for (std::size_t p = 0; p < likelihood.probes().size(); ++p) {
-        const sn_fit::Probe& probe = *likelihood.probes()[p];
+        const dn_probes::Probe& probe = *likelihood.probes()[p];
         const auto& rows = result.single[p];
-        const sn_fit::ComparedModel* stored = row_labelled(rows, edition + ", stored");
+        const dn_probes::ComparedModel* stored = row_labelled(rows, edition + ", stored");
         if (std::string(probe.key()) == "gdot") {
-            const auto& gdot = static_cast<const sn_fit::GdotProbe&>(probe);
+            const auto& gdot = static_cast<const dn_probes::GdotProbe&>(probe);
             const double prediction =
-                sn_fit::GdotProbe::prediction(*stored->model, stored->fit.values);
+                dn_probes::GdotProbe::prediction(*stored->model, stored->fit.values);
             text += formatted(
                 "  stored record, Gdot/G: predicts %+.3e per year, %.0f sigma from "
                 "the measurement (flat LCDM: 0, %.1f sigma)\n",
@@ -293,10 +293,10 @@ std::string verdict_text(const std::string& edition, const sn_fit::Confrontation
     }
     if (result.joint.empty())
         return text;
-    const sn_fit::ComparedModel* refit = row_labelled(result.joint, edition + ", refitted");
-    const sn_fit::ComparedModel* stored = row_labelled(result.joint, edition + ", stored");
+    const dn_probes::ComparedModel* refit = row_labelled(result.joint, edition + ", refitted");
+    const dn_probes::ComparedModel* stored = row_labelled(result.joint, edition + ", stored");
     const std::vector<std::string>& names = refit->model->parameter_names();
-    const auto value_of = [&](const sn_fit::ComparedModel& row, const std::string& name) {
+    const auto value_of = [&](const dn_probes::ComparedModel& row, const std::string& name) {
         for (std::size_t i = 0; i < names.size(); ++i)
             if (names[i] == name)
                 return row.fit.values[i];
@@ -305,7 +305,7 @@ std::string verdict_text(const std::string& edition, const sn_fit::Confrontation
     const double slope_stored = value_of(*stored, "alpha") + value_of(*stored, "beta");
     const double slope = value_of(*refit, "alpha") + value_of(*refit, "beta");
     std::string fitted;
-    for (const sn_fit::Estimate& e : refit->fit.free)
+    for (const dn_probes::Estimate& e : refit->fit.free)
         fitted += (fitted.empty() ? "" : ", ") +
                   formatted("%s = %.4f ± %.4f", e.name.c_str(), e.value, e.error);
     text +=
@@ -339,8 +339,8 @@ MuColumn mu_column_kind(const std::string& name)
     return MuColumn::unknown;
 }
 
-std::string table_text(const DataNames& names, const sn_fit::Dataset& data,
-                       const std::vector<sn_fit::ComparedModel>& rows)
+std::string table_text(const DataNames& names, const dn_probes::Dataset& data,
+                       const std::vector<dn_probes::ComparedModel>& rows)
 {
     std::string text;
     text += formatted("Data: %zu supernovae from %s\n", data.size(), names.table.c_str());
@@ -356,12 +356,12 @@ std::string table_text(const DataNames& names, const sn_fit::Dataset& data,
     return text;
 }
 
-std::string report_text(const DataNames& names, const sn_fit::Confrontation& result)
+std::string report_text(const DataNames& names, const dn_probes::Confrontation& result)
 {
-    const sn_fit::Likelihood& likelihood = result.likelihood;
+    const dn_probes::Likelihood& likelihood = result.likelihood;
     const auto& probes = likelihood.probes();
     if (probes.size() == 1 && std::string(probes[0]->key()) == "sn")
-        return table_text(names, static_cast<const sn_fit::SupernovaProbe&>(*probes[0]).data(),
+        return table_text(names, static_cast<const dn_probes::SupernovaProbe&>(*probes[0]).data(),
                           result.single[0]);
     std::string text = "Probes: " + likelihood.keys() + "\n";
     for (const auto& probe : probes)
@@ -370,7 +370,7 @@ std::string report_text(const DataNames& names, const sn_fit::Confrontation& res
         const std::string key = probes[p]->key();
         text += "\n" + heading(key);
         if (key == "gdot")
-            text += gdot_text(static_cast<const sn_fit::GdotProbe&>(*probes[p]), result);
+            text += gdot_text(static_cast<const dn_probes::GdotProbe&>(*probes[p]), result);
         else
             text += rows_text(result.single[p], nuisance_column(key, names), 0);
     }

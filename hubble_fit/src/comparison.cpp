@@ -1,8 +1,8 @@
-#include "sn_fit/comparison.hpp"
+#include "dn_probes/comparison.hpp"
 
 #include <algorithm>
 
-namespace sn_fit {
+namespace dn_probes {
 
 namespace {
 
@@ -109,4 +109,4 @@ Confrontation confront(const Likelihood& likelihood, const std::vector<std::stri
     return result;
 }
 
-}  // namespace sn_fit
+}  // namespace dn_probes

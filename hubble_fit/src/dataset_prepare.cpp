@@ -1,7 +1,7 @@
 // The Dataset's covariance, its Cholesky factor and its quadrature grid, and
 // where the shipped files lie.
-#include "sn_fit/dataset.hpp"
-#include "sn_fit/distance.hpp"
+#include "dn_probes/dataset.hpp"
+#include "dn_probes/distance.hpp"
 
 #include "text_fields.hpp"
 
@@ -15,7 +15,7 @@
 #include <unistd.h>
 #endif
 
-namespace sn_fit {
+namespace dn_probes {
 
 void check_table(const Table& table)
 {
@@ -191,4 +191,4 @@ Dataset shipped_binned_dataset(const std::string& directory)
     return Dataset(std::move(table), &systematic, covariance_path);
 }
 
-}  // namespace sn_fit
+}  // namespace dn_probes

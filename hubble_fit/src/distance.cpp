@@ -1,10 +1,10 @@
-#include "sn_fit/distance.hpp"
+#include "dn_probes/distance.hpp"
 
 #include "portable_math.hpp"
 
 #include <algorithm>
 
-namespace sn_fit {
+namespace dn_probes {
 
 double modulus_of(double comoving, double zhel)
 {
@@ -63,4 +63,4 @@ double flat_lcdm_distance_modulus(double z, double Om, double H0)
     return distance_moduli(*flat_lcdm(), {Om, H0}, std::vector<double>{z})[0];
 }
 
-}  // namespace sn_fit
+}  // namespace dn_probes

@@ -1,6 +1,6 @@
-#include "sn_fit/fit.hpp"
+#include "dn_probes/fit.hpp"
 
-#include "sn_fit/distance.hpp"
+#include "dn_probes/distance.hpp"
 
 #include "portable_math.hpp"
 
@@ -12,7 +12,7 @@
 #include <cmath>
 #include <limits>
 
-namespace sn_fit {
+namespace dn_probes {
 
 namespace {
 
@@ -367,4 +367,4 @@ std::string evidence_reading(double delta_bic, const std::string& reference_name
     return std::string(strength) + " evidence for " + favoured;
 }
 
-}  // namespace sn_fit
+}  // namespace dn_probes

@@ -1,6 +1,6 @@
-#include "sn_fit/likelihood.hpp"
+#include "dn_probes/likelihood.hpp"
 
-#include "sn_fit/distance.hpp"
+#include "dn_probes/distance.hpp"
 
 #include "portable_math.hpp"
 
@@ -11,7 +11,7 @@
 #include <map>
 #include <thread>
 
-namespace sn_fit {
+namespace dn_probes {
 
 namespace {
 
@@ -366,4 +366,4 @@ unsigned batch_threads(std::size_t count)
     return static_cast<unsigned>(std::max<std::size_t>(1, std::min<std::size_t>(cores, worth)));
 }
 
-}  // namespace sn_fit
+}  // namespace dn_probes

@@ -1,6 +1,6 @@
-#include "sn_fit/probes.hpp"
+#include "dn_probes/probes.hpp"
 
-#include "sn_fit/dataset.hpp"
+#include "dn_probes/dataset.hpp"
 
 #include "text_fields.hpp"
 
@@ -10,7 +10,7 @@
 #include <cmath>
 #include <utility>
 
-namespace sn_fit {
+namespace dn_probes {
 
 namespace {
 
@@ -253,4 +253,4 @@ GdotMeasurement shipped_gdot()
     return read_gdot(shipped_folder("local_gravity") + "/" + ShippedNames::gdot);
 }
 
-}  // namespace sn_fit
+}  // namespace dn_probes

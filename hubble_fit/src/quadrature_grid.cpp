@@ -1,13 +1,13 @@
-#include "sn_fit/quadrature_grid.hpp"
+#include "dn_probes/quadrature_grid.hpp"
 
-#include "sn_fit/dataset.hpp"
+#include "dn_probes/dataset.hpp"
 #include "text_fields.hpp"
 
 #include "portable_math.hpp"
 
 #include <algorithm>
 
-namespace sn_fit::detail {
+namespace dn_probes::detail {
 
 QuadratureGrid quadrature_grid(const std::vector<double>& z)
 {
@@ -66,4 +66,4 @@ void log_ratios(const QuadratureGrid& grid, const dn_model::quadrature::Integral
         out[i] = interpolant.at(grid.log_points[i]);
 }
 
-}  // namespace sn_fit::detail
+}  // namespace dn_probes::detail

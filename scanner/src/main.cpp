@@ -189,7 +189,10 @@ int tune(const scanner::SplitCommandLine& command, dn::CheckedWriter& out)
         scanner::mersenne_tune(config, out, &calendar_now, warn);
     } catch (const scanner::ScanError& error) {
         out.flush();  // what was printed goes before the error line
-        return dn::cli::fail(program, error.what());
+        const int status = dn::cli::fail(program, error.what());
+        if (error.kind() == scanner::ScanError::Kind::anchor)
+            std::fprintf(stderr, "%s\n", scanner::usage_line);
+        return status;
     }
     return scanner::finish_output(0, out, stderr);
 }

@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include "scanner/command_line.hpp"
-
 namespace scanner {
 
 namespace {
@@ -12,7 +10,6 @@ std::string line_of(ScanError::Kind kind, const std::string& subject, const std:
 {
     switch (kind) {
         case ScanError::Kind::anchor:
-            return "anchor \"" + subject + "\" " + reason + "\n" + usage_line;
         case ScanError::Kind::exponent:
             return "anchor \"" + subject + "\" " + reason;
         case ScanError::Kind::write:

@@ -1,13 +1,12 @@
 #include "scanner/tune.hpp"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include "dn_common/atomic_file.hpp"
+#include "dn_common/command_line.hpp"
 #include "dn_common/interrupt_cleanup.hpp"
 #include "scanner/anchor.hpp"
 #include "scanner/candidate_report.hpp"
@@ -23,60 +22,6 @@
 namespace scanner {
 
 namespace {
-
-// The work file: checked, read and its temporary file created (holding the
-// old content) before the scan, so that a path that cannot be written, or a
-// file that is not a work file, stops the run before anything else is
-// replaced.  The new lines are added at the end and the file renamed into
-// place only when there are any.
-class WorktodoFile {
-public:
-    WorktodoFile(const std::string& name, WorkFile existing)
-        : name_(name),
-          existing_(std::move(existing)),
-          temporary_(dn::process_temporary_name(name)),
-          cleanup_(temporary_),
-          file_(name, temporary_, dn::AtomicFile::Mode::binary)
-    {
-        file_.out().write(existing_.bytes.data(), existing_.bytes.size());
-    }
-    dn::AtomicFile& file() { return file_; }
-    const WorkFile& existing() const { return existing_; }
-
-    // Adds the lines and renames the file into place.
-    bool add(const std::vector<std::string>& lines)
-    {
-        const std::string text = work_file_text(existing_, lines);
-        const std::string added = text.substr(existing_.bytes.size());
-        file_.out().write(added.data(), added.size());
-        return file_.commit();
-    }
-
-private:
-    std::string name_;
-    WorkFile existing_;
-    std::string temporary_;
-    dn::RemoveOnInterrupt cleanup_;
-    dn::AtomicFile file_;
-};
-
-// Phase 0: the work file, or why it cannot be one.
-std::unique_ptr<WorktodoFile> open_work_file(const TuneConfig& config)
-{
-    const std::string conflict = work_file_conflict(config.worktodo, candidate_file_name);
-    if (!conflict.empty())
-        throw ScanError(ScanError::Kind::stated, config.worktodo, conflict);
-    const std::string refusal = dn::replacement_refusal(config.worktodo);
-    if (!refusal.empty())
-        throw ScanError(ScanError::Kind::write, config.worktodo, refusal);
-    WorkFile existing = read_work_file(config.worktodo);
-    if (!existing.error.empty())
-        throw ScanError(ScanError::Kind::stated, config.worktodo, existing.error);
-    auto worktodo = std::make_unique<WorktodoFile>(config.worktodo, std::move(existing));
-    if (worktodo->file().out().failed())
-        throw ScanError(ScanError::Kind::write, config.worktodo, worktodo->file().reason());
-    return worktodo;
-}
 
 // "2 PRP lines", "1 Factor line and 2 PRP lines".
 std::string added_lines_text(const std::vector<std::string>& lines)
@@ -97,8 +42,8 @@ std::string added_lines_text(const std::vector<std::string>& lines)
 
 // Phase 6, the end: the survivors handed out go into the work file, unless
 // it lists their exponents already.
-void add_to_work_file(const TuneConfig& config, const TriageOutcome& triage, WorktodoFile& worktodo,
-                      dn::CheckedWriter& out)
+void add_to_work_file(const TuneConfig& config, const TriageOutcome& triage,
+                      WorkFileUpdate& worktodo, dn::CheckedWriter& out)
 {
     const AssignmentForm form = handout_of(config).form;
     std::vector<std::string> lines;
@@ -129,8 +74,13 @@ void add_to_work_file(const TuneConfig& config, const TriageOutcome& triage, Wor
         return;
     }
     if (!worktodo.add(lines))
-        throw ScanError(ScanError::Kind::write, config.worktodo, worktodo.file().reason());
-    out.print("Added %s to %s", added_lines_text(lines).c_str(), config.worktodo.c_str());
+        throw ScanError(ScanError::Kind::stated, config.worktodo, worktodo.refusal());
+    // Fewer were added when another run listed some of them meanwhile.
+    const std::string added = worktodo.added() == lines.size()
+                                  ? added_lines_text(lines)
+                                  : std::to_string(worktodo.added()) + " of " +
+                                        added_lines_text(lines) + " (the others listed meanwhile)";
+    out.print("Added %s to %s", added.c_str(), config.worktodo.c_str());
     if (worktodo.existing().exists)
         out.print(" after its %zu earlier entr%s", worktodo.existing().entries,
                   worktodo.existing().entries == 1 ? "y" : "ies");
@@ -153,23 +103,18 @@ ScanError no_exponent_error(const TuneConfig& config)
                          ".txt and give that file");
 }
 
-// --json FILE must name neither the candidate file nor the work file.
+// --json FILE must be neither an input (the anchor, the plug-in) nor another
+// output (the candidate file, the work file).
 void check_json_name(const TuneConfig& config)
 {
-    const auto same = [](const std::string& a, const std::string& b) {
-        std::error_code error;
-        return std::filesystem::path(a).lexically_normal() ==
-                   std::filesystem::path(b).lexically_normal() ||
-               std::filesystem::equivalent(a, b, error);
-    };
-    for (const std::string& other : {std::string(candidate_file_name), config.worktodo}) {
-        if (!other.empty() && same(config.json, other)) {
-            throw ScanError(ScanError::Kind::stated, config.json,
-                            "--json " + config.json + " names the " +
-                                (other == config.worktodo ? "work file" : "candidate file") + " " +
-                                other + "; give the document another name");
-        }
-    }
+    std::vector<dn::cli::NamedFile> outputs{{"the candidate file", candidate_file_name}};
+    if (!config.worktodo.empty())
+        outputs.push_back({"--worktodo", config.worktodo});
+    outputs.push_back({"--json", config.json});
+    const std::string clash = dn::cli::output_clash(
+        {{"the anchor", config.anchor}, {"the plug-in", config.plugin_path}}, outputs);
+    if (!clash.empty())
+        throw ScanError(ScanError::Kind::stated, config.json, clash);
 }
 
 // The triage's JSON document, written whole or not at all.
@@ -240,9 +185,13 @@ void mersenne_tune(const TuneConfig& config, dn::CheckedWriter& out, Clock clock
     // 0. The work file, and the JSON document's name.
     if (!config.json.empty())
         check_json_name(config);
-    std::unique_ptr<WorktodoFile> worktodo;
-    if (!config.worktodo.empty())
-        worktodo = open_work_file(config);
+    std::unique_ptr<WorkFileUpdate> worktodo;
+    if (!config.worktodo.empty()) {
+        worktodo = std::make_unique<WorkFileUpdate>(config.worktodo, candidate_file_name,
+                                                    std::vector<std::string>{config.anchor});
+        if (!worktodo->refusal().empty())
+            throw ScanError(ScanError::Kind::stated, config.worktodo, worktodo->refusal());
+    }
 
     // 1. The plug-in, held until the end of the run.
     DnPlugin plugin;

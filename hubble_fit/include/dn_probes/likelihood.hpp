@@ -37,10 +37,10 @@
 // and together with any others.
 #pragma once
 
-#include "sn_fit/dataset.hpp"
-#include "sn_fit/models.hpp"
-#include "sn_fit/probes.hpp"
-#include "sn_fit/quadrature_grid.hpp"
+#include "dn_probes/dataset.hpp"
+#include "dn_probes/models.hpp"
+#include "dn_probes/probes.hpp"
+#include "dn_probes/quadrature_grid.hpp"
 
 #include <Eigen/Cholesky>
 #include <Eigen/Core>
@@ -50,7 +50,7 @@
 #include <string>
 #include <vector>
 
-namespace sn_fit {
+namespace dn_probes {
 
 // km/s/Mpc to 1/year: 1 Mpc = 3.0856775814913673e19 km, 1 year = 365.25 d.
 double per_year(double hubble_rate);
@@ -235,4 +235,4 @@ void run_in_blocks(std::size_t count, unsigned threads,
 unsigned batch_threads(std::size_t count);
 inline constexpr std::size_t min_rows_per_thread = 64;
 
-}  // namespace sn_fit
+}  // namespace dn_probes

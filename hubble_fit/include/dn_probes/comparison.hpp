@@ -4,16 +4,16 @@
 // LambdaCDM; for each probe alone and for all of them together.
 #pragma once
 
-#include "sn_fit/dataset.hpp"
-#include "sn_fit/fit.hpp"
-#include "sn_fit/likelihood.hpp"
-#include "sn_fit/models.hpp"
+#include "dn_probes/dataset.hpp"
+#include "dn_probes/fit.hpp"
+#include "dn_probes/likelihood.hpp"
+#include "dn_probes/models.hpp"
 
 #include <memory>
 #include <string>
 #include <vector>
 
-namespace sn_fit {
+namespace dn_probes {
 
 struct ComparedModel {
     std::string label;  // "flat LCDM", "first edition, stored", ...
@@ -59,4 +59,4 @@ Confrontation confront(const Likelihood& likelihood, const std::vector<std::stri
 // InputError naming both records' parameters otherwise.
 void check_free_names(const std::vector<std::string>& free);
 
-}  // namespace sn_fit
+}  // namespace dn_probes

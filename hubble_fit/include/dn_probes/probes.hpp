@@ -14,14 +14,14 @@
 //                   "VALUE,SIGMA" on the command line, both per year
 #pragma once
 
-#include "sn_fit/input_error.hpp"
+#include "dn_probes/input_error.hpp"
 
 #include <Eigen/Core>
 
 #include <string>
 #include <vector>
 
-namespace sn_fit {
+namespace dn_probes {
 
 enum class BaoQuantity { DM, DH, DV };
 
@@ -76,4 +76,4 @@ struct ShippedNames {
     static constexpr const char* gdot = "gdot_over_g.txt";
 };
 
-}  // namespace sn_fit
+}  // namespace dn_probes

@@ -7,14 +7,14 @@
 // numbers they are compared as numbers, else as texts (== and != only).
 #pragma once
 
-#include "sn_fit/dataset.hpp"
+#include "dn_probes/dataset.hpp"
 
 #include <Eigen/Core>
 
 #include <string>
 #include <vector>
 
-namespace sn_fit {
+namespace dn_probes {
 
 struct Condition {
     enum class Op { eq, ne, lt, le, gt, ge };
@@ -49,4 +49,4 @@ std::string selection_text(const RowSelection& selection, const Table& table);
 Eigen::MatrixXd selected_covariance(const Eigen::MatrixXd& full, const Table& table,
                                     const std::string& covariance_source);
 
-}  // namespace sn_fit
+}  // namespace dn_probes

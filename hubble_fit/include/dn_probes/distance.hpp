@@ -19,12 +19,12 @@
 // below it.)
 #pragma once
 
-#include "sn_fit/dataset.hpp"
-#include "sn_fit/models.hpp"
+#include "dn_probes/dataset.hpp"
+#include "dn_probes/models.hpp"
 
 #include <vector>
 
-namespace sn_fit {
+namespace dn_probes {
 
 // mu = log10((zhel + 1) * D) * 5 + 25 for D = integral_0^z c/H dz (Mpc),
 // log10 correctly rounded: the modulus of every function here and of the
@@ -42,4 +42,4 @@ std::vector<double> distance_moduli(const Model& model, const std::vector<double
 // Flat LambdaCDM's distance modulus at z (zhel = z) for Om and H0 (km/s/Mpc).
 double flat_lcdm_distance_modulus(double z, double Om, double H0 = 70.0);
 
-}  // namespace sn_fit
+}  // namespace dn_probes

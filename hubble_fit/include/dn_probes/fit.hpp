@@ -13,14 +13,14 @@
 // reported belongs to the model's H0 (70 km/s/Mpc in every stored record).
 #pragma once
 
-#include "sn_fit/dataset.hpp"
-#include "sn_fit/likelihood.hpp"
-#include "sn_fit/models.hpp"
+#include "dn_probes/dataset.hpp"
+#include "dn_probes/likelihood.hpp"
+#include "dn_probes/models.hpp"
 
 #include <string>
 #include <vector>
 
-namespace sn_fit {
+namespace dn_probes {
 
 struct Chi2 {
     double chi2;  // A - B^2 / E
@@ -93,4 +93,4 @@ std::vector<std::string> constrained_names(const Model& model, const std::vector
 std::string evidence_reading(double delta_bic, const std::string& reference_name,
                              const std::string& model_name);
 
-}  // namespace sn_fit
+}  // namespace dn_probes

@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <vector>
 
-namespace sn_fit::detail {
+namespace dn_probes::detail {
 
 struct QuadratureGrid : dn_model::quadrature::Grid {
     std::vector<dn_model::quadrature::Place> places;  // one for each z given, in order
@@ -41,4 +41,4 @@ std::vector<double> cumulative_integrals(const QuadratureGrid& grid, const std::
 // The same into out[0..places.size()-1], f[0..nodes.size()-1] at the nodes.
 void cumulative_integrals(const QuadratureGrid& grid, const double* f, double* out);
 
-}  // namespace sn_fit::detail
+}  // namespace dn_probes::detail

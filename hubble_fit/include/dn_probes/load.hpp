@@ -2,12 +2,12 @@
 // table file with its columns and row selection, and a covariance file.
 #pragma once
 
-#include "sn_fit/dataset.hpp"
-#include "sn_fit/row_selection.hpp"
+#include "dn_probes/dataset.hpp"
+#include "dn_probes/row_selection.hpp"
 
 #include <string>
 
-namespace sn_fit {
+namespace dn_probes {
 
 struct LoadRequest {
     std::string table;       // the table file
@@ -23,4 +23,4 @@ struct LoadRequest {
 // selected_covariance() and the Dataset constructor do.
 Dataset load(const LoadRequest& request);
 
-}  // namespace sn_fit
+}  // namespace dn_probes

@@ -14,38 +14,39 @@
 #include <string>
 
 #include "fuzz_support.hpp"
-#include "sn_fit/dataset.hpp"
-#include "sn_fit/fit.hpp"
-#include "sn_fit/models.hpp"
+#include "dn_probes/dataset.hpp"
+#include "dn_probes/fit.hpp"
+#include "dn_probes/models.hpp"
 
 namespace {
 
 const std::string& table_file()
 {
-    static const std::string name = fuzz::scratch_file("sn_fit_reader_fuzzer", "table");
+    static const std::string name = fuzz::scratch_file("dataset_reader_fuzzer", "table");
     return name;
 }
 
 const std::string& covariance_file()
 {
-    static const std::string name = fuzz::scratch_file("sn_fit_reader_fuzzer", "covariance");
+    static const std::string name = fuzz::scratch_file("dataset_reader_fuzzer", "covariance");
     return name;
 }
 
-void check_read_table(const sn_fit::Table& table)
+void check_read_table(const dn_probes::Table& table)
 {
     const std::size_t n = table.z.size();
     FUZZ_CHECK(n > 0 && table.zhel.size() == n && table.mu.size() == n && table.err.size() == n,
                "columns of %zu, %zu, %zu, %zu values", n, table.zhel.size(), table.mu.size(),
                table.err.size());
     for (std::size_t i = 0; i < n; ++i) {
-        FUZZ_CHECK(table.z[i] >= sn_fit::min_row_redshift && table.z[i] <= sn_fit::max_redshift,
-                   "row %zu: z %.17g", i, table.z[i]);
-        FUZZ_CHECK(table.zhel[i] > -0.5 && table.zhel[i] <= sn_fit::max_redshift,
+        FUZZ_CHECK(
+            table.z[i] >= dn_probes::min_row_redshift && table.z[i] <= dn_probes::max_redshift,
+            "row %zu: z %.17g", i, table.z[i]);
+        FUZZ_CHECK(table.zhel[i] > -0.5 && table.zhel[i] <= dn_probes::max_redshift,
                    "row %zu: zhel %.17g", i, table.zhel[i]);
-        FUZZ_CHECK(std::fabs(table.mu[i]) <= sn_fit::max_magnitude, "row %zu: mu %.17g", i,
+        FUZZ_CHECK(std::fabs(table.mu[i]) <= dn_probes::max_magnitude, "row %zu: mu %.17g", i,
                    table.mu[i]);
-        FUZZ_CHECK(table.err[i] >= sn_fit::min_error && table.err[i] <= sn_fit::max_error,
+        FUZZ_CHECK(table.err[i] >= dn_probes::min_error && table.err[i] <= dn_probes::max_error,
                    "row %zu: err %.17g", i, table.err[i]);
     }
 }
@@ -59,22 +60,22 @@ void check_covariance(const Eigen::MatrixXd& matrix, std::size_t file_size)
     for (Eigen::Index i = 0; i < matrix.rows(); ++i)
         for (Eigen::Index j = 0; j < matrix.cols(); ++j) {
             const double v = matrix(i, j);
-            FUZZ_CHECK(std::isfinite(v) && std::fabs(v) <= sn_fit::max_covariance, "value %.17g",
+            FUZZ_CHECK(std::isfinite(v) && std::fabs(v) <= dn_probes::max_covariance, "value %.17g",
                        v);
             FUZZ_CHECK(v == matrix(j, i), "not symmetric at %ld, %ld", static_cast<long>(i),
                        static_cast<long>(j));
         }
 }
 
-void check_dataset(const sn_fit::Dataset& data)
+void check_dataset(const dn_probes::Dataset& data)
 {
     // 16 nodes per panel, 29 panels up to the largest redshift, whatever
     // the number of rows.
     const std::size_t bound = 16 * 29;
     FUZZ_CHECK(data.grid().nodes.size() <= bound, "%zu nodes for %zu rows",
                data.grid().nodes.size(), data.size());
-    static const auto lcdm = sn_fit::flat_lcdm();
-    const double chi2 = sn_fit::chi2(*lcdm, lcdm->stored_values(), data).chi2;
+    static const auto lcdm = dn_probes::flat_lcdm();
+    const double chi2 = dn_probes::chi2(*lcdm, lcdm->stored_values(), data).chi2;
     FUZZ_CHECK(!std::isnan(chi2), "chi^2 is NaN");
 }
 
@@ -94,8 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (mode % 3 == 0) {
         fuzz::write_file(covariance_file(), text, length);
         try {
-            check_covariance(sn_fit::read_covariance(covariance_file()), length);
-        } catch (const sn_fit::InputError& error) {
+            check_covariance(dn_probes::read_covariance(covariance_file()), length);
+        } catch (const dn_probes::InputError& error) {
             fuzz::check_message(error);
         }
         return 0;
@@ -103,26 +104,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const char* column_texts[] = {"", "z=z,mu=mu,err=err", "z=a,zhel=b,mu=c,err=d"};
     fuzz::write_file(table_file(), text, mode % 3 == 1 ? length : cut);
-    sn_fit::Table table;
+    dn_probes::Table table;
     try {
-        table =
-            sn_fit::read_table(table_file(), sn_fit::parse_columns(column_texts[(mode / 3) % 3]));
-    } catch (const sn_fit::InputError& error) {
+        table = dn_probes::read_table(table_file(),
+                                      dn_probes::parse_columns(column_texts[(mode / 3) % 3]));
+    } catch (const dn_probes::InputError& error) {
         fuzz::check_message(error);
         return 0;
     }
     check_read_table(table);
     try {
         if (mode % 3 == 1) {
-            check_dataset(sn_fit::Dataset(table));
+            check_dataset(dn_probes::Dataset(table));
             return 0;
         }
         // A table and its covariance, read as hubble_fit reads them.
         fuzz::write_file(covariance_file(), text + cut, length - cut);
-        const Eigen::MatrixXd systematic = sn_fit::read_covariance(covariance_file(), table);
+        const Eigen::MatrixXd systematic = dn_probes::read_covariance(covariance_file(), table);
         check_covariance(systematic, length - cut);
-        check_dataset(sn_fit::Dataset(table, &systematic, covariance_file()));
-    } catch (const sn_fit::InputError& error) {
+        check_dataset(dn_probes::Dataset(table, &systematic, covariance_file()));
+    } catch (const dn_probes::InputError& error) {
         fuzz::check_message(error);
     }
     return 0;

@@ -22,8 +22,8 @@
 // before it makes room for the values.
 #pragma once
 
-#include "sn_fit/input_error.hpp"
-#include "sn_fit/quadrature_grid.hpp"
+#include "dn_probes/input_error.hpp"
+#include "dn_probes/quadrature_grid.hpp"
 
 #include <Eigen/Cholesky>
 #include <Eigen/Core>
@@ -33,7 +33,7 @@
 #include <string>
 #include <vector>
 
-namespace sn_fit {
+namespace dn_probes {
 
 // Distances are taken at redshifts 0 < z <= max_redshift: beyond the
 // surface of last scattering no model here means anything.  The cost of the
@@ -200,4 +200,4 @@ std::string shipped_data_directory();
 Dataset shipped_binned_dataset();
 Dataset shipped_binned_dataset(const std::string& directory);
 
-}  // namespace sn_fit
+}  // namespace dn_probes

@@ -17,7 +17,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace sn_fit {
+namespace dn_probes {
 
 class InputError : public std::runtime_error {
 public:
@@ -70,4 +70,4 @@ private:
     std::string advice_after_;
 };
 
-}  // namespace sn_fit
+}  // namespace dn_probes
