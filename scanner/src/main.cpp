@@ -32,12 +32,13 @@
 
 namespace {
 
-// --help: one entry per printed line.
+// --help: the lines before the options (one entry per printed line); the
+// options are listed from scanner::scanner_option_table; then help_tail.
 constexpr const char* help_text[] = {
     "Usage: exponent_scanner [--mersenne-tune ANCHOR [WINDOW [STEPS [PLUGIN]]]]",
     "                        [--triage] [--factor-bits B|auto] [--worktodo FILE]",
     "                        [--survivors N] [--below-frontier] [--prp-only]",
-    "                        [--force]",
+    "                        [--force] [--json FILE]",
     "  or:  exponent_scanner --self-test",
     "  or:  exponent_scanner --backtest [WINDOW [STEPS]] [--factor-bits B]",
     "  or:  exponent_scanner -h | --help | --version",
@@ -46,74 +47,9 @@ constexpr const char* help_text[] = {
     "print the best exponent candidates, ranked, and save them to",
     "mersenne_candidates.txt in the current directory.",
     "",
-    "Options:",
-    "  --mersenne-tune ANCHOR [WINDOW [STEPS [PLUGIN]]]",
-    "                 scan with the values given; only as the exact first",
-    "                 argument and with ANCHOR behind it; any other command",
-    "                 line scans with all four defaults",
-    "  --triage       after the ranked list, one line for each distinct p among",
-    "                 the candidates, in rank order, with one of:",
-    "                   known Mersenne prime  (p is one of the 52 known ones)",
-    "                   p composite           (then so is 2^p - 1; p's smallest",
-    "                                         prime factor is given)",
-    "                   factor found          (a prime q = 2kp + 1 divides",
-    "                                         2^p - 1: Euler's rule or trial",
-    "                                         factoring; q and k are given)",
-    "                   no factor below 2^B   (worth a PRP test, or worth",
-    "                                         factoring deeper first; this says",
-    "                                         nothing about primality: most",
-    "                                         such 2^p - 1 are composite)",
-    "                 each survivor also gets its depth against the field's",
-    "                 factoring table (CPU and GPU depth, the cost of the gap),",
-    "                 its chance of being prime (Wagstaff's heuristic) and its",
-    "                 assignment: Factor=p,B,GPU-depth below the table's depth,",
-    "                 PRP=1,2,p,-1,B,2 (P-1 first) at it",
-    "                 the triage options may stand anywhere after the program",
-    "                 name; with none of them the output is the plain scan's",
-    "  --factor-bits B|auto",
-    "                 trial factor to 2^B, B from 1 to 64 (implies --triage);",
-    "                 default: the bit length of p plus 23 (51 for p near",
-    "                 1.4e8), which tries between 2^22 and 2^23 values of k",
-    "                 for any p; auto: the field's depth where it fits in a",
-    "                 minute, else the deepest that does; the time grows as",
-    "                 2^B / p: above a minute a warning gives the estimate,",
-    "                 above a day the step is refused unless --force",
-    "  --worktodo FILE",
-    "                 add each survivor's assignment to the end of the work",
-    "                 file FILE (implies --triage), unless FILE",
-    "                 already lists p; FILE is never truncated, left as it was",
-    "                 when there is nothing to add, and refused (before the",
-    "                 scan) when it is the candidate file, not a regular file,",
-    "                 or holds a line that is neither blank, a comment, a",
-    "                 [section] nor KEY=VALUE",
-    "  --survivors N  widen the ranked list beyond its 12 ranks (to 24, 48,",
-    "                 96, ... ranks, doubling, up to 49152) until N exponents",
-    "                 from 1 to 100 survive in all (implies --triage); each",
-    "                 triage option may be given once (twice only with the",
-    "                 same value)",
-    "  --below-frontier",
-    "                 hand out (work file, --survivors) exponents below the",
-    "                 largest known Mersenne prime's exponent too; without it",
-    "                 they are shown, marked, and skipped",
-    "  --prp-only     write PRP= lines below the field's depth too, for",
-    "                 testers that read nothing else",
-    "  --force        run a trial factoring step estimated above a day",
-    "  --json FILE    write the triage as a JSON document to FILE (implies",
-    "                 --triage): each exponent's status and, for a survivor,",
-    "                 its depth, chance of being prime and assignment, and",
-    "                 the expected primes among those handed out",
-    "  --self-test    check the scanner's arithmetic on this machine against",
-    "                 known answers (the 52 known Mersenne primes among them,",
-    "                 and known factors for the triage);",
-    "                 prints one line per group and PASSED or FAILED; status 0",
-    "                 or 1; reads no anchor, loads no plug-in, writes no file",
-    "  --backtest [WINDOW [STEPS]]",
-    "                 for each known Mersenne prime, scan around it as a run",
-    "                 with its digits would, and tell whether the next known",
-    "                 exponent is among the 12 candidates, and how many of them",
-    "                 survive the triage; writes no file",
-    "  -h, --help     print this help and exit",
-    "      --version  print the program name and version and exit",
+};
+
+constexpr const char* help_tail[] = {
     "",
     "Arguments:",
     "  ANCHOR  a file holding the decimal digits of the prime, or its frequency",
@@ -158,8 +94,12 @@ constexpr const char* help_text[] = {
     "     before the candidate file is touched); --self-test failed",
 };
 
-constexpr dn::cli::Program program = dn::cli::program(
-    "exponent_scanner", help_text, scanner::triage_option_table, dn::cli::UnknownOption::keep);
+// The scanner's policy for the layer: unknown options are kept and warned
+// about in the scanner's words (command_line_warnings), and what is not a
+// scan command runs the default scan.
+constexpr dn::cli::Program program =
+    dn::cli::program("exponent_scanner", help_text, scanner::scanner_option_table,
+                     dn::cli::UnknownOption::keep, help_tail);
 
 std::time_t calendar_now() { return std::time(nullptr); }
 
@@ -204,8 +144,6 @@ int main(int argc, char** argv)
     dn::CheckedWriter out(stdout);
     return dn::cli::run_main(program, argc, argv, out, [&] {
         const scanner::SplitCommandLine command = scanner::take_triage_options(argc, argv);
-        if (!command.triage.error.empty())
-            return dn::cli::fail(program, command.triage.error);
         for (const std::string& warning : scanner::command_line_warnings(command))
             dn::cli::warn(program, warning);
         scanner::platform::use_utf8_console_output();

@@ -236,6 +236,7 @@ TEST(Triage, DistinctExponentsInRankOrder)
 struct Split {
     std::vector<std::string> rest;
     scanner::TriageOptions options;
+    std::string error;  // the UsageError's message, if one was thrown
 };
 
 Split split(std::vector<std::string> arguments)
@@ -244,13 +245,17 @@ Split split(std::vector<std::string> arguments)
     std::vector<const char*> argv;
     for (const std::string& a : arguments)
         argv.push_back(a.c_str());
-    const scanner::SplitCommandLine command =
-        scanner::take_triage_options(static_cast<int>(argv.size()), argv.data());
-    Split result{{}, command.triage};
-    for (int i = 1; i < command.argc(); ++i)
-        result.rest.emplace_back(command.argv()[i]);
-    EXPECT_EQ(command.argv()[command.argc()], nullptr);
-    return result;
+    try {
+        const scanner::SplitCommandLine command =
+            scanner::take_triage_options(static_cast<int>(argv.size()), argv.data());
+        Split result{{}, command.triage, {}};
+        for (int i = 1; i < command.argc(); ++i)
+            result.rest.emplace_back(command.argv()[i]);
+        EXPECT_EQ(command.argv()[command.argc()], nullptr);
+        return result;
+    } catch (const dn::cli::UsageError& error) {
+        return {{}, {}, error.what()};
+    }
 }
 
 TEST(TriageOptions, TakenOutWhereverTheyStand)
@@ -375,11 +380,13 @@ TEST(TriageOptions, TakenOutWhereverTheyStand)
         std::string line;
         for (const std::string& a : c.arguments)
             line += a + " ";
+        EXPECT_EQ(s.error, c.error) << line;
+        if (!s.error.empty())
+            continue;  // nothing else is made of a refused command line
         EXPECT_EQ(s.rest, c.rest) << line;
         EXPECT_EQ(s.options.triage, c.triage) << line;
         EXPECT_EQ(s.options.factor_bits, c.bits) << line;
         EXPECT_EQ(s.options.worktodo, c.worktodo) << line;
-        EXPECT_EQ(s.options.error, c.error) << line;
     }
 }
 
@@ -405,9 +412,11 @@ TEST(TriageOptions, Survivors)
     };
     for (const auto& c : cases) {
         const Split s = split(c.arguments);
+        EXPECT_EQ(s.error, c.error);
+        if (!s.error.empty())
+            continue;
         EXPECT_TRUE(s.options.triage);
         EXPECT_EQ(s.options.survivors, c.survivors) << c.arguments.size();
-        EXPECT_EQ(s.options.error, c.error);
     }
 }
 
