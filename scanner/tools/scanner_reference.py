@@ -129,20 +129,21 @@ def correctly_rounded_math():
     return CorrectlyRounded()
 
 
-def fmin(a, b):
+def ignoring_nan(pick, a, b):
+    """C's fmin and fmax: a NaN argument gives the other one."""
     if math.isnan(a):
         return b
     if math.isnan(b):
         return a
-    return min(a, b)
+    return pick(a, b)
+
+
+def fmin(a, b):
+    return ignoring_nan(min, a, b)
 
 
 def fmax(a, b):
-    if math.isnan(a):
-        return b
-    if math.isnan(b):
-        return a
-    return max(a, b)
+    return ignoring_nan(max, a, b)
 
 
 def divide(a, b):
