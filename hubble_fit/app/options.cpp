@@ -111,7 +111,8 @@ std::vector<std::string> default_probes(const Options& o)
             probes.push_back(kind->key);
     if (probes.empty())
         for (const dn_probes::ProbeKind* kind : dn_probes::probe_kinds())
-            probes.push_back(kind->key);
+            if (kind->shipped)
+                probes.push_back(kind->key);
     return probes;
 }
 

@@ -108,6 +108,8 @@ std::string nuisances_note()
     std::string without;
     std::size_t none = 0;
     for (const dn_probes::ProbeKind* kind : dn_probes::probe_kinds()) {
+        if (kind->nuisance_note == nullptr)
+            continue;
         std::string& list = kind->has_nuisance ? with : without;
         none += kind->has_nuisance ? 0 : 1;
         list += (list.empty()         ? ""

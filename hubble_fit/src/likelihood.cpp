@@ -135,7 +135,7 @@ std::size_t Likelihood::nuisances() const
 {
     std::size_t n = 0;
     for (const auto& probe : probes_)
-        n += probe->has_nuisance() ? 1 : 0;
+        n += probe->nuisance_count();
     return n;
 }
 

@@ -78,6 +78,9 @@ public:
     virtual Nuisance nuisance() const = 0;
     const char* nuisance_name() const { return nuisance().name; }
     bool has_nuisance() const { return *nuisance_name() != '\0'; }
+    // How many nuisances it profiles out (counted in k); nuisance() is the
+    // one reported.
+    virtual std::size_t nuisance_count() const { return has_nuisance() ? 1 : 0; }
     virtual std::size_t size() const = 0;
     // The data's file as given (for the means, with BAO).
     virtual const std::string& source() const = 0;
@@ -155,12 +158,14 @@ struct ProbeKind {
     // The probe of the values given (with none, the shipped data).
     std::shared_ptr<const Probe> (*make)(const ProbeArguments& given);
     // The report's closing note: its nuisance ("1/r_d (BAO)"), or its
-    // title where it has none (has_nuisance false).
+    // title where it has none (has_nuisance false); null: not in the note.
     const char* nuisance_note;
     bool has_nuisance;
     // Fields every model's entry of the JSON document has, whichever
     // probes run (null: none).
     void (*model_json)(Json& entry, const ComparedModel& row);
+    // Whether it has shipped data: run when no probe's data are given.
+    bool shipped = true;
 };
 
 // True when any of the kind's options is given.

@@ -45,27 +45,26 @@ BaoQuantity quantity_at(const Row& row, const std::string& path)
 Eigen::VectorXd bao_distances(const BaoData& data, const ModelValues& at)
 {
     Eigen::VectorXd D(static_cast<Eigen::Index>(data.z.size()));
-    for (std::size_t i = 0; i < data.z.size(); ++i) {
-        const double D_M = at.comoving[i];
-        const double D_H = at.ratio[i];
-        double value = 0.0;
-        switch (data.quantity[i]) {
-            case BaoQuantity::DM:
-                value = D_M;
-                break;
-            case BaoQuantity::DH:
-                value = D_H;
-                break;
-            case BaoQuantity::DV:
-                value = portable_math::pow_cr((data.z[i] * (D_M * D_M)) * D_H, 1.0 / 3.0);
-                break;
-        }
-        D[static_cast<Eigen::Index>(i)] = value;
-    }
+    for (std::size_t i = 0; i < data.z.size(); ++i)
+        D[static_cast<Eigen::Index>(i)] =
+            bao_distance(data.quantity[i], data.z[i], at.comoving[i], at.ratio[i]);
     return D;
 }
 
 }  // namespace
+
+double bao_distance(BaoQuantity quantity, double z, double D_M, double D_H)
+{
+    switch (quantity) {
+        case BaoQuantity::DM:
+            return D_M;
+        case BaoQuantity::DH:
+            return D_H;
+        case BaoQuantity::DV:
+            return portable_math::pow_cr((z * (D_M * D_M)) * D_H, 1.0 / 3.0);
+    }
+    return 0.0;
+}
 
 const char* bao_quantity_name(BaoQuantity quantity)
 {

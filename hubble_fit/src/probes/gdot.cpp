@@ -59,20 +59,16 @@ GdotMeasurement shipped_gdot()
     return m;
 }
 
-namespace {
-
-double gdot_of(const Model& model, const std::vector<double>& values, double H0)
+double GdotProbe::prediction(const Model& model, const std::vector<double>& values, double H0)
 {
     return 0.0 - per_year(H0) * model.log_G_slope(values);
 }
-
-}  // namespace
 
 double GdotProbe::prediction(const Model& model, const std::vector<double>& values)
 {
     std::vector<double> H0;
     model.hubble_rate(values, {0.0}, H0);
-    return gdot_of(model, values, H0[0]);
+    return prediction(model, values, H0[0]);
 }
 
 Demands GdotProbe::demands() const { return {{}, {}, {0.0}, {}}; }
@@ -80,7 +76,7 @@ Demands GdotProbe::demands() const { return {{}, {}, {0.0}, {}}; }
 ProbeChi2 GdotProbe::evaluate_with(const Model& model, const std::vector<double>& values,
                                    const ModelValues& at, double* w) const
 {
-    const double pull = (gdot_of(model, values, at.rate[0]) - data_.value) / data_.sigma;
+    const double pull = (prediction(model, values, at.rate[0]) - data_.value) / data_.sigma;
     if (w != nullptr)
         w[0] = pull;
     return {pull * pull, std::numeric_limits<double>::quiet_NaN()};

@@ -27,6 +27,10 @@ enum class BaoQuantity { DM, DH, DV };
 // "DM_over_rs", "DH_over_rs", "DV_over_rs".
 const char* bao_quantity_name(BaoQuantity quantity);
 
+// The quantity's distance (Mpc) at z from D_M = integral_0^z c/H dz' and
+// D_H = c(z)/H(z): D_M, D_H or D_V = (z D_M^2 D_H)^(1/3).
+double bao_distance(BaoQuantity quantity, double z, double D_M, double D_H);
+
 struct BaoData {
     std::string source;      // the means' file as given
     std::string cov_source;  // the covariance's file as given

@@ -50,8 +50,9 @@ public:
     ProbeChi2 evaluate_with(const Model& model, const std::vector<double>& values,
                             const ModelValues& at, double* w) const override;
     const GdotMeasurement& data() const { return data_; }
-    // -H(0) (d ln G/dz)(0), per year.
+    // -H(0) (d ln G/dz)(0), per year; the second with H(0) given.
     static double prediction(const Model& model, const std::vector<double>& values);
+    static double prediction(const Model& model, const std::vector<double>& values, double H0);
 
     std::string data_line() const override;
     std::string heading() const override;
