@@ -151,8 +151,30 @@ std::shared_ptr<const sn_fit::Probe> probe_of(const std::string& key,
                                      : sn_fit::shipped_gdot());
 }
 
+// An output that is an input, or two outputs that are one file, by identity.
+void refuse_clashing_outputs(const hubble_fit::Options& o)
+{
+    std::vector<dn::cli::NamedFile> inputs;
+    for (const dn::cli::NamedFile& input : {dn::cli::NamedFile{"the table", o.data},
+                                            {"the covariance", o.covariance},
+                                            {"the BAO means", o.bao_means},
+                                            {"the BAO covariance", o.bao_covariance},
+                                            {"the --cc file", o.cc},
+                                            {"the --gdot-file", o.gdot_file}})
+        if (!input.path.empty())
+            inputs.push_back(input);
+    std::vector<dn::cli::NamedFile> outputs;
+    if (!o.json.empty() && o.json != "-")
+        outputs.push_back({"--json", o.json});
+    if (!o.plot.empty())
+        outputs.push_back({"--plot", o.plot});
+    if (const std::string clash = dn::cli::output_clash(inputs, outputs); !clash.empty())
+        throw dn::cli::UsageError(clash);
+}
+
 int run(const hubble_fit::Options& options, dn::CheckedWriter& out)
 {
+    refuse_clashing_outputs(options);
     Run run;
     std::vector<std::shared_ptr<const sn_fit::Probe>> probes;
     for (const std::string& key : options.probes)
