@@ -97,8 +97,7 @@ Likelihood::Likelihood(std::vector<std::shared_ptr<const Probe>> probes)
     std::vector<double> grid_z = comoving_z;
     grid_z.insert(grid_z.end(), log_z.begin(), log_z.end());
     if (!grid_z.empty())
-        grid_ = detail::quadrature_grid(grid_z);
-    grid_.places.resize(comoving_z.size());
+        grid_ = detail::quadrature_grid(grid_z, comoving_z.size());
     detail::add_log_points(grid_, log_z);
     // c/H at the grid's nodes, then at the points asked for.
     ratio_points_.z = grid_.nodes;
