@@ -158,9 +158,10 @@ def chi2_rows(setup, rows):
 class LogPosterior:
     """log posterior of every walker of a step at once (emcee's
     vectorize=True).  With a pool of W workers the rows inside the priors
-    go out in W chunks; each row's value is the same in every case."""
+    are split in W + 1 chunks, one computed here; each row's value is the
+    same in every case."""
 
-    def __init__(self, setup, pool=None, workers=1):
+    def __init__(self, setup, pool=None, workers=0):
         self.setup = setup
         self.pool = pool
         self.workers = workers
@@ -175,12 +176,15 @@ class LogPosterior:
         rows = points[inside]
         if len(rows):
             self.calls += len(rows)
-            if self.pool is None or self.workers < 2 or len(rows) < 2:
+            if self.pool is None or self.workers < 1 or len(rows) < 2:
                 chi2 = chi2_rows(self.setup, rows)
             else:
-                chunks = np.array_split(rows, min(self.workers, len(rows)))
-                chi2 = np.concatenate(list(self.pool.map(chi2_rows, [self.setup] * len(chunks),
-                                                         chunks)))
+                # One chunk a worker and one for this process, which computes
+                # its own while the workers compute theirs.
+                chunks = np.array_split(rows, min(self.workers + 1, len(rows)))
+                theirs = self.pool.map(chi2_rows, [self.setup] * (len(chunks) - 1), chunks[1:])
+                ours = chi2_rows(self.setup, chunks[0])
+                chi2 = np.concatenate([ours] + list(theirs))
             result[inside] = np.where(np.isfinite(chi2), -0.5 * chi2, -np.inf)
         return result
 
@@ -389,12 +393,13 @@ def starting_ball(setup, best, walkers, seed):
 
 
 def run(setup, *, walkers=32, seed=20, max_steps=20000, check_every=100, chain=None, resume=False,
-        pool=None, workers=1, progress=True):
+        pool=None, workers=0, progress=True):
     """Samples the posterior of `setup` until the chain is longer than 50
     tau or max_steps long; the chain goes to the HDF5 file `chain` as it
     runs (None: kept in memory), and with `resume` a chain there goes on.
     `pool` (anything with map, such as a concurrent.futures executor) of
-    `workers` workers evaluates the walkers of a step in chunks."""
+    `workers` workers evaluates the walkers of a step in chunks, this
+    process computing one too."""
     import emcee
     from tqdm import tqdm
 
@@ -584,8 +589,8 @@ def parse_prior(text):
 
 def parse_pool(words):
     """(kind, workers) from --pool serial | processes N | mpi."""
-    if words in (["serial"], ["processes", "1"]):
-        return ("serial", 1)
+    if words == ["serial"]:
+        return ("serial", 0)
     if len(words) == 2 and words[0] == "processes" and words[1].isdigit() and int(words[1]) >= 1:
         return ("processes", int(words[1]))
     if words == ["mpi"]:
@@ -594,9 +599,9 @@ def parse_pool(words):
 
 
 def open_pool(kind, workers):
-    """(executor, workers) of the pool named; (None, 1) for serial."""
+    """(executor, workers) of the pool named; (None, 0) for serial."""
     if kind == "serial":
-        return None, 1
+        return None, 0
     if kind == "processes":
         from concurrent.futures import ProcessPoolExecutor
 
@@ -664,8 +669,9 @@ def argument_parser():
     add("--plot", default="posterior.png", metavar="FILE",
         help="the corner plot, PNG (default posterior.png); 'none' draws none")
     add("--pool", nargs="+", default=["serial"], metavar="KIND",
-        help="serial (the default), 'processes N' (N local processes) or mpi (the workers of "
-        "mpiexec, through mpi4py.futures); worth it only for slow Python probes")
+        help="serial (the default), 'processes N' (N local worker processes beside this one) or "
+        "mpi (mpiexec's other ranks, through mpi4py.futures); this process computes a share "
+        "too; worth it only for slow Python probes")
     add("--quiet", action="store_true", help="no progress bar")
     return parser
 

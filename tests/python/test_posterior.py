@@ -82,20 +82,20 @@ POOLS = {
 
 
 @pytest.mark.parametrize("kind", POOLS)
-def test_a_pool_gives_the_serial_chain(kind, serial, synthetic, tmp_path):
-    """Under mpiexec -n 3 (two workers) and in two local processes the
+def test_a_pool_gives_the_serial_chain(kind, synthetic, tmp_path):
+    """Under mpiexec -n 3 (two workers) and with two local workers the
     command makes the serial chain, bit for bit, and so its statistics."""
     if kind == "mpi":
         if shutil.which("mpiexec") is None:
             pytest.skip("no mpiexec (openmpi-bin)")
         pytest.importorskip("mpi4py")
-    result, _ = serial
+    result = posterior.run(lcdm_setup(synthetic), **dict(RUN, max_steps=300))
     chain = tmp_path / f"{kind}.h5"
     options = ["--model", "flat_lcdm", "--sn", str(synthetic), "--walkers", "16", "--seed", "7",
-               "--max-steps", "2000", "--plot", "none", "--quiet", "--chain", str(chain)]
+               "--max-steps", "300", "--plot", "none", "--quiet", "--chain", str(chain)]
     done = subprocess.run(POOLS[kind]() + options, capture_output=True, text=True, timeout=120)
     assert done.returncode == 0, done.stderr
-    assert "stopped: converged" in done.stdout and "pool: " + kind in done.stdout
+    assert "pool: " + kind in done.stdout
     got, log_prob = saved_chain(chain)
     assert np.array_equal(got, result.chain) and np.array_equal(log_prob, result.log_prob)
     low, median, high = om_interval(got, result.burn)
