@@ -656,12 +656,14 @@ def argument_parser():
     add("--prior", action="append", default=[], metavar="NAME=LOW,HIGH",
         help="a flat prior on a free parameter; repeatable (default: the best fit +- "
         f"{PRIOR_WIDTH:g} of its errors, within 0 and 1 for matter and dark-energy fractions)")
-    add("--walkers", type=int, default=32, help="the number of walkers, even (default 32)")
-    add("--max-steps", type=int, default=20000,
+    add("--walkers", type=int, default=32, metavar="W",
+        help="the number of walkers, even (default 32)")
+    add("--max-steps", type=int, default=20000, metavar="N",
         help="the cap on the chain's length in steps (default 20000)")
     add("--check-every", type=int, default=100, metavar="STEPS",
         help="estimate tau and test the 50 tau rule every STEPS steps (default 100)")
-    add("--seed", type=int, default=20, help="the seed of the walkers' start and moves (default 20)")
+    add("--seed", type=int, default=20, metavar="S",
+        help="the seed of the walkers' start and moves (default 20)")
     add("--chain", default="posterior.h5", metavar="FILE",
         help="the HDF5 file the chain is saved to as it runs (default posterior.h5)")
     add("--resume", action="store_true",
