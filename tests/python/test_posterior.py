@@ -226,3 +226,23 @@ def test_the_command_refuses_bad_input_in_one_line(args, message, taken, tmp_pat
     assert done.stderr.startswith("dn-posterior: ") and done.stderr.count("\n") == 1, done.stderr
     assert message in done.stderr
     assert {p.name: p.read_bytes() for p in tmp_path.iterdir()} == before
+
+
+def test_the_corner_contours_hold_68_and_95_percent_of_a_gaussian():
+    from dn_model import corner_plot
+
+    rng = np.random.default_rng(3)
+    x, y = rng.standard_normal((2, 200000))
+    y = 0.6 * x + 0.8 * y  # correlated, unit variances
+    ranges = (corner_plot.plot_range(x), corner_plot.plot_range(y))
+    counts, _, _ = corner_plot.smoothed_histogram2d(x, y, ranges)
+    raw, x_edges, y_edges = np.histogram2d(x, y, bins=corner_plot.BINS, range=ranges)
+    for mass, level in zip(corner_plot.CREDIBLE_MASSES, corner_plot.density_levels(counts)):
+        inside = raw[counts >= level].sum() / x.size
+        assert inside == pytest.approx(mass, abs=0.02), (mass, inside)
+        # A 2-d Gaussian's highest-density region of mass m has the
+        # Mahalanobis radius sqrt(-2 ln(1 - m)): it spans that many sigma.
+        span = np.sqrt(-2 * np.log(1 - mass))
+        x_centres = 0.5 * (x_edges[1:] + x_edges[:-1])
+        widest = np.abs(x_centres[np.any(counts >= level, axis=1)]).max()
+        assert widest == pytest.approx(span, abs=0.25), (mass, widest)
