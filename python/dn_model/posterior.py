@@ -32,7 +32,9 @@ import importlib.util
 import json
 import math
 import os
+import signal
 import sys
+import threading
 import time
 
 import numpy as np
@@ -392,6 +394,38 @@ def starting_ball(setup, best, walkers, seed):
     return np.clip(ball, low + margin, high - margin)
 
 
+class StepBoundaryInterrupt:
+    """Ctrl-C (SIGINT) while sampling stops the run after the step being
+    made has been saved, so that the chain file never holds part of a step
+    (a step's coordinates without its random state); a second Ctrl-C
+    interrupts at once.  Only in the main thread, where signals arrive."""
+
+    def __init__(self):
+        self.requested = False
+        self.previous = None
+
+    def __enter__(self):
+        if threading.current_thread() is threading.main_thread():
+            self.previous = signal.signal(signal.SIGINT, self.request)
+        return self
+
+    def request(self, signum, frame):
+        if self.requested:
+            raise KeyboardInterrupt
+        self.requested = True
+
+    def __exit__(self, *exception):
+        if self.previous is not None:
+            signal.signal(signal.SIGINT, self.previous)
+        return False
+
+
+def ignore_interrupts():
+    """A pool worker's initialiser: Ctrl-C, sent to the whole process group,
+    is the sampling process's to handle."""
+    signal.signal(signal.SIGINT, signal.SIG_IGN)
+
+
 def run(setup, *, walkers=32, seed=20, max_steps=20000, check_every=100, chain=None, resume=False,
         pool=None, workers=0, progress=True):
     """Samples the posterior of `setup` until the chain is longer than 50
@@ -435,10 +469,12 @@ def run(setup, *, walkers=32, seed=20, max_steps=20000, check_every=100, chain=N
         stop = "cap"
     if stop is None:
         with tqdm(total=max_steps, initial=held, desc=PROGRAM, unit="step", file=sys.stderr,
-                  disable=not progress, dynamic_ncols=True) as bar:
+                  disable=not progress, dynamic_ncols=True) as bar, StepBoundaryInterrupt() as ctrl_c:
             for _ in sampler.sample(initial, iterations=max_steps - held, progress=False):
                 steps += 1
                 bar.update(1)
+                if ctrl_c.requested:
+                    raise KeyboardInterrupt
                 if steps % check_every == 0 or steps == max_steps:
                     tau = integrated_time(backend.get_chain())
                     bar.set_postfix_str(f"tau {np.max(tau):.1f}, 50 tau = "
@@ -605,7 +641,7 @@ def open_pool(kind, workers):
     if kind == "processes":
         from concurrent.futures import ProcessPoolExecutor
 
-        return ProcessPoolExecutor(workers), workers
+        return ProcessPoolExecutor(workers, initializer=ignore_interrupts), workers
     try:
         from mpi4py import MPI
         from mpi4py.futures import MPIPoolExecutor

@@ -4,6 +4,7 @@ a resumed chain equal to an uninterrupted one; the autocorrelation time
 against emcee's and against a chain of known tau; the derived exponents; the
 command's refusals."""
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -246,3 +247,34 @@ def test_the_corner_contours_hold_68_and_95_percent_of_a_gaussian():
         x_centres = 0.5 * (x_edges[1:] + x_edges[:-1])
         widest = np.abs(x_centres[np.any(counts >= level, axis=1)]).max()
         assert widest == pytest.approx(span, abs=0.25), (mass, widest)
+
+
+def test_an_interrupted_command_resumes_to_the_uninterrupted_chain(synthetic, tmp_path):
+    """Ctrl-C in the middle of a run keeps the steps made; --resume goes on
+    to the chain of a run never interrupted."""
+    import signal
+
+    options = ["--model", "flat_lcdm", "--sn", str(synthetic), "--walkers", "16", "--seed", "7",
+               "--max-steps", "800", "--check-every", "1000", "--plot", "none"]
+    whole = command(*options, "--chain", "whole.h5", cwd=tmp_path)
+    assert whole.returncode == 0, whole.stderr
+    process = subprocess.Popen(
+        [sys.executable, "-m", "dn_model.posterior", *options, "--chain", "cut.h5"],
+        cwd=tmp_path, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    seen = b""
+    while max(map(int, re.findall(rb"(\d+)/800", seen)), default=0) < 100:
+        block = os.read(process.stderr.fileno(), 4096)
+        assert block, seen
+        seen += block
+    process.send_signal(signal.SIGINT)
+    _, error = process.communicate(timeout=60)
+    assert process.returncode == 1
+    assert error.decode().splitlines()[-1].endswith(
+        "interrupted; cut.h5 holds every step so far and --resume continues it")
+    held = saved_chain(tmp_path / "cut.h5")[0].shape[0]
+    assert 100 <= held < 800
+    resumed = command(*options, "--chain", "cut.h5", "--resume", cwd=tmp_path)
+    assert resumed.returncode == 0, resumed.stderr
+    assert f"resumed at step {held}" in resumed.stdout
+    for got, want in zip(saved_chain(tmp_path / "cut.h5"), saved_chain(tmp_path / "whole.h5")):
+        assert np.array_equal(got, want)
