@@ -573,7 +573,8 @@ def summary(result):
     parts = ", ".join(f"{key} {chi2:.3f}" for key, (chi2, _) in result.chi2_parts.items())
     lines += [
         "",
-        f"best fit (probes.fit): chi2 = {result.best.chi2:.3f} for N = {result.best.n}, "
+        f"best fit (probes.fit{', the Python probes left out' if setup.python_probes else ''}): "
+        f"chi2 = {result.best.chi2:.3f} for N = {result.best.n}, "
         f"k = {result.best.k} ({parts})",
         f"sampling: {result.seconds:.2f} s wall, {result.evaluations} likelihood evaluations",
     ]
