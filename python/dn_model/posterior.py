@@ -344,24 +344,30 @@ def derived_columns(setup, values):
     return columns
 
 
+def holds_no_steps(path):
+    """Whether `path` is a chain file of this command that holds no step
+    yet (a run stopped before its first), which a new run may take over."""
+    import h5py
+
+    try:
+        with h5py.File(path, "r") as f:
+            return "dn_posterior" in f and int(f["dn_posterior"].attrs.get("iteration", 0)) == 0
+    except OSError:
+        return False
+
+
 def open_backend(path, setup, walkers, seed, resume):
     """The HDF5 backend at `path` and the steps it holds: a new chain, or with
     `resume` the one of the same set-up that it holds."""
     import emcee
+    import h5py
 
     backend = emcee.backends.HDFBackend(os.fspath(path), name="dn_posterior")
-    held = 0
-    if os.path.exists(path):
-        try:
-            held = backend.iteration if backend.initialized else 0
-        except (OSError, KeyError) as error:
-            raise PosteriorError(f"{path}: not a chain of {PROGRAM} ({error})") from None
+    held = backend.iteration if backend.initialized else 0
     if held and not resume:
         raise PosteriorError(f"{path} already holds a chain of {held} steps: --resume continues it, "
                              "or --chain names another file")
     if held:
-        import h5py
-
         with h5py.File(path, "r") as f:
             attrs = f["dn_posterior"].attrs
             stored = (attrs.get("setup"), attrs.get("walkers"), attrs.get("seed"))
@@ -369,11 +375,9 @@ def open_backend(path, setup, walkers, seed, resume):
             raise PosteriorError(f"{path} holds the chain of another set-up (model, probes, free set, "
                                  "priors, walkers or seed): it resumes only with the same options")
         return backend, held
-    if os.path.exists(path) and not held:
+    if os.path.exists(path) and not holds_no_steps(path):
         raise PosteriorError(f"{path} exists and holds no chain: --chain names another file")
     backend.reset(walkers, len(setup.free))
-    import h5py
-
     with h5py.File(path, "a") as f:
         f["dn_posterior"].attrs["setup"] = setup.to_json()
         f["dn_posterior"].attrs["walkers"] = walkers

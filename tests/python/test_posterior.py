@@ -181,6 +181,9 @@ def command(*args, cwd):
 
 
 def test_the_command_writes_its_summary_chain_and_plot(tmp_path):
+    # A chain file of a run stopped before its first step is taken over.
+    setup = posterior.prepare("first_edition", list(posterior.DEFAULT_PROBES))
+    posterior.open_backend(tmp_path / "posterior.h5", setup, 8, 20, False)
     done = command("--max-steps", "100", "--walkers", "8", cwd=tmp_path)
     assert done.returncode == 0, done.stderr
     assert done.stdout.startswith("dn-posterior: first edition on sn, bao, cc, gdot (84 values)")
