@@ -23,7 +23,7 @@ set(DN_PROGRAM_SUMMARY_derived_exponent_report
 set(DN_PROGRAM_SUMMARY_exponent_scanner
   "rank Mersenne exponent candidates on a golden-ratio lattice around a known prime")
 set(DN_PROGRAM_SUMMARY_hubble_fit
-  "fit flat LambdaCDM and the D_n cosmology to supernova distances")
+  "confront flat LambdaCDM and the D_n cosmology with every public probe: supernovae, BAO, cosmic chronometers and Gdot/G")
 set(DN_PROGRAM_SUMMARY_mersenne_digits
   "write the decimal digits of the Mersenne number 2^P - 1")
 
