@@ -93,6 +93,13 @@ stage)
     share/dn-suite/data/cosmic_chronometers/cc_hz.txt
     share/dn-suite/data/cosmic_chronometers/PROVENANCE.md
     share/dn-suite/data/local_gravity/gdot_over_g.txt share/dn-suite/data/local_gravity/PROVENANCE.md
+    share/dn-suite/data/local_gravity/gdot_over_g_llr2021.txt
+    share/dn-suite/data/pantheon/lcparam_full_long_zhel.txt
+    share/dn-suite/data/cmb_acoustic_scale/theta_star.txt share/dn-suite/data/cmb_acoustic_scale/PROVENANCE.md
+    share/dn-suite/data/union3/lcparam_full.txt share/dn-suite/data/union3/mag_covmat.txt
+    share/dn-suite/data/union3/LICENSE share/dn-suite/data/union3/PROVENANCE.md
+    share/dn-suite/data/fine_structure/fine_structure.txt share/dn-suite/data/fine_structure/PROVENANCE.md
+    share/dn-suite/data/nucleosynthesis/g_bbn.txt share/dn-suite/data/nucleosynthesis/PROVENANCE.md
     share/doc/dn-suite/LICENSE share/doc/dn-suite/copyright)
   for program in "${programs[@]}"; do
     [[ -x bin/$program ]] || fail "bin/$program is not installed"
@@ -321,6 +328,11 @@ python_data)
   cp -a "$DN_STAGE" moved
   site=$(dirname "$(dirname "$(find "$PWD/moved" -path '*/dn_model/__init__.py' -print -quit)")")
   check_finds_data "$site" "$PWD/moved/share/dn-suite/data"
+  # dn-posterior beside the programs, running the moved package.
+  command=$PWD/moved/bin/dn-posterior
+  version=$(cd / && LD_PRELOAD=${DN_PYTHON_PRELOAD:-} PYTHONPATH=$site "$command" --version 2>&1) ||
+    fail "dn-posterior --version failed: $version"
+  [[ $version == "dn-posterior "* ]] || fail "dn-posterior --version printed: $version"
   ;;
 
 wheel)
@@ -341,6 +353,10 @@ wheel)
     grep -qF "$file" contents.txt || fail "the wheel holds no $file"
   done
   grep -q 'dn_model/_core\.' contents.txt || fail "the wheel holds no extension module"
+  grep -qF dn_model/posterior.py contents.txt || fail "the wheel holds no dn_model/posterior.py"
+  entry=$("$DN_PYTHON" -c 'import sys, zipfile; z = zipfile.ZipFile(sys.argv[1])
+print(z.read(next(n for n in z.namelist() if n.endswith("entry_points.txt"))).decode())' "$wheel")
+  [[ $entry == *"dn-posterior = dn_model.posterior:main"* ]] || fail "the wheel has no dn-posterior command: $entry"
   # Installed as pip installs it: unpacked into a folder on the path.
   "$DN_PYTHON" -m zipfile -e "$wheel" site
   check_finds_data "$PWD/site" "$PWD/site/dn_model/data"

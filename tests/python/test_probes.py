@@ -24,7 +24,7 @@ def hubble_fit():
 def test_bao_distances_of_flat_lcdm_match_astropy():
     bao = probes.shipped("bao")
     for Om in (0.25, 0.3, 0.35):
-        cosmology = FlatLambdaCDM(H0=70.0, Om0=Om, Tcmb0=0.0)
+        cosmology = FlatLambdaCDM(H0=70.0, Om0=Om, Tcmb0=2.7255, Neff=3.044, m_nu=0.0)
         got = bao.distances(sn.flat_lcdm(), {"Om": Om})
         for z, quantity, value in zip(bao.z, bao.quantities, got):
             D_M = cosmology.comoving_distance(z).value
