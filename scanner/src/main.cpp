@@ -116,6 +116,10 @@ int tune(const scanner::SplitCommandLine& command, dn::CheckedWriter& out)
 {
     const scanner::Warn warn = [](const std::string& text) { dn::cli::warn(program, text); };
     out.print("%s\n", scanner::banner);  // the banner's own newline, then a blank line
+    // Standard output is checked before any file is opened or read: a run
+    // whose output goes nowhere stops here, and touches no file.
+    if (!out.flush())
+        return scanner::finish_output(0, out, stderr);
     scanner::TuneConfig config = scanner::parse_command_line(command.argc(), command.argv());
     config.triage = command.triage.triage;
     config.factor_bits = command.triage.factor_bits;

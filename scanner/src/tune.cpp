@@ -158,6 +158,10 @@ AnchorEstimate read_run_anchor(const TuneConfig& config, dn::CheckedWriter& out,
                                                 "line was not a scan command)"));
     }
     const AnchorEstimate& anchor = reading.estimate;
+    if (anchor.from_file && anchor.p < 2) {
+        throw ScanError(ScanError::Kind::stated, config.anchor,
+                        digits_without_exponent(config.anchor, reading));
+    }
     if (!anchor.from_file) {
         if (!numeric_anchor_holds_exponent(anchor))
             throw no_exponent_error(config);
@@ -214,6 +218,11 @@ void mersenne_tune(const TuneConfig& config, dn::CheckedWriter& out, Clock clock
     // 4. The sweep.
     const CandidateList list =
         scan_window(anchor, anchor_point, config.window, config.steps, plugin, out, clock);
+    if (list.beyond_64_bits > 0) {
+        warn(std::to_string(list.beyond_64_bits) +
+             " points of the window lie beyond ω ≈ 91.5, whose exponents do not fit in 64 bits; "
+             "they are left out");
+    }
 
     // 5. The ranked list and the candidate file.
     const ReportResult report = write_candidate_report(list, anchor.p, out);
