@@ -23,6 +23,15 @@ std::string formatted(const char* format, ...)
     return buffer;
 }
 
+// "beta = 0.3609 ± 0.0123", or, for a fit that stopped at the edge of the
+// model's domain, which gives no error, "Om = -0.0242 at the domain's edge".
+std::string estimate_text(const dn_probes::FitResult& fit, const dn_probes::Estimate& e)
+{
+    if (!fit.domain_edge.empty())
+        return formatted("%s = %.4f at the domain's edge", e.name.c_str(), e.value);
+    return formatted("%s = %.4f ± %.4f", e.name.c_str(), e.value, e.error);
+}
+
 // "beta = 0.3609 ± 0.0123, gamma = ..." or, with nothing free, the note
 // that the record's values were used; with names held, those after a ';'.
 std::string parameters_text(const dn_probes::ComparedModel& row)
@@ -30,8 +39,7 @@ std::string parameters_text(const dn_probes::ComparedModel& row)
     const dn_probes::FitResult& fit = row.fit;
     std::string text;
     for (const dn_probes::Estimate& e : fit.free)
-        text += (text.empty() ? "" : ", ") +
-                formatted("%s = %.4f ± %.4f", e.name.c_str(), e.value, e.error);
+        text += (text.empty() ? "" : ", ") + estimate_text(fit, e);
     if (row.too_few_data)
         return "stored record: too few data to refit";
     if (!row.held.empty()) {
@@ -306,8 +314,7 @@ std::string verdict_text(const std::string& edition, const dn_probes::Confrontat
     const double slope = value_of(*refit, "alpha") + value_of(*refit, "beta");
     std::string fitted;
     for (const dn_probes::Estimate& e : refit->fit.free)
-        fitted += (fitted.empty() ? "" : ", ") +
-                  formatted("%s = %.4f ± %.4f", e.name.c_str(), e.value, e.error);
+        fitted += (fitted.empty() ? "" : ", ") + estimate_text(refit->fit, e);
     text +=
         "  joint refit of every probe: " + (fitted.empty() ? "nothing refitted" : fitted) + "\n";
     if (estimate_of(refit->fit, "beta") != nullptr || estimate_of(refit->fit, "alpha") != nullptr)

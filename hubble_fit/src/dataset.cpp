@@ -217,9 +217,14 @@ Eigen::MatrixXd read_covariance_of(const std::string& path, const Table* table)
                          detail::printable(token) + "'");
     const auto n = static_cast<Eigen::Index>(count);
     const std::string matrix_size = std::to_string(n) + " x " + std::to_string(n) + " matrix";
-    if (table != nullptr && static_cast<std::size_t>(n) != table->z.size())
-        throw InputError(path + ": holds a " + matrix_size + " for the " +
-                         std::to_string(table->z.size()) + " rows of " + table->source);
+    // One row and column per row of the table's file, checked before any
+    // room is made (a pipe has no size to check the count against).
+    const bool selected = table != nullptr && !table->kept_rows.empty();
+    const std::size_t rows = selected ? table->rows_read : table != nullptr ? table->z.size() : 0;
+    if (table != nullptr && static_cast<std::size_t>(n) != rows)
+        throw InputError(path + ": holds a " + matrix_size + " for the " + std::to_string(rows) +
+                         " rows of " + table->source +
+                         (selected ? " (before --where and --zmin)" : ""));
     const auto values = static_cast<std::uintmax_t>(n) * static_cast<std::uintmax_t>(n);
     detail::check_count_fits(path, file.size(), values, "a " + matrix_size);
     Eigen::MatrixXd matrix(n, n);

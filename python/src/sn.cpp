@@ -64,18 +64,6 @@ std::string path_of(const py::handle& value)
     return path;
 }
 
-std::vector<std::string> names_of(const py::handle& value)
-{
-    if (py::isinstance<py::str>(value)) {
-        throw py::type_error("free must be a list of parameter names, such as ['beta', 'gamma']");
-    }
-    try {
-        return value.cast<std::vector<std::string>>();
-    } catch (const py::cast_error&) {
-        throw py::type_error("free must be a list of parameter names, such as ['beta', 'gamma']");
-    }
-}
-
 // A table made from arrays holds what read_table would accept from a file:
 // dn_probes's checks of every table.
 dn_probes::Table table_of(const py::object& z, const py::object& mu, const py::object& err,
@@ -93,7 +81,7 @@ dn_probes::Table table_of(const py::object& z, const py::object& mu, const py::o
 constexpr const char* table_tag = "dn_model.sn.Table/1";
 constexpr const char* dataset_tag = "dn_model.sn.Dataset/1";
 constexpr const char* estimate_tag = "dn_model.sn.Estimate/1";
-constexpr const char* fit_result_tag = "dn_model.sn.FitResult/1";
+constexpr const char* fit_result_tag = "dn_model.sn.FitResult/2";
 constexpr const char* model_tag = "dn_model.sn.Model/1";
 
 void check_tag(const py::handle& tag, const char* expected)
@@ -221,11 +209,17 @@ std::shared_ptr<Dataset> dataset_of(const dn_probes::Table& table, const py::obj
     if (systematic.is_none()) {
         return std::make_shared<Dataset>(table);
     }
-    const DoubleArray a = real_array(systematic, "systematic");
-    if (a.ndim() != 2) {
-        throw py::value_error("systematic must be a 2-d array, not " + std::to_string(a.ndim()) +
-                              "-d");
+    // The shape first: a matrix that does not fit the table is refused
+    // before it is copied (a broadcast view may stand for terabytes).
+    const py::array given = real_input(systematic, "systematic");
+    if (given.ndim() != 2) {
+        throw py::value_error("systematic must be a 2-d array, not " +
+                              std::to_string(given.ndim()) + "-d");
     }
+    dn_probes::check_covariance_shape(static_cast<std::size_t>(given.shape(0)),
+                                      static_cast<std::size_t>(given.shape(1)),
+                                      source.empty() ? "systematic" : source, table);
+    const DoubleArray a = doubles_of(given, "systematic");
     const Eigen::MatrixXd matrix =
         Eigen::Map<const Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>>(
             a.data(), a.shape(0), a.shape(1));
@@ -426,7 +420,7 @@ dn_probes::FitResult fit_result_from_state(const py::handle& tag, const py::hand
 {
     check_tag(tag, fit_result_tag);
     const py::tuple items = state_tuple(state, "a FitResult");
-    check_items(items, 11, "a FitResult");
+    check_items(items, 12, "a FitResult");
     dn_probes::FitResult f;
     f.model = state_item<std::string>(items[0], "model");
     if (!py::isinstance<py::list>(items[1]) || !py::isinstance<py::list>(items[2])) {
@@ -446,6 +440,7 @@ dn_probes::FitResult fit_result_from_state(const py::handle& tag, const py::hand
     f.aic = state_number(items[8], "aic");
     f.bic = state_number(items[9], "bic");
     f.evaluations = static_cast<int>(state_count(items[10], "evaluations"));
+    f.domain_edge = state_item<std::string>(items[11], "domain_edge");
     return f;
 }
 
@@ -560,10 +555,10 @@ void bind_models(py::module_& m)
                  }
                  return py::make_tuple(
                      py::type::of(self),
-                     py::make_tuple(
-                         fit_result_tag,
-                         py::make_tuple(f.model, free, list_of(f.values), f.M, f.chi2, f.n, f.k,
-                                        f.chi2_per_dof, f.aic, f.bic, f.evaluations)));
+                     py::make_tuple(fit_result_tag,
+                                    py::make_tuple(f.model, free, list_of(f.values), f.M, f.chi2,
+                                                   f.n, f.k, f.chi2_per_dof, f.aic, f.bic,
+                                                   f.evaluations, f.domain_edge)));
              })
         .def_readonly("model", &dn_probes::FitResult::model)
         .def_readonly("free", &dn_probes::FitResult::free)
@@ -578,6 +573,9 @@ void bind_models(py::module_& m)
         .def_readonly("aic", &dn_probes::FitResult::aic)
         .def_readonly("bic", &dn_probes::FitResult::bic)
         .def_readonly("evaluations", &dn_probes::FitResult::evaluations)
+        .def_readonly("domain_edge", &dn_probes::FitResult::domain_edge,
+                      "Empty, or why the fit stopped at the edge of the model's domain (the\n"
+                      "model undefined a step beyond it): then every error is NaN.")
         .def("__repr__", [](const dn_probes::FitResult& f) {
             std::string free;
             for (const auto& e : f.free) {
@@ -588,7 +586,11 @@ void bind_models(py::module_& m)
                    ", chi2=" + py::repr(py::float_(f.chi2)).cast<std::string>() +
                    ", n=" + std::to_string(f.n) + ", k=" + std::to_string(f.k) +
                    ", aic=" + py::repr(py::float_(f.aic)).cast<std::string>() +
-                   ", bic=" + py::repr(py::float_(f.bic)).cast<std::string>() + ")";
+                   ", bic=" + py::repr(py::float_(f.bic)).cast<std::string>() +
+                   (f.domain_edge.empty()
+                        ? std::string()
+                        : ", domain_edge=" + py::repr(py::str(f.domain_edge)).cast<std::string>()) +
+                   ")";
         });
 }
 
@@ -650,19 +652,19 @@ void bind_fits(py::module_& m)
 {
     m.def(
         "chi2",
-        [](const ModelPtr& model, const py::object& params, const Dataset& data,
+        [](const Model& model, const py::object& params, const Dataset& data,
            const py::object& names, const py::object& threads) -> py::object {
             if (!names.is_none()) {
-                const Batch batch = batch_of(*model, params, names, threads);
+                const Batch batch = batch_of(model, params, names, threads);
                 return run_batch(batch, [&](const std::vector<double>& values) {
-                    return dn_probes::chi2(*model, values, data).chi2;
+                    return dn_probes::chi2(model, values, data).chi2;
                 });
             }
-            const std::vector<double> values = values_of(*model, params);
+            const std::vector<double> values = values_of(model, params);
             double chi2 = 0.0;
             {
                 py::gil_scoped_release unlocked;
-                chi2 = dn_probes::chi2(*model, values, data).chi2;
+                chi2 = dn_probes::chi2(model, values, data).chi2;
             }
             return py::float_(chi2);
         },
@@ -680,22 +682,21 @@ void bind_fits(py::module_& m)
         "batch holds 64 rows a core or more; 1: in the calling thread alone).");
     m.def(
         "best_M",
-        [](const ModelPtr& model, const py::object& params, const Dataset& data) {
-            const std::vector<double> values = values_of(*model, params);
+        [](const Model& model, const py::object& params, const Dataset& data) {
+            const std::vector<double> values = values_of(model, params);
             py::gil_scoped_release unlocked;
-            return dn_probes::chi2(*model, values, data).M;
+            return dn_probes::chi2(model, values, data).M;
         },
         py::arg("model"), py::arg("params"), py::arg("dataset"),
         "The absolute magnitude M = B / E (mag) that minimises chi^2 at these parameters.");
     m.def(
         "fit",
-        [](const ModelPtr& model, const Dataset& data, const py::object& free,
+        [](const Model& model, const Dataset& data, const py::object& free,
            const py::object& start) {
-            const std::vector<std::string> names =
-                free.is_none() ? model->default_free() : names_of(free);
-            const std::vector<double> values = values_of(*model, start);
+            const std::vector<std::string> names = free_names(model, free);
+            const std::vector<double> values = values_of(model, start);
             py::gil_scoped_release unlocked;
-            return dn_probes::fit(*model, names, data, values);
+            return dn_probes::fit(model, names, data, values);
         },
         py::arg("model"), py::arg("dataset"), py::arg("free") = py::none(),
         py::arg("start") = py::none(),
@@ -705,13 +706,13 @@ void bind_fits(py::module_& m)
         "that does not converge.");
     m.def(
         "distance_moduli",
-        [](const ModelPtr& model, const py::object& params, const py::object& z) {
-            const std::vector<double> values = values_of(*model, params);
+        [](const Model& model, const py::object& params, const py::object& z) {
+            const std::vector<double> values = values_of(model, params);
             const std::vector<double> zs = to_vector(z, "z");
             std::vector<double> mu;
             {
                 py::gil_scoped_release unlocked;
-                mu = dn_probes::distance_moduli(*model, values, zs);
+                mu = dn_probes::distance_moduli(model, values, zs);
             }
             return to_array(mu);
         },
@@ -759,6 +760,26 @@ void bind_sn(py::module_& m)
 std::vector<double> parameter_values(const dn_probes::Model& model, const py::object& params)
 {
     return values_of(model, params);
+}
+
+std::vector<std::string> free_names(const dn_probes::Model& model, const py::object& free)
+{
+    if (free.is_none()) {
+        return model.default_free();
+    }
+    const char* expected = "free must be a list of parameter names, such as ['beta', 'gamma']";
+    if (py::isinstance<py::str>(free) || !py::isinstance<py::sequence>(free)) {
+        throw py::type_error(std::string(expected) + ", not " + py::repr(free).cast<std::string>());
+    }
+    std::vector<std::string> names;
+    for (const auto& name : py::reinterpret_borrow<py::sequence>(free)) {
+        if (!py::isinstance<py::str>(name)) {
+            throw py::type_error(std::string(expected) + "; got " +
+                                 py::repr(name).cast<std::string>() + " in it");
+        }
+        names.push_back(name.cast<std::string>());
+    }
+    return names;
 }
 
 }  // namespace dn_python

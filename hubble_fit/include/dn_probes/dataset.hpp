@@ -120,6 +120,12 @@ Table read_table(const std::string& path, const ColumnMap& columns, const RowSel
 Eigen::MatrixXd read_covariance(const std::string& path);
 Eigen::MatrixXd read_covariance(const std::string& path, const Table& table);
 
+// Throws InputError "SOURCE: reason" unless a rows x columns matrix is
+// square with one row per row of the table: checked before a matrix is
+// copied or made.
+void check_covariance_shape(std::size_t rows, std::size_t columns, const std::string& source,
+                            const Table& table);
+
 // How a covariance file's matrix makes C: added to diag(err^2) (a
 // systematic covariance), or as it is (the total, errors included).
 enum class CovarianceKind { added_to_errors, total };
