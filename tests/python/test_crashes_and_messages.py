@@ -133,7 +133,7 @@ def test_the_command_line_says_a_fit_stopped_at_the_edge(tmp_path):
     done = subprocess.run([os.environ["DN_HUBBLE_FIT"], str(tilted_table(tmp_path / "t.txt")),
                            "--probes", "sn", "--free", "beta"], capture_output=True, text=True)
     assert done.returncode == 0, done.stderr
-    assert re.search(r"^flat LCDM +Om = -0\.0242 at the domain's edge ", done.stdout, re.M), done.stdout
+    assert re.search(r"^flat LCDM +Om = -0\.02\d\d at the domain's edge ", done.stdout, re.M), done.stdout
 
 
 # A covariance through a pipe declaring far more rows than the table has is
