@@ -158,6 +158,62 @@ dn_probes::ColumnMap columns_of(const py::object& columns)
     return dn_probes::parse_columns(text);
 }
 
+// Row selection as hubble_fit's --where and --zmin: where a condition text
+// or a list of them, zmin a number (or its text); the z column is the
+// column map's.
+dn_probes::RowSelection selection_of(const py::object& where, const py::object& zmin,
+                                     const dn_probes::ColumnMap& columns)
+{
+    std::vector<std::string> conditions;
+    if (py::isinstance<py::str>(where)) {
+        conditions.push_back(where.cast<std::string>());
+    } else if (!where.is_none()) {
+        if (!py::isinstance<py::sequence>(where))
+            throw py::type_error(
+                "where must be a condition such as 'IS_CALIBRATOR==0' or a list "
+                "of them, not " +
+                py::repr(where).cast<std::string>());
+        for (const auto& item : py::reinterpret_borrow<py::sequence>(where)) {
+            if (!py::isinstance<py::str>(item))
+                throw py::type_error("where must hold conditions as texts, not " +
+                                     py::repr(item).cast<std::string>());
+            conditions.push_back(item.cast<std::string>());
+        }
+    }
+    std::string zmin_text;
+    if (!zmin.is_none()) {
+        if (py::isinstance<py::str>(zmin)) {
+            zmin_text = zmin.cast<std::string>();
+        } else if (py::isinstance<py::bool_>(zmin) || !PyNumber_Check(zmin.ptr())) {
+            throw py::type_error("zmin must be a number, not " +
+                                 py::repr(zmin).cast<std::string>());
+        } else {
+            zmin_text = py::repr(py::float_(zmin)).cast<std::string>();
+        }
+    }
+    return dn_probes::parse_selection(conditions, zmin_text, columns.z);
+}
+
+// A column's fields as a float64 array when each is a number or empty (NaN),
+// else as a list of texts.
+py::object column_values(const std::vector<std::string>& fields)
+{
+    py::array_t<double> numbers(static_cast<py::ssize_t>(fields.size()));
+    double* out = numbers.mutable_data();
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const std::string& f = fields[i];
+        char* end = nullptr;
+        out[i] = f.empty() ? std::nan("") : std::strtod(f.c_str(), &end);
+        if (!f.empty() && (end == f.c_str() || *end != '\0')) {
+            py::list texts;
+            for (const std::string& text : fields)
+                texts.append(py::str(text));
+            return std::move(texts);
+        }
+    }
+    return std::move(numbers);
+}
+
 // The values of every parameter of the model: the stored ones, changed by a
 // dict or a record (KrelParams) by name, or all of them as a sequence.
 std::vector<double> values_of(const Model& model, const py::object& params)
@@ -204,7 +260,7 @@ std::string shipped_data_directory()
 }
 
 std::shared_ptr<Dataset> dataset_of(const dn_probes::Table& table, const py::object& systematic,
-                                    const std::string& source)
+                                    const std::string& source, bool total)
 {
     if (systematic.is_none()) {
         return std::make_shared<Dataset>(table);
@@ -223,7 +279,9 @@ std::shared_ptr<Dataset> dataset_of(const dn_probes::Table& table, const py::obj
     const Eigen::MatrixXd matrix =
         Eigen::Map<const Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>>(
             a.data(), a.shape(0), a.shape(1));
-    return std::make_shared<Dataset>(table, &matrix, source);
+    return std::make_shared<Dataset>(
+        table, &matrix, source,
+        total ? dn_probes::CovarianceKind::total : dn_probes::CovarianceKind::added_to_errors);
 }
 
 // (TAG, (table, C as float64 bytes in column order or None, source)).
@@ -291,14 +349,43 @@ void bind_data(py::module_& m)
 
     m.def(
         "read_table",
-        [](const py::object& path, const py::object& columns) {
-            return dn_probes::read_table(path_of(path), columns_of(columns));
+        [](const py::object& path, const py::object& columns, const py::object& where,
+           const py::object& zmin) {
+            const dn_probes::ColumnMap map = columns_of(columns);
+            return dn_probes::read_table(path_of(path), map, selection_of(where, zmin, map));
         },
-        py::arg("path"), py::arg("columns") = py::none(),
+        py::arg("path"), py::arg("columns") = py::none(), py::kw_only(),
+        py::arg("where") = py::none(), py::arg("zmin") = py::none(),
         "Reads a whitespace- or comma-separated table with a header row.\n\n"
         "columns maps z, zhel, mu and err to header names, as a dict or as 'z=NAME,mu=NAME';\n"
-        "the defaults are the lcparam files' zcmb, zhel, mb and dmb.  Raises InputError\n"
-        "(a ValueError) for a file that cannot be read, a missing column, a bad row.");
+        "the defaults are the lcparam files' zcmb, zhel, mb and dmb.  where keeps only the\n"
+        "rows where a condition holds ('COLUMN OP VALUE', OP one of == != < <= > >=, on any\n"
+        "column of the header; a list: every one), zmin only those with z >= zmin, as\n"
+        "hubble_fit's --where and --zmin.  Raises InputError (a ValueError) for a file that\n"
+        "cannot be read, a missing column, a bad row, a bad condition.");
+    m.def(
+        "read_columns",
+        [](const py::object& path, const py::object& columns, const py::object& where,
+           const py::object& zmin) {
+            const dn_probes::ColumnMap map = columns_of(columns);
+            const dn_probes::TableColumns table =
+                dn_probes::read_columns(path_of(path), selection_of(where, zmin, map));
+            py::dict result;
+            for (std::size_t c = 0; c < table.names.size(); ++c) {
+                const py::str name(table.names[c]);
+                if (result.contains(name))
+                    throw dn_probes::InputError(table.source + ": the header names column '" +
+                                                table.names[c] + "' twice");
+                result[name] = column_values(table.fields[c]);
+            }
+            return result;
+        },
+        py::arg("path"), py::arg("columns") = py::none(), py::kw_only(),
+        py::arg("where") = py::none(), py::arg("zmin") = py::none(),
+        "Every column of a table file by its header name, for the rows read_table keeps\n"
+        "with the same where= and zmin= (columns names the z column zmin applies to): a\n"
+        "float64 array where every field is a number (an empty field is NaN), else a list\n"
+        "of the texts.");
     m.def(
         "read_covariance",
         [](const py::object& path) { return dn_probes::read_covariance(path_of(path)); },
@@ -316,12 +403,15 @@ void bind_data(py::module_& m)
         .def_static(
             "__new__",
             [](const py::handle&, const dn_probes::Table& table, const py::object& systematic,
-               const std::string& source) { return dataset_of(table, systematic, source); },
+               const std::string& source,
+               bool total) { return dataset_of(table, systematic, source, total); },
             py::arg("cls"), py::arg("table"), py::arg("systematic") = py::none(),
-            py::arg("source") = "")
+            py::arg("source") = "", py::kw_only(), py::arg("total") = false)
         .def(py::init(&dataset_of), py::arg("table"), py::arg("systematic") = py::none(),
-             py::arg("source") = "",
-             "systematic: an N x N array for the table's N rows, or None.  Raises InputError\n"
+             py::arg("source") = "", py::kw_only(), py::arg("total") = false,
+             "systematic: an N x N array for the table's N rows, or None; with total=True it\n"
+             "is the total covariance C itself (hubble_fit --sn-cov-total), not added to\n"
+             "diag(err^2).  Raises InputError\n"
              "(a ValueError) when it is not square, does not match the table, holds a value\n"
              "that is not finite or beyond 1e4 in size, is not symmetric, or C is not\n"
              "positive definite.")
@@ -350,16 +440,24 @@ void bind_data(py::module_& m)
     });
     m.def(
         "load",
-        [](const py::object& data, const py::object& covariance, const py::object& columns) {
+        [](const py::object& data, const py::object& covariance, const py::object& columns,
+           const py::object& where, const py::object& zmin, bool total) {
             dn_probes::LoadRequest request;
             request.table = path_of(data);
             request.covariance = covariance.is_none() ? std::string() : path_of(covariance);
             request.columns = columns_of(columns);
+            request.selection = selection_of(where, zmin, request.columns);
+            request.kind = total ? dn_probes::CovarianceKind::total
+                                 : dn_probes::CovarianceKind::added_to_errors;
             return std::make_shared<Dataset>(dn_probes::load(request));
         },
         py::arg("data"), py::arg("covariance") = py::none(), py::arg("columns") = py::none(),
-        "A Dataset from a table file and, optionally, a systematic covariance file, as\n"
-        "hubble_fit reads them.");
+        py::kw_only(), py::arg("where") = py::none(), py::arg("zmin") = py::none(),
+        py::arg("total") = false,
+        "A Dataset from a table file and, optionally, a covariance file, as hubble_fit\n"
+        "reads them: where= and zmin= select rows as read_table does (the covariance's\n"
+        "rows and columns of the kept rows are used), and total=True takes the covariance\n"
+        "as the total one (hubble_fit --sn-cov-total), not added to diag(err^2).");
     m.def(
         "shipped_binned_dataset",
         []() {
