@@ -71,7 +71,10 @@ def python(code, cwd):
             print(kind.__name__ + ": " + str(error))
     """).format(body=textwrap.indent(textwrap.dedent(code), "    "))
     done = run([sys.executable, "-c", program], cwd)
-    assert done.returncode == 0 and done.stderr == "", done.stderr[-2000:]
+    # The sanitizers' runtime warns of each allocation it fails.
+    stderr = re.sub(r"==\d+==WARNING: AddressSanitizer failed to allocate 0x[0-9a-f]+ bytes\n", "",
+                    done.stderr) if SANITIZED else done.stderr
+    assert done.returncode == 0 and stderr == "", done.stderr[-2000:]
     return done.stdout.strip()
 
 
