@@ -37,6 +37,18 @@ CASES = [
     (10, "Likelihood.__new__ without probes",
      "result = len(probes.Likelihood.__new__(probes.Likelihood))",
      r"TypeError: __new__\(\): incompatible function arguments.*"),
+    (10, "every class's __new__ without arguments: a TypeError, or a whole default record", """
+        import inspect, dn_model
+        made = []
+        for module in (dn_model, sn, probes, first_edition, dn_model.micro_tuned, dn_model.cr):
+            for name, cls in inspect.getmembers(module, inspect.isclass):
+                if issubclass(cls, BaseException):
+                    continue
+                try:
+                    made.append((name, repr(cls.__new__(cls))[:11]))
+                except TypeError:
+                    pass
+        result = made""", r"OK \[\('KrelParams', 'KrelParams\('\), \('KrelParams', 'KrelParams\('\)\]"),
     (10, "supernovae(None)", "result = probes.supernovae(None)",
      r"TypeError: supernovae\(\): incompatible function arguments.*"),
     (10, "a model of None", "result = sn.chi2(None, None, sn.shipped_binned_dataset())",
