@@ -10,6 +10,7 @@
 #include "dn_probes/likelihood.hpp"
 #include "dn_probes/probes.hpp"
 
+#include <nlohmann/json.hpp>
 #include <pybind11/stl.h>
 
 #include <cctype>
@@ -78,7 +79,6 @@ std::string shipped_folder(const char* name)
 
 ProbePtr shipped_probe(const std::string& key)
 {
-    using Names = dn_probes::ShippedNames;
     if (key == "sn") {
         const std::string folder = shipped_folder("pantheon");
         return std::make_shared<dn_probes::SupernovaProbe>(
@@ -86,15 +86,25 @@ ProbePtr shipped_probe(const std::string& key)
     }
     if (key == "bao") {
         const std::string folder = shipped_folder("desi_dr2_bao") + "/";
-        return std::make_shared<dn_probes::BaoProbe>(
-            dn_probes::read_bao(folder + Names::bao_means, folder + Names::bao_covariance));
+        dn_probes::BaoData data =
+            dn_probes::read_bao(folder + dn_probes::BaoProbe::shipped_means,
+                                folder + dn_probes::BaoProbe::shipped_covariance);
+        data.shipped = true;
+        return std::make_shared<dn_probes::BaoProbe>(std::move(data));
     }
-    if (key == "cc")
-        return std::make_shared<dn_probes::ChronometerProbe>(dn_probes::read_chronometers(
-            shipped_folder("cosmic_chronometers") + "/" + Names::chronometers));
-    if (key == "gdot")
-        return std::make_shared<dn_probes::GdotProbe>(
-            dn_probes::read_gdot(shipped_folder("local_gravity") + "/" + Names::gdot));
+    if (key == "cc") {
+        dn_probes::ChronometerData data =
+            dn_probes::read_chronometers(shipped_folder("cosmic_chronometers") + "/" +
+                                         dn_probes::ChronometerProbe::shipped_file);
+        data.shipped = true;
+        return std::make_shared<dn_probes::ChronometerProbe>(std::move(data));
+    }
+    if (key == "gdot") {
+        dn_probes::GdotMeasurement data = dn_probes::read_gdot(
+            shipped_folder("local_gravity") + "/" + dn_probes::GdotProbe::shipped_file);
+        data.shipped = true;
+        return std::make_shared<dn_probes::GdotProbe>(std::move(data));
+    }
     throw py::value_error("unknown probe '" + key + "' (expected sn, bao, cc, gdot)");
 }
 
@@ -108,7 +118,9 @@ public:
     }
     const char* key() const override { return key_.c_str(); }
     const char* title() const override { return title_.c_str(); }
-    const char* nuisance_name() const override { return inner_->nuisance_name(); }
+    const char* measurement() const override { return inner_->measurement(); }
+    dn_probes::Nuisance nuisance() const override { return inner_->nuisance(); }
+    std::size_t nuisance_count() const override { return inner_->nuisance_count(); }
     std::size_t size() const override { return inner_->size(); }
     const std::string& source() const override { return inner_->source(); }
     dn_probes::Demands demands() const override { return inner_->demands(); }
@@ -116,6 +128,19 @@ public:
                                        const dn_probes::ModelValues& at, double* w) const override
     {
         return inner_->evaluate_with(model, values, at, w);
+    }
+    void check_start(const Model& model, const std::vector<double>& values) const override
+    {
+        inner_->check_start(model, values);
+    }
+    bool holds_when_alone() const override { return inner_->holds_when_alone(); }
+    std::string data_line() const override { return inner_->data_line(); }
+    std::string heading() const override { return inner_->heading(); }
+    void add_json(dn_probes::Json& entry) const override { inner_->add_json(entry); }
+    void add_panels(const std::vector<dn_probes::ComparedModel>& rows, std::size_t p,
+                    std::vector<figure::Panel>& panels) const override
+    {
+        inner_->add_panels(rows, p, panels);
     }
 
 private:
@@ -176,10 +201,22 @@ public:
     }
     const char* key() const override { return key_.c_str(); }
     const char* title() const override { return title_.c_str(); }
-    const char* nuisance_name() const override { return ""; }
+    const char* measurement() const override { return "a Python function of the user's"; }
+    dn_probes::Nuisance nuisance() const override { return {}; }
     std::size_t size() const override { return size_; }
     const std::string& source() const override { return source_; }
     dn_probes::Demands demands() const override { return {distance_z_, z_, z_, {}}; }
+    // The program's outputs never hold it; these are for completeness.
+    std::string data_line() const override
+    {
+        return "  " + key_ + "  " + title_ + ", from " + source_ + "\n";
+    }
+    std::string heading() const override { return title_ + " alone"; }
+    void add_json(dn_probes::Json& entry) const override { entry["source"] = source_; }
+    void add_panels(const std::vector<dn_probes::ComparedModel>&, std::size_t,
+                    std::vector<figure::Panel>&) const override
+    {
+    }
     dn_probes::ProbeChi2 evaluate_with(const Model& model, const std::vector<double>& values,
                                        const dn_probes::ModelValues& at, double* w) const override
     {
@@ -227,25 +264,17 @@ private:
     std::string source_;
 };
 
-dn_probes::BaoQuantity quantity_named(const std::string& name)
-{
-    for (const auto q :
-         {dn_probes::BaoQuantity::DM, dn_probes::BaoQuantity::DH, dn_probes::BaoQuantity::DV})
-        if (name == dn_probes::bao_quantity_name(q))
-            return q;
-    throw py::value_error("unknown quantity " + py::repr(py::str(name)).cast<std::string>() +
-                          " (expected DM_over_rs, DH_over_rs or DV_over_rs)");
-}
-
-// The Gaussian data vector of D/r_d values from arrays, checked as the
-// files are: every row shares one 1/r_d.
+// The Gaussian data vector from arrays: values[i] of quantities[i] at z[i]
+// with their covariance, checked by dn_probes::DataVectorProbe as the files
+// are; rows whose quantities share a nuisance share it (every D/r_d row one
+// 1/r_d).
 ProbePtr data_vector(const py::object& z, const py::object& values, const py::object& quantities,
                      const py::object& covariance, const std::string& key, const py::object& title,
                      const std::string& source)
 {
-    dn_probes::BaoData data;
-    data.source = source;
-    data.cov_source = source + " covariance";
+    dn_probes::DataVector data;
+    data.sources = {source};
+    data.cov_sources = {source + " covariance"};
     data.z = vector_of(z, "z");
     data.value = vector_of(values, "values");
     if (py::isinstance<py::str>(quantities) || !py::isinstance<py::sequence>(quantities))
@@ -254,13 +283,14 @@ ProbePtr data_vector(const py::object& z, const py::object& values, const py::ob
         if (!py::isinstance<py::str>(q))
             throw py::type_error("quantities must be names, not " +
                                  py::repr(q).cast<std::string>());
-        data.quantity.push_back(quantity_named(q.cast<std::string>()));
+        const auto quantity = dn_probes::data_quantity_named(q.cast<std::string>());
+        if (!quantity)
+            throw py::value_error("unknown quantity " + py::repr(q).cast<std::string>() +
+                                  " (expected DM_over_rs, DH_over_rs, DV_over_rs, mu, H, H_abs "
+                                  "or Gdot_over_G)");
+        data.quantity.push_back(*quantity);
     }
     const std::size_t n = data.z.size();
-    if (n == 0 || data.value.size() != n || data.quantity.size() != n)
-        throw py::value_error("z, values and quantities must be of one length, at least 1 (not " +
-                              std::to_string(n) + ", " + std::to_string(data.value.size()) + ", " +
-                              std::to_string(data.quantity.size()) + ")");
     const py::array matrix = real_input(covariance, "covariance");
     if (matrix.ndim() != 2 || static_cast<std::size_t>(matrix.shape(0)) != n ||
         static_cast<std::size_t>(matrix.shape(1)) != n)
@@ -270,21 +300,7 @@ ProbePtr data_vector(const py::object& z, const py::object& values, const py::ob
     data.covariance =
         Eigen::Map<const Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>>(
             c.data(), static_cast<Eigen::Index>(n), static_cast<Eigen::Index>(n));
-    for (std::size_t i = 0; i < n; ++i) {
-        if (!(data.value[i] > 0.0) || !std::isfinite(data.value[i]))
-            throw py::value_error("values[" + std::to_string(i) +
-                                  "] must be a finite number > 0, not " +
-                                  py::repr(py::float_(data.value[i])).cast<std::string>());
-        for (std::size_t j = 0; j < n; ++j) {
-            const double a =
-                data.covariance(static_cast<Eigen::Index>(i), static_cast<Eigen::Index>(j));
-            if (!std::isfinite(a) ||
-                !(a == data.covariance(static_cast<Eigen::Index>(j), static_cast<Eigen::Index>(i))))
-                throw py::value_error("covariance must be finite and symmetric; element [" +
-                                      std::to_string(i) + ", " + std::to_string(j) + "] is not");
-        }
-    }
-    return keyed(std::make_shared<dn_probes::BaoProbe>(std::move(data)), key, title);
+    return keyed(std::make_shared<dn_probes::DataVectorProbe>(std::move(data)), key, title);
 }
 
 std::shared_ptr<Likelihood> likelihood_of(const std::vector<ProbePtr>& probes)
@@ -378,12 +394,14 @@ void bind_probes(py::module_& m)
         "BAO distances ('z value quantity' a line) and their N x N covariance; r_d free.\n"
         "key (and title): another name, for a second survey beside the first.");
     m.def("data_vector", &data_vector, py::arg("z"), py::arg("values"), py::arg("quantities"),
-          py::arg("covariance"), py::kw_only(), py::arg("key"), py::arg("title") = py::none(),
-          py::arg("source") = "arrays",
-          "A Gaussian data vector from arrays: values[i] of quantities[i] (DM_over_rs,\n"
-          "DH_over_rs or DV_over_rs) at z[i], with their N x N covariance; every row shares\n"
-          "one 1/r_d, profiled out.  The same probe as bao() reading the same numbers from\n"
-          "files, under its own key.");
+          py::arg("covariance"), py::kw_only(), py::arg("key") = "data",
+          py::arg("title") = py::none(), py::arg("source") = "arrays",
+          "A Gaussian data vector from arrays: values[i] of quantities[i] at z[i], with\n"
+          "their N x N covariance, as hubble_fit --data reads it from files.  The quantities:\n"
+          "DM_over_rs, DH_over_rs, DV_over_rs (every D/r_d row shares one 1/r_d), mu (one\n"
+          "free offset), H (one free scale), H_abs (H as the model gives it) and Gdot_over_G\n"
+          "(at z = 0); each nuisance profiled out.  With the BAO's rows it gives the BAO\n"
+          "probe's chi^2 to the bit.");
     m.def(
         "from_function",
         [](const std::string& key, const py::function& residuals, std::size_t size,

@@ -95,9 +95,15 @@ def test_a_data_vector_from_arrays_is_the_probe_from_files(name):
     z, values, quantities, covariance = shipped_arrays()
     arrays = probes.data_vector(z, values, quantities, covariance, key="bao")
     files = probes.shipped("bao")
+    folder = os.path.dirname(probes.shipped("cc").source)
+    cc = np.loadtxt(os.path.join(folder, "cc_hz.txt"), usecols=(0, 1, 2))
+    rates = probes.data_vector(cc[:, 0], cc[:, 1], ["H"] * len(cc), np.diag(cc[:, 2] ** 2),
+                               key="cc")
     for params in (None, {"beta": -0.3, "gamma": 0.2} if name != "flat LCDM" else {"Om": 0.32}):
         assert (probes.Likelihood([arrays]).parts(model, params)
                 == probes.Likelihood([files]).parts(model, params))
+        assert (probes.Likelihood([rates]).chi2(model, params)
+                == probes.Likelihood([probes.shipped("cc")]).chi2(model, params))
 
 
 def h0_prior(mean=73.04, sigma=1.04):
@@ -182,7 +188,8 @@ def test_a_python_probe_s_failure_is_raised(residuals, error, message):
      r"z must lie in 0 <= z <= 1100, not -0.5"),
     (lambda: probes.from_function("p", None, 1, [0.5]), TypeError, "incompatible"),
     (lambda: probes.data_vector([0.5], [10.0], ["DM"], [[1.0]], key="x"), ValueError,
-     r"unknown quantity 'DM' \(expected DM_over_rs, DH_over_rs or DV_over_rs\)"),
+     r"unknown quantity 'DM' \(expected DM_over_rs, DH_over_rs, DV_over_rs, mu, H, H_abs "
+     r"or Gdot_over_G\)"),
     (lambda: probes.data_vector([0.5], [10.0], ["DM_over_rs"], [[1.0, 0.0]], key="x"), ValueError,
      r"covariance must be a 1 x 1 array, not of shape \(1, 2\)"),
     (lambda: probes.data_vector([0.5, 1.0], [10.0, 20.0], ["DM_over_rs"] * 2,
