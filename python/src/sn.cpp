@@ -191,7 +191,14 @@ dn_probes::RowSelection selection_of(const py::object& where, const py::object& 
             zmin_text = py::repr(py::float_(zmin)).cast<std::string>();
         }
     }
-    return dn_probes::parse_selection(conditions, zmin_text, columns.z);
+    try {
+        return dn_probes::parse_selection(conditions, zmin_text, columns.z);
+    } catch (const dn_probes::InputError& error) {
+        // The reason in Python's words: "zmin: ..." and "where '...': ...",
+        // where the command line says "--zmin" and "--where".
+        const std::string text = error.what();
+        throw dn_probes::InputError(text.rfind("--", 0) == 0 ? text.substr(2) : text);
+    }
 }
 
 // A column's fields as a float64 array when each is a number or empty (NaN),

@@ -88,11 +88,11 @@ def test_every_column_by_name(flagged):
 
 
 @pytest.mark.parametrize("arguments, error, message", [
-    ({"where": "IS_CALIBRATOR"}, ValueError, "IS_CALIBRATOR"),
+    ({"where": "IS_CALIBRATOR"}, ValueError, r"^where 'IS_CALIBRATOR': no operator"),
     ({"where": "NOPE==1"}, ValueError, "no column named 'NOPE'"),
     ({"where": 3}, TypeError, "where must be a condition"),
     ({"where": ["a==1", 2]}, TypeError, "where must hold conditions as texts"),
-    ({"zmin": "x"}, ValueError, "not a finite number: 'x'"),
+    ({"zmin": "x"}, ValueError, r"^zmin: not a finite number: 'x'$"),
     ({"zmin": True}, TypeError, "zmin must be a number"),
     ({"zmin": 5.0}, ValueError, "no row is left"),
 ])
