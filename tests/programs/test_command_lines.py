@@ -164,5 +164,5 @@ def test_what_once_aborted_ends_in_one_line(run, tmp_path):
     (tmp_path / "c.txt").write_text("100000\n1 0 0\n")
     status, out, err = run("hubble_fit", "d.txt", "c.txt")
     assert (status, out) == (1, b"")
-    assert err.startswith("hubble_fit: c.txt: declares a 100000 x 100000 matrix")
+    assert err == "hubble_fit: c.txt: holds a 100000 x 100000 matrix for the 40 rows of d.txt\n"
     assert len(err.splitlines()) == 1
