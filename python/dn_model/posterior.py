@@ -706,7 +706,8 @@ def argument_parser():
     add("--chain", default="posterior.h5", metavar="FILE",
         help="the HDF5 file the chain is saved to as it runs (default posterior.h5)")
     add("--resume", action="store_true",
-        help="continue the chain in --chain (same options, a larger --max-steps to go further)")
+        help="continue the chain in --chain (same options, a larger --max-steps to go further; "
+        "a new chain when the file holds none)")
     add("--plot", default="posterior.png", metavar="FILE",
         help="the corner plot, PNG (default posterior.png); 'none' draws none")
     add("--pool", nargs="+", default=["serial"], metavar="KIND",
