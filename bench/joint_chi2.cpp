@@ -7,10 +7,10 @@
 //   joint_chi2 [SECONDS [joint|table]]   (default 2 s a row; `joint` or
 //                                         `table`: that row alone, for
 //                                         perf record)
-#include "sn_fit/dataset.hpp"
-#include "sn_fit/fit.hpp"
-#include "sn_fit/likelihood.hpp"
-#include "sn_fit/probes.hpp"
+#include "dn_probes/dataset.hpp"
+#include "dn_probes/fit.hpp"
+#include "dn_probes/likelihood.hpp"
+#include "dn_probes/probes.hpp"
 
 #include <chrono>
 #include <cstdio>
@@ -46,29 +46,30 @@ double rate(const std::function<double(const std::vector<double>&)>& f,
 int main(int argc, char** argv)
 {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 2.0;
-    const auto model = sn_fit::first_edition();
-    const auto bins = std::make_shared<const sn_fit::Dataset>(sn_fit::shipped_binned_dataset());
-    const sn_fit::Dataset full(
-        sn_fit::read_table(sn_fit::shipped_data_directory() + "/lcparam_full_long.txt"));
-    const std::vector<std::shared_ptr<const sn_fit::Probe>> probes{
-        std::make_shared<sn_fit::SupernovaProbe>(bins),
-        std::make_shared<sn_fit::BaoProbe>(sn_fit::shipped_bao()),
-        std::make_shared<sn_fit::ChronometerProbe>(sn_fit::shipped_chronometers()),
-        std::make_shared<sn_fit::GdotProbe>(sn_fit::shipped_gdot())};
-    const sn_fit::Likelihood joint(probes);
+    const auto model = dn_probes::first_edition();
+    const auto bins =
+        std::make_shared<const dn_probes::Dataset>(dn_probes::shipped_binned_dataset());
+    const dn_probes::Dataset full(
+        dn_probes::read_table(dn_probes::shipped_data_directory() + "/lcparam_full_long.txt"));
+    const std::vector<std::shared_ptr<const dn_probes::Probe>> probes{
+        std::make_shared<dn_probes::SupernovaProbe>(bins),
+        std::make_shared<dn_probes::BaoProbe>(dn_probes::shipped_bao()),
+        std::make_shared<dn_probes::ChronometerProbe>(dn_probes::shipped_chronometers()),
+        std::make_shared<dn_probes::GdotProbe>(dn_probes::shipped_gdot())};
+    const dn_probes::Likelihood joint(probes);
 
     std::mt19937_64 random(1);
     std::uniform_real_distribution<double> exponent(-1.0, 1.0);
     std::vector<std::vector<double>> points(100, model->stored_values());
     for (std::vector<double>& p : points) {
-        p[sn_fit::parameter_index(*model, "beta")] = exponent(random);
-        p[sn_fit::parameter_index(*model, "gamma")] = exponent(random);
+        p[dn_probes::parameter_index(*model, "beta")] = exponent(random);
+        p[dn_probes::parameter_index(*model, "gamma")] = exponent(random);
     }
     double sink = 0.0;
     const std::string only = argc > 2 ? argv[2] : "";
     const auto table_rate = [&] {
         return rate(
-            [&](const std::vector<double>& v) { return sn_fit::chi2(*model, v, full).chi2; },
+            [&](const std::vector<double>& v) { return dn_probes::chi2(*model, v, full).chi2; },
             points, seconds, sink);
     };
     std::printf("first edition at random beta, gamma; chi^2 evaluations per second, one thread\n");
@@ -84,7 +85,7 @@ int main(int argc, char** argv)
     if (only == "joint")
         return sink == 0.0 ? 1 : 0;
     for (const auto& probe : probes) {
-        const sn_fit::Likelihood alone({probe});
+        const dn_probes::Likelihood alone({probe});
         std::printf("  alone, %-36s %10.0f /s   (%zu c/H and %zu H evaluations each)\n",
                     (std::string(probe->key()) + ":").c_str(),
                     rate([&](const std::vector<double>& v) { return alone.chi2(*model, v); },

@@ -7,14 +7,14 @@ parameter-independent array made before the clock starts):
     dn_model.sn.chi2, first edition at random beta, gamma: one call a point,
       and in batches of 16 rows (emcee's half of 32 walkers, vectorize=True)
     NumPy + SciPy, the same chi^2 on the same nodes: the quadrature of
-      sn_fit (rebuilt here) as one sparse matrix made once (SciPy's CSR),
+      dn_probes (rebuilt here) as one sparse matrix made once (SciPy's CSR),
       integral_0^z c/H = C @ f, c/H as ours takes it (ln(1 + z) once per
       node, one exp per power), mu, the whitening through the Cholesky
       factor made once (SciPy's solve_triangular; the diagonal one as a
       division), chi^2 = A - B^2 / E
     NumPy alone: the same with the quadrature in NumPy (the panels' Legendre
       sums, the running sums, a gather and einsum for the partial panels)
-    With more rows than nodes (the 1048 rows), both take mu as sn_fit does:
+    With more rows than nodes (the 1048 rows), both take mu as dn_probes does:
       log10(D / z) at the nodes and its interpolant at the rows (a sparse
       matrix, or the Legendre sums with a gather and einsum), plus each
       row's log10((1 + zhel) z) * 5 + 25 made once
@@ -44,7 +44,7 @@ from scipy.sparse import csr_matrix
 
 from dn_model import first_edition, probes, sn
 
-# sn_fit's quadrature grid (hubble_fit/src/quadrature_grid.cpp): panels of
+# dn_probes's quadrature grid (hubble_fit/src/quadrature_grid.cpp): panels of
 # width 0.25 in ln(1 + z), 16 Gauss-Legendre nodes each, and for each
 # redshift the factors R_m of its partial panel.
 PANEL_WIDTH = 0.25
@@ -65,7 +65,7 @@ GAUSS16_WEIGHTS = np.array([
 
 
 class Quadrature:
-    """sn_fit's quadrature on the nodes of the panels up to max(z), in two
+    """dn_probes's quadrature on the nodes of the panels up to max(z), in two
     forms: NumPy alone (each panel's Legendre sums, the running sums, each
     z's partial panel by a gather and einsum), and SciPy's sparse matrix C
     (len(z) x nodes, made once) with integral_0^z f = C @ f, the fastest of
@@ -75,7 +75,7 @@ class Quadrature:
         (self.nodes, self.half, self.legendre, self.panel, self.factors, self.points,
          C) = quadrature_grid(z)
         self.C = csr_matrix(C) if sparse else None
-        # More rows than nodes: sn_fit takes log10(D / z) at the nodes (D
+        # More rows than nodes: dn_probes takes log10(D / z) at the nodes (D
         # there by the nodes' own partial panels) and its interpolant at the
         # rows, Q @ h with Q = points x Legendre weights of each row's panel.
         self.interpolates = len(z) > len(self.nodes)

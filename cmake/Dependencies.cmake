@@ -2,7 +2,7 @@
 # of the project is added, so that each target links what it needs by name
 # whatever the order of the folders:
 #
-#   Eigen3::Eigen                   Eigen 3.4, header-only (libeigen3-dev): sn_fit
+#   Eigen3::Eigen                   Eigen 3.4, header-only (libeigen3-dev): dn_probes
 #   nlohmann_json::nlohmann_json    nlohmann-json 3.10, header-only
 #                                   (nlohmann-json3-dev): the JSON outputs
 #   dn_gmp                          GMP (libgmp-dev), when found; not for

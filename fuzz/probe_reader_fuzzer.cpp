@@ -14,8 +14,8 @@
 #include <Eigen/Cholesky>
 
 #include "fuzz_support.hpp"
-#include "sn_fit/likelihood.hpp"
-#include "sn_fit/probes.hpp"
+#include "dn_probes/likelihood.hpp"
+#include "dn_probes/probes.hpp"
 
 namespace {
 
@@ -35,12 +35,12 @@ void check_redshifts(const std::vector<double>& z)
 {
     FUZZ_CHECK(!z.empty(), "no measurements");
     for (const double x : z)
-        FUZZ_CHECK(x > 0.0 && x <= sn_fit::max_redshift, "z %.17g", x);
+        FUZZ_CHECK(x > 0.0 && x <= dn_probes::max_redshift, "z %.17g", x);
 }
 
-void check_chi2(const sn_fit::Probe& probe)
+void check_chi2(const dn_probes::Probe& probe)
 {
-    static const auto lcdm = sn_fit::flat_lcdm();
+    static const auto lcdm = dn_probes::flat_lcdm();
     const double chi2 = probe.evaluate(*lcdm, lcdm->stored_values(), nullptr).chi2;
     FUZZ_CHECK(!std::isnan(chi2), "chi^2 is NaN");
 }
@@ -49,10 +49,10 @@ void bao(const std::uint8_t* text, std::size_t length, std::size_t cut)
 {
     fuzz::write_file(first_file(), text, cut);
     fuzz::write_file(second_file(), text + cut, length - cut);
-    sn_fit::BaoData data;
+    dn_probes::BaoData data;
     try {
-        data = sn_fit::read_bao(first_file(), second_file());
-    } catch (const sn_fit::InputError& error) {
+        data = dn_probes::read_bao(first_file(), second_file());
+    } catch (const dn_probes::InputError& error) {
         fuzz::check_message(error);
         return;
     }
@@ -67,8 +67,8 @@ void bao(const std::uint8_t* text, std::size_t length, std::size_t cut)
     for (const double v : data.value)
         FUZZ_CHECK(v > 0.0 && std::isfinite(v), "value %.17g", v);
     try {
-        check_chi2(sn_fit::BaoProbe(data));
-    } catch (const sn_fit::InputError& error) {
+        check_chi2(dn_probes::BaoProbe(data));
+    } catch (const dn_probes::InputError& error) {
         fuzz::check_message(error);
     }
 }
@@ -76,10 +76,10 @@ void bao(const std::uint8_t* text, std::size_t length, std::size_t cut)
 void chronometers(const std::uint8_t* text, std::size_t length)
 {
     fuzz::write_file(first_file(), text, length);
-    sn_fit::ChronometerData data;
+    dn_probes::ChronometerData data;
     try {
-        data = sn_fit::read_chronometers(first_file());
-    } catch (const sn_fit::InputError& error) {
+        data = dn_probes::read_chronometers(first_file());
+    } catch (const dn_probes::InputError& error) {
         fuzz::check_message(error);
         return;
     }
@@ -87,26 +87,26 @@ void chronometers(const std::uint8_t* text, std::size_t length)
     for (std::size_t i = 0; i < data.z.size(); ++i)
         FUZZ_CHECK(data.H[i] > 0.0 && std::isnormal(data.sigma[i]) && data.sigma[i] > 0.0,
                    "row %zu: H %.17g, sigma %.17g", i, data.H[i], data.sigma[i]);
-    check_chi2(sn_fit::ChronometerProbe(data));
+    check_chi2(dn_probes::ChronometerProbe(data));
 }
 
 void gdot(const std::uint8_t* text, std::size_t length, bool as_option)
 {
-    sn_fit::GdotMeasurement m;
+    dn_probes::GdotMeasurement m;
     try {
         if (as_option) {
-            m = sn_fit::parse_gdot(std::string(reinterpret_cast<const char*>(text), length));
+            m = dn_probes::parse_gdot(std::string(reinterpret_cast<const char*>(text), length));
         } else {
             fuzz::write_file(first_file(), text, length);
-            m = sn_fit::read_gdot(first_file());
+            m = dn_probes::read_gdot(first_file());
         }
-    } catch (const sn_fit::InputError& error) {
+    } catch (const dn_probes::InputError& error) {
         fuzz::check_message(error);
         return;
     }
     FUZZ_CHECK(std::isfinite(m.value) && std::isnormal(m.sigma) && m.sigma > 0.0,
                "value %.17g, sigma %.17g", m.value, m.sigma);
-    check_chi2(sn_fit::GdotProbe(m));
+    check_chi2(dn_probes::GdotProbe(m));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "dn_common/interrupt_cleanup.hpp"
 #include "dn_version.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -19,6 +20,8 @@ namespace {
 
 const Option* option_named(const Program& program, const char* word)
 {
+    if (is_request(word))
+        return nullptr;
     for (std::size_t i = 0; i < program.option_count; ++i)
         if (std::strcmp(program.options[i].name, word) == 0)
             return &program.options[i];
@@ -53,6 +56,28 @@ bool looks_like_option(UnknownOption policy, const char* word)
     return word[0] == '-' && (policy == UnknownOption::warn || word[1] != '\0');
 }
 
+// One listed option's lines: the label indented (by six where it starts
+// with "--", to stand under the long names of "-h, --help"), its text from
+// the program's column.
+void add_option_lines(const Option& option, std::size_t column, std::vector<std::string>& lines)
+{
+    const bool long_name = option.label[0] == '-' && option.label[1] == '-';
+    std::string line = std::string(long_name ? "      " : "  ") + option.label;
+    const std::string text = option.help == nullptr ? "" : option.help;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        if (line.size() + 1 > column) {
+            lines.push_back(line);
+            line.clear();
+        }
+        line.resize(column, ' ');
+        line += text.substr(start, end - start);
+        start = end + 1;
+    }
+    lines.push_back(line);
+}
+
 // Writes `text` with every control byte as \xNN, so that a message is one
 // printable line whatever a refused value holds.  Allocates nothing.
 void put_printable(const char* text, std::FILE* err)
@@ -76,6 +101,40 @@ void put_line(const Program& program, const char* prefix, const char* message, s
 }
 
 }  // namespace
+
+namespace into {
+
+void set_file(std::string& file, const Item& item, std::size_t k)
+{
+    if (k >= item.values.size())
+        return;
+    if (!file.empty())
+        throw UsageError(std::string(item.word) + ": the file is given already, as " + file);
+    file = item.values[k];
+}
+
+}  // namespace into
+
+std::vector<std::string> help_lines(const Program& program)
+{
+    std::vector<std::string> lines(program.help, program.help + program.help_count);
+    const char* section = nullptr;
+    for (std::size_t i = 0; i < program.option_count; ++i) {
+        const Option& option = program.options[i];
+        if (option.label == nullptr)
+            continue;
+        if (option.section != nullptr &&
+            (section == nullptr || std::strcmp(section, option.section) != 0)) {
+            if (section != nullptr)
+                lines.emplace_back();
+            lines.emplace_back(option.section);
+            section = option.section;
+        }
+        add_option_lines(option, program.help_column, lines);
+    }
+    lines.insert(lines.end(), program.help_tail, program.help_tail + program.help_tail_count);
+    return lines;
+}
 
 void reserve_standard_descriptors() noexcept
 {
@@ -176,10 +235,8 @@ int answer_request(const Program& program, int argc, const char* const* argv, Ch
         return -1;
     const char* first = argv[1];
     if (std::strcmp(first, "--help") == 0 || std::strcmp(first, "-h") == 0) {
-        for (std::size_t i = 0; i < program.help_count; ++i)
-            out.line(program.help[i]);
-        for (std::size_t i = 0; i < program.help_tail_count; ++i)
-            out.line(program.help_tail[i]);
+        for (const std::string& line : help_lines(program))
+            out.line(line.c_str());
         return out.finish(program.name);
     }
     if (std::strcmp(first, "--version") == 0) {

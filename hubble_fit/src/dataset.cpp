@@ -1,6 +1,6 @@
-#include "sn_fit/dataset.hpp"
+#include "dn_probes/dataset.hpp"
 
-#include "sn_fit/row_selection.hpp"
+#include "dn_probes/row_selection.hpp"
 
 #include "text_fields.hpp"
 
@@ -9,7 +9,7 @@
 #include <cmath>
 #include <utility>
 
-namespace sn_fit {
+namespace dn_probes {
 
 namespace {
 
@@ -253,4 +253,4 @@ Eigen::MatrixXd read_covariance(const std::string& path, const Table& table)
     return read_covariance_of(path, &table);
 }
 
-}  // namespace sn_fit
+}  // namespace dn_probes

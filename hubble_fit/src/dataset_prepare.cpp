@@ -1,7 +1,7 @@
 // The Dataset's covariance, its Cholesky factor and its quadrature grid, and
 // where the shipped files lie.
-#include "sn_fit/dataset.hpp"
-#include "sn_fit/distance.hpp"
+#include "dn_probes/dataset.hpp"
+#include "dn_probes/distance.hpp"
 
 #include "text_fields.hpp"
 
@@ -15,7 +15,7 @@
 #include <unistd.h>
 #endif
 
-namespace sn_fit {
+namespace dn_probes {
 
 void check_table(const Table& table)
 {
@@ -80,8 +80,12 @@ Dataset::Dataset(Table table, const Eigen::MatrixXd* systematic, std::string cov
     }
     whitened_ones_ = whiten(Eigen::VectorXd::Ones(n));
     ones_weight_ = whitened_ones_.dot(whitened_ones_);
-    grid_ = detail::quadrature_grid(table_.z);
-    if (table_.z.size() > grid_.nodes.size()) {
+    // The places of the rows' redshifts, or their points when the moduli
+    // interpolate (the places are then made where they are needed).
+    grid_ = detail::quadrature_grid(table_.z, 0);
+    if (table_.z.size() <= grid_.nodes.size()) {
+        grid_ = detail::quadrature_grid(table_.z);
+    } else {
         detail::add_log_points(grid_, table_.z);
         modulus_offsets_.reserve(table_.z.size());
         for (std::size_t i = 0; i < table_.z.size(); ++i)
@@ -191,4 +195,4 @@ Dataset shipped_binned_dataset(const std::string& directory)
     return Dataset(std::move(table), &systematic, covariance_path);
 }
 
-}  // namespace sn_fit
+}  // namespace dn_probes

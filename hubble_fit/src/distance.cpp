@@ -1,10 +1,10 @@
-#include "sn_fit/distance.hpp"
+#include "dn_probes/distance.hpp"
 
 #include "portable_math.hpp"
 
 #include <algorithm>
 
-namespace sn_fit {
+namespace dn_probes {
 
 double modulus_of(double comoving, double zhel)
 {
@@ -35,7 +35,18 @@ std::vector<double> comoving_integrals(const Model& model, const std::vector<dou
 std::vector<double> distance_moduli(const Model& model, const std::vector<double>& values,
                                     const Dataset& data)
 {
-    return moduli(comoving_integrals(model, values, data.grid()), data.table().zhel);
+    const detail::QuadratureGrid& grid = data.grid();
+    const Table& table = data.table();
+    if (grid.places.size() == table.z.size())
+        return moduli(comoving_integrals(model, values, grid), table.zhel);
+    // A large table keeps no places (dataset.hpp): they are found on the way.
+    std::vector<double> f(grid.nodes.size());
+    model.integrand(values, grid.nodes.data(), grid.log_nodes.data(), f.size(), f.data());
+    const dn_model::quadrature::Integrals integrals(grid, f.data());
+    std::vector<double> comoving(table.z.size());
+    for (std::size_t i = 0; i < comoving.size(); ++i)
+        comoving[i] = integrals.at(dn_model::quadrature::place_of(grid, table.z[i]));
+    return moduli(comoving, table.zhel);
 }
 
 std::vector<double> distance_moduli(const Model& model, const std::vector<double>& values,
@@ -63,4 +74,4 @@ double flat_lcdm_distance_modulus(double z, double Om, double H0)
     return distance_moduli(*flat_lcdm(), {Om, H0}, std::vector<double>{z})[0];
 }
 
-}  // namespace sn_fit
+}  // namespace dn_probes

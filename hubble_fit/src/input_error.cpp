@@ -1,8 +1,8 @@
-#include "sn_fit/input_error.hpp"
+#include "dn_probes/input_error.hpp"
 
 #include <utility>
 
-namespace sn_fit {
+namespace dn_probes {
 
 namespace {
 
@@ -64,4 +64,4 @@ std::string InputError::message(const Words& words) const
     return text_of(kind_, subject_, reason_, advice_, advice_after_, words);
 }
 
-}  // namespace sn_fit
+}  // namespace dn_probes

@@ -1,8 +1,8 @@
-#include "sn_fit/load.hpp"
+#include "dn_probes/load.hpp"
 
 #include <utility>
 
-namespace sn_fit {
+namespace dn_probes {
 
 Dataset load(const LoadRequest& request)
 {
@@ -14,4 +14,4 @@ Dataset load(const LoadRequest& request)
     return Dataset(std::move(table), &matrix, request.covariance, request.kind);
 }
 
-}  // namespace sn_fit
+}  // namespace dn_probes

@@ -1,11 +1,11 @@
-#include "sn_fit/row_selection.hpp"
+#include "dn_probes/row_selection.hpp"
 
 #include "text_fields.hpp"
 
 #include <array>
 #include <utility>
 
-namespace sn_fit {
+namespace dn_probes {
 
 namespace {
 
@@ -126,4 +126,4 @@ Eigen::MatrixXd selected_covariance(const Eigen::MatrixXd& full, const Table& ta
     return kept;
 }
 
-}  // namespace sn_fit
+}  // namespace dn_probes

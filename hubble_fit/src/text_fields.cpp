@@ -8,7 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
-namespace sn_fit::detail {
+namespace dn_probes::detail {
 
 namespace {
 
@@ -253,4 +253,4 @@ void check_symmetric(const Eigen::MatrixXd& matrix, const std::string& source)
                                  shortest(matrix(i, j)) + ", its mirror " + shortest(matrix(j, i)));
 }
 
-}  // namespace sn_fit::detail
+}  // namespace dn_probes::detail

@@ -1,4 +1,4 @@
-// The low-level pieces of every data reader of sn_fit: opening a text file
+// The low-level pieces of every data reader of dn_probes: opening a text file
 // with its limits, lines and tokens of bounded length, fields as finite
 // numbers within stated bounds, and the file:line prefix of every message.
 //
@@ -10,7 +10,7 @@
 // printable ASCII (other bytes as \xNN) and cut to a few dozen characters.
 #pragma once
 
-#include "sn_fit/input_error.hpp"
+#include "dn_probes/input_error.hpp"
 
 #include <Eigen/Core>
 
@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-namespace sn_fit::detail {
+namespace dn_probes::detail {
 
 // No number needs more characters than this (a double's shortest text is at
 // most 24; the rest allows for leading zeros and padding).
@@ -143,4 +143,4 @@ std::string system_reason();
 // mirror (rows and columns from 1).
 void check_symmetric(const Eigen::MatrixXd& matrix, const std::string& source);
 
-}  // namespace sn_fit::detail
+}  // namespace dn_probes::detail

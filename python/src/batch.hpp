@@ -2,14 +2,14 @@
 // array whose columns are the named parameters, one point a row, every other
 // parameter at the model's stored value.  A batch is evaluated with the GIL
 // released, its rows split in contiguous blocks over threads
-// (sn_fit::run_in_blocks); row i gets the bits of the one-at-a-time call
+// (dn_probes::run_in_blocks); row i gets the bits of the one-at-a-time call
 // with {names[j]: points[i, j]}, whatever the threads.
 #pragma once
 
 #include "elementwise.hpp"
 
-#include "sn_fit/likelihood.hpp"
-#include "sn_fit/models.hpp"
+#include "dn_probes/likelihood.hpp"
+#include "dn_probes/models.hpp"
 
 #include <pybind11/stl.h>
 
@@ -27,11 +27,11 @@ struct Batch {
 };
 
 // The batch of `points` (a 2-d array, names.size() columns); threads None:
-// sn_fit::batch_threads(rows), otherwise a whole number >= 1.  Unknown names
+// dn_probes::batch_threads(rows), otherwise a whole number >= 1.  Unknown names
 // raise InputError (as a dict of them would), anything else malformed a
 // TypeError or ValueError.
-inline Batch batch_of(const sn_fit::Model& model, const py::object& points, const py::object& names,
-                      const py::object& threads)
+inline Batch batch_of(const dn_probes::Model& model, const py::object& points,
+                      const py::object& names, const py::object& threads)
 {
     if (py::isinstance<py::str>(names) || !py::isinstance<py::sequence>(names)) {
         throw py::type_error("names must be a list of parameter names, such as ['beta', 'gamma']");
@@ -50,7 +50,7 @@ inline Batch batch_of(const sn_fit::Model& model, const py::object& points, cons
                 throw py::value_error("names: '" + given.back() + "' named twice");
             }
         }
-        batch.columns.push_back(sn_fit::parameter_index(model, given.back()));
+        batch.columns.push_back(dn_probes::parameter_index(model, given.back()));
     }
     if (given.empty()) {
         throw py::value_error("names must name one parameter at least");
@@ -68,7 +68,7 @@ inline Batch batch_of(const sn_fit::Model& model, const py::object& points, cons
     }
     batch.rows = static_cast<std::size_t>(batch.points.shape(0));
     if (threads.is_none()) {
-        batch.threads = sn_fit::batch_threads(batch.rows);
+        batch.threads = dn_probes::batch_threads(batch.rows);
     } else {
         const auto count = threads.cast<long long>();
         if (count < 1 || count > 256) {
@@ -89,15 +89,16 @@ py::array_t<double> run_batch(const Batch& batch, const F& f)
     const std::size_t width = batch.columns.size();
     {
         py::gil_scoped_release unlocked;
-        sn_fit::run_in_blocks(batch.rows, batch.threads, [&](std::size_t begin, std::size_t end) {
-            std::vector<double> values = batch.base;
-            for (std::size_t i = begin; i < end; ++i) {
-                for (std::size_t j = 0; j < width; ++j) {
-                    values[batch.columns[j]] = points[i * width + j];
-                }
-                result[i] = f(values);
-            }
-        });
+        dn_probes::run_in_blocks(batch.rows, batch.threads,
+                                 [&](std::size_t begin, std::size_t end) {
+                                     std::vector<double> values = batch.base;
+                                     for (std::size_t i = begin; i < end; ++i) {
+                                         for (std::size_t j = 0; j < width; ++j) {
+                                             values[batch.columns[j]] = points[i * width + j];
+                                         }
+                                         result[i] = f(values);
+                                     }
+                                 });
     }
     return out;
 }

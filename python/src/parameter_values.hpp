@@ -3,7 +3,7 @@
 // every parameter's value.
 #pragma once
 
-#include "sn_fit/models.hpp"
+#include "dn_probes/models.hpp"
 
 #include <pybind11/pybind11.h>
 
@@ -11,6 +11,6 @@
 
 namespace dn_python {
 
-std::vector<double> parameter_values(const sn_fit::Model& model, const pybind11::object& params);
+std::vector<double> parameter_values(const dn_probes::Model& model, const pybind11::object& params);
 
 }  // namespace dn_python

@@ -5,9 +5,9 @@
 #include "editions.hpp"
 #include "parameter_values.hpp"
 
-#include "sn_fit/fit.hpp"
-#include "sn_fit/likelihood.hpp"
-#include "sn_fit/probes.hpp"
+#include "dn_probes/fit.hpp"
+#include "dn_probes/likelihood.hpp"
+#include "dn_probes/probes.hpp"
 
 #include <pybind11/stl.h>
 
@@ -18,9 +18,9 @@ namespace dn_python {
 
 namespace {
 
-using sn_fit::Likelihood;
-using sn_fit::Model;
-using sn_fit::Probe;
+using dn_probes::Likelihood;
+using dn_probes::Model;
+using dn_probes::Probe;
 using ModelPtr = std::shared_ptr<Model>;
 using ProbePtr = std::shared_ptr<Probe>;
 
@@ -48,14 +48,14 @@ py::array_t<double> array_of(const std::vector<double>& values)
 ProbePtr shipped_probe(const std::string& key)
 {
     if (key == "sn")
-        return std::make_shared<sn_fit::SupernovaProbe>(
-            std::make_shared<const sn_fit::Dataset>(sn_fit::shipped_binned_dataset()));
+        return std::make_shared<dn_probes::SupernovaProbe>(
+            std::make_shared<const dn_probes::Dataset>(dn_probes::shipped_binned_dataset()));
     if (key == "bao")
-        return std::make_shared<sn_fit::BaoProbe>(sn_fit::shipped_bao());
+        return std::make_shared<dn_probes::BaoProbe>(dn_probes::shipped_bao());
     if (key == "cc")
-        return std::make_shared<sn_fit::ChronometerProbe>(sn_fit::shipped_chronometers());
+        return std::make_shared<dn_probes::ChronometerProbe>(dn_probes::shipped_chronometers());
     if (key == "gdot")
-        return std::make_shared<sn_fit::GdotProbe>(sn_fit::shipped_gdot());
+        return std::make_shared<dn_probes::GdotProbe>(dn_probes::shipped_gdot());
     throw py::value_error("unknown probe '" + key + "' (expected sn, bao, cc, gdot)");
 }
 
@@ -76,42 +76,43 @@ void bind_probes(py::module_& m)
             return "<Probe " + std::string(p.key()) + ": " + std::to_string(p.size()) +
                    " values from " + p.source() + ">";
         });
-    py::class_<sn_fit::BaoProbe, Probe, std::shared_ptr<sn_fit::BaoProbe>>(m, "BaoProbe")
+    py::class_<dn_probes::BaoProbe, Probe, std::shared_ptr<dn_probes::BaoProbe>>(m, "BaoProbe")
         .def(
             "distances",
-            [](const sn_fit::BaoProbe& p, const ModelPtr& model, const py::object& params) {
+            [](const dn_probes::BaoProbe& p, const ModelPtr& model, const py::object& params) {
                 return array_of(p.distances(*model, parameter_values(*model, params)));
             },
             py::arg("model"), py::arg("params") = py::none(),
             "D_M, D_H or D_V in Mpc at each measurement's z, as its quantity names it.")
-        .def_property_readonly("z", [](const sn_fit::BaoProbe& p) { return array_of(p.data().z); })
-        .def_property_readonly("values",
-                               [](const sn_fit::BaoProbe& p) { return array_of(p.data().value); })
-        .def_property_readonly("quantities", [](const sn_fit::BaoProbe& p) {
+        .def_property_readonly("z",
+                               [](const dn_probes::BaoProbe& p) { return array_of(p.data().z); })
+        .def_property_readonly(
+            "values", [](const dn_probes::BaoProbe& p) { return array_of(p.data().value); })
+        .def_property_readonly("quantities", [](const dn_probes::BaoProbe& p) {
             std::vector<std::string> names;
-            for (const sn_fit::BaoQuantity q : p.data().quantity)
-                names.emplace_back(sn_fit::bao_quantity_name(q));
+            for (const dn_probes::BaoQuantity q : p.data().quantity)
+                names.emplace_back(dn_probes::bao_quantity_name(q));
             return names;
         });
-    py::class_<sn_fit::ChronometerProbe, Probe, std::shared_ptr<sn_fit::ChronometerProbe>>(
+    py::class_<dn_probes::ChronometerProbe, Probe, std::shared_ptr<dn_probes::ChronometerProbe>>(
         m, "ChronometerProbe");
-    py::class_<sn_fit::GdotProbe, Probe, std::shared_ptr<sn_fit::GdotProbe>>(m, "GdotProbe");
-    py::class_<sn_fit::SupernovaProbe, Probe, std::shared_ptr<sn_fit::SupernovaProbe>>(
+    py::class_<dn_probes::GdotProbe, Probe, std::shared_ptr<dn_probes::GdotProbe>>(m, "GdotProbe");
+    py::class_<dn_probes::SupernovaProbe, Probe, std::shared_ptr<dn_probes::SupernovaProbe>>(
         m, "SupernovaProbe");
 
     m.def(
         "bao",
         [](const py::object& means, const py::object& covariance) {
-            return std::make_shared<sn_fit::BaoProbe>(
-                sn_fit::read_bao(path_text(means), path_text(covariance)));
+            return std::make_shared<dn_probes::BaoProbe>(
+                dn_probes::read_bao(path_text(means), path_text(covariance)));
         },
         py::arg("means"), py::arg("covariance"),
         "BAO distances ('z value quantity' a line) and their N x N covariance; r_d free.");
     m.def(
         "chronometers",
         [](const py::object& path) {
-            return std::make_shared<sn_fit::ChronometerProbe>(
-                sn_fit::read_chronometers(path_text(path)));
+            return std::make_shared<dn_probes::ChronometerProbe>(
+                dn_probes::read_chronometers(path_text(path)));
         },
         py::arg("path"), "H(z) in km/s/Mpc ('z H sigma [source]' a line); the scale of H free.");
     m.def(
@@ -119,17 +120,17 @@ void bind_probes(py::module_& m)
         [](double value, double sigma) {
             if (!std::isfinite(value) || !(sigma > 0.0) || !std::isnormal(sigma))
                 throw py::value_error("gdot: value must be finite and sigma a normal number > 0");
-            sn_fit::GdotMeasurement measurement;
+            dn_probes::GdotMeasurement measurement;
             measurement.source = "gdot()";
             measurement.value = value;
             measurement.sigma = sigma;
-            return std::make_shared<sn_fit::GdotProbe>(measurement);
+            return std::make_shared<dn_probes::GdotProbe>(measurement);
         },
         py::arg("value"), py::arg("sigma"), "A measured Gdot/G and its error, per year.");
     m.def(
         "supernovae",
-        [](const std::shared_ptr<sn_fit::Dataset>& data) {
-            return std::make_shared<sn_fit::SupernovaProbe>(data);
+        [](const std::shared_ptr<dn_probes::Dataset>& data) {
+            return std::make_shared<dn_probes::SupernovaProbe>(data);
         },
         py::arg("dataset"), "A dn_model.sn.Dataset as a probe; M marginalised.");
     m.def("shipped", &shipped_probe, py::arg("key"),
@@ -138,7 +139,7 @@ void bind_probes(py::module_& m)
     m.def(
         "gdot_prediction",
         [](const ModelPtr& model, const py::object& params) {
-            return sn_fit::GdotProbe::prediction(*model, parameter_values(*model, params));
+            return dn_probes::GdotProbe::prediction(*model, parameter_values(*model, params));
         },
         py::arg("model"), py::arg("params") = py::none(),
         "-H(0) (d ln G/dz)(0), per year, from the model's own H(0) and G(z).");
@@ -197,7 +198,7 @@ void bind_probes(py::module_& m)
         .def(
             "parts",
             [](const Likelihood& l, const ModelPtr& model, const py::object& params) {
-                const std::vector<sn_fit::ProbeChi2> parts =
+                const std::vector<dn_probes::ProbeChi2> parts =
                     l.evaluate(*model, parameter_values(*model, params));
                 py::dict d;
                 for (std::size_t i = 0; i < parts.size(); ++i)
@@ -215,7 +216,7 @@ void bind_probes(py::module_& m)
                 free.is_none() ? model->default_free() : free.cast<std::vector<std::string>>();
             const std::vector<double> values = parameter_values(*model, start);
             py::gil_scoped_release unlocked;
-            return sn_fit::fit(*model, names, *likelihood, values);
+            return dn_probes::fit(*model, names, *likelihood, values);
         },
         py::arg("model"), py::arg("likelihood"), py::arg("free") = py::none(),
         py::arg("start") = py::none(),

@@ -1,16 +1,16 @@
-// dn_model.sn: the supernova fit of hubble_fit (library sn_fit) from
+// dn_model.sn: the supernova fit of hubble_fit (library dn_probes) from
 // Python.  Its InputError arrives as dn_model.sn.InputError, a ValueError
 // with the same message hubble_fit prints after "hubble_fit: ".
 #include "batch.hpp"
 #include "editions.hpp"
 #include "parameter_values.hpp"
 
-#include "sn_fit/dataset.hpp"
-#include "sn_fit/distance.hpp"
-#include "sn_fit/fit.hpp"
-#include "sn_fit/input_error.hpp"
-#include "sn_fit/load.hpp"
-#include "sn_fit/models.hpp"
+#include "dn_probes/dataset.hpp"
+#include "dn_probes/distance.hpp"
+#include "dn_probes/fit.hpp"
+#include "dn_probes/input_error.hpp"
+#include "dn_probes/load.hpp"
+#include "dn_probes/models.hpp"
 
 #include <pybind11/eigen.h>
 
@@ -25,8 +25,8 @@ namespace dn_python {
 
 namespace {
 
-using sn_fit::Dataset;
-using sn_fit::Model;
+using dn_probes::Dataset;
+using dn_probes::Model;
 using ModelPtr = std::shared_ptr<Model>;
 
 py::array_t<double> to_array(const std::vector<double>& values)
@@ -77,13 +77,13 @@ std::vector<std::string> names_of(const py::handle& value)
 }
 
 // A table made from arrays holds what read_table would accept from a file:
-// sn_fit's checks of every table.
-sn_fit::Table table_of(const py::object& z, const py::object& mu, const py::object& err,
-                       const py::object& zhel, const std::string& source)
+// dn_probes's checks of every table.
+dn_probes::Table table_of(const py::object& z, const py::object& mu, const py::object& err,
+                          const py::object& zhel, const std::string& source)
 {
-    sn_fit::Table t{source, to_vector(z, "z"), {}, to_vector(mu, "mu"), to_vector(err, "err")};
+    dn_probes::Table t{source, to_vector(z, "z"), {}, to_vector(mu, "mu"), to_vector(err, "err")};
     t.zhel = zhel.is_none() ? t.z : to_vector(zhel, "zhel");
-    sn_fit::check_table(t);
+    dn_probes::check_table(t);
     return t;
 }
 
@@ -125,7 +125,7 @@ T state_item(const py::handle& value, const char* what)
 }
 
 // The arguments a pickle calls the class with: (TAG, state).
-py::tuple table_state(const sn_fit::Table& t)
+py::tuple table_state(const dn_probes::Table& t)
 {
     return py::make_tuple(table_tag, py::make_tuple(t.source, list_of(t.z), list_of(t.zhel),
                                                     list_of(t.mu), list_of(t.err)));
@@ -140,7 +140,7 @@ void check_items(const py::tuple& state, std::size_t count, const char* what)
     }
 }
 
-sn_fit::Table table_from_state(const py::str& tag, const py::tuple& state)
+dn_probes::Table table_from_state(const py::str& tag, const py::tuple& state)
 {
     check_tag(tag, table_tag);
     check_items(state, 5, "a Table");
@@ -148,13 +148,13 @@ sn_fit::Table table_from_state(const py::str& tag, const py::tuple& state)
     return table_of(state[1], state[3], state[4], state[2], source);
 }
 
-sn_fit::ColumnMap columns_of(const py::object& columns)
+dn_probes::ColumnMap columns_of(const py::object& columns)
 {
     if (columns.is_none()) {
         return {};
     }
     if (py::isinstance<py::str>(columns)) {
-        return sn_fit::parse_columns(columns.cast<std::string>());
+        return dn_probes::parse_columns(columns.cast<std::string>());
     }
     if (!py::isinstance<py::dict>(columns)) {
         throw py::type_error(
@@ -167,7 +167,7 @@ sn_fit::ColumnMap columns_of(const py::object& columns)
         text += py::str(item.first).cast<std::string>() + "=" +
                 py::str(item.second).cast<std::string>();
     }
-    return sn_fit::parse_columns(text);
+    return dn_probes::parse_columns(text);
 }
 
 // The values of every parameter of the model: the stored ones, changed by a
@@ -185,7 +185,7 @@ std::vector<double> values_of(const Model& model, const py::object& params)
     if (py::isinstance<py::dict>(named)) {
         for (const auto& item : named.cast<py::dict>()) {
             const std::string name = py::str(item.first);
-            values[sn_fit::parameter_index(model, name)] =
+            values[dn_probes::parameter_index(model, name)] =
                 field_value(item.second, model.name().c_str(), name.c_str());
         }
         return values;
@@ -198,7 +198,7 @@ std::vector<double> values_of(const Model& model, const py::object& params)
     return given;
 }
 
-std::string estimate_repr(const sn_fit::Estimate& e)
+std::string estimate_repr(const dn_probes::Estimate& e)
 {
     return "Estimate(name=" + py::repr(py::str(e.name)).cast<std::string>() +
            ", value=" + py::repr(py::float_(e.value)).cast<std::string>() +
@@ -212,10 +212,10 @@ std::string shipped_data_directory()
 {
     const py::object found =
         py::module_::import("dn_model").attr("_shipped_data_directory")("pantheon");
-    return found.is_none() ? sn_fit::shipped_data_directory() : found.cast<std::string>();
+    return found.is_none() ? dn_probes::shipped_data_directory() : found.cast<std::string>();
 }
 
-std::shared_ptr<Dataset> dataset_of(const sn_fit::Table& table, const py::object& systematic,
+std::shared_ptr<Dataset> dataset_of(const dn_probes::Table& table, const py::object& systematic,
                                     const std::string& source)
 {
     if (systematic.is_none()) {
@@ -237,10 +237,10 @@ std::shared_ptr<Dataset> dataset_from_state(const py::str& tag, const py::tuple&
 {
     check_tag(tag, dataset_tag);
     check_items(state, 3, "a Dataset");
-    if (!py::isinstance<sn_fit::Table>(state[0])) {
+    if (!py::isinstance<dn_probes::Table>(state[0])) {
         throw py::type_error("a Dataset pickle whose table is not a Table");
     }
-    const auto& table = state[0].cast<const sn_fit::Table&>();
+    const auto& table = state[0].cast<const dn_probes::Table&>();
     const auto source = state_item<std::string>(state[2], "covariance source");
     if (state[1].is_none()) {
         return std::make_shared<Dataset>(table, nullptr, source);
@@ -257,12 +257,12 @@ std::shared_ptr<Dataset> dataset_from_state(const py::str& tag, const py::tuple&
     }
     Eigen::MatrixXd covariance(n, n);
     std::memcpy(covariance.data(), bytes.data(), bytes.size());
-    return std::make_shared<Dataset>(table, &covariance, source, sn_fit::CovarianceKind::total);
+    return std::make_shared<Dataset>(table, &covariance, source, dn_probes::CovarianceKind::total);
 }
 
 void bind_data(py::module_& m)
 {
-    py::class_<sn_fit::Table> table(
+    py::class_<dn_probes::Table> table(
         m, "Table",
         "Supernova rows: z (CMB frame), zhel (heliocentric), mu (peak "
         "magnitude m = mu + M, or distance modulus; mag) and err (mag).");
@@ -282,23 +282,23 @@ void bind_data(py::module_& m)
         .def(py::init(&table_of), py::arg("z"), py::arg("mu"), py::arg("err"),
              py::arg("zhel") = py::none(), py::arg("source") = "arrays",
              "Rows from arrays; zhel defaults to z.  Checked as read_table checks a file.")
-        .def_readonly("source", &sn_fit::Table::source)
-        .def_property_readonly("z", [](const sn_fit::Table& t) { return to_array(t.z); })
-        .def_property_readonly("zhel", [](const sn_fit::Table& t) { return to_array(t.zhel); })
-        .def_property_readonly("mu", [](const sn_fit::Table& t) { return to_array(t.mu); })
-        .def_property_readonly("err", [](const sn_fit::Table& t) { return to_array(t.err); })
-        .def("__len__", [](const sn_fit::Table& t) { return t.z.size(); })
-        .def("__repr__", [](const sn_fit::Table& t) {
+        .def_readonly("source", &dn_probes::Table::source)
+        .def_property_readonly("z", [](const dn_probes::Table& t) { return to_array(t.z); })
+        .def_property_readonly("zhel", [](const dn_probes::Table& t) { return to_array(t.zhel); })
+        .def_property_readonly("mu", [](const dn_probes::Table& t) { return to_array(t.mu); })
+        .def_property_readonly("err", [](const dn_probes::Table& t) { return to_array(t.err); })
+        .def("__len__", [](const dn_probes::Table& t) { return t.z.size(); })
+        .def("__repr__", [](const dn_probes::Table& t) {
             return "<Table " + t.source + ": " + std::to_string(t.z.size()) + " rows>";
         });
     table.def("__reduce__", [](const py::object& t) {
-        return py::make_tuple(py::type::of(t), table_state(t.cast<const sn_fit::Table&>()));
+        return py::make_tuple(py::type::of(t), table_state(t.cast<const dn_probes::Table&>()));
     });
 
     m.def(
         "read_table",
         [](const py::object& path, const py::object& columns) {
-            return sn_fit::read_table(path_of(path), columns_of(columns));
+            return dn_probes::read_table(path_of(path), columns_of(columns));
         },
         py::arg("path"), py::arg("columns") = py::none(),
         "Reads a whitespace- or comma-separated table with a header row.\n\n"
@@ -307,7 +307,7 @@ void bind_data(py::module_& m)
         "(a ValueError) for a file that cannot be read, a missing column, a bad row.");
     m.def(
         "read_covariance",
-        [](const py::object& path) { return sn_fit::read_covariance(path_of(path)); },
+        [](const py::object& path) { return dn_probes::read_covariance(path_of(path)); },
         py::arg("path"),
         "Reads a covariance file (the count N, then N x N values, mag^2) as an N x N array.");
 
@@ -321,7 +321,7 @@ void bind_data(py::module_& m)
                     })
         .def_static(
             "__new__",
-            [](const py::handle&, const sn_fit::Table& table, const py::object& systematic,
+            [](const py::handle&, const dn_probes::Table& table, const py::object& systematic,
                const std::string& source) { return dataset_of(table, systematic, source); },
             py::arg("cls"), py::arg("table"), py::arg("systematic") = py::none(),
             py::arg("source") = "")
@@ -357,11 +357,11 @@ void bind_data(py::module_& m)
     m.def(
         "load",
         [](const py::object& data, const py::object& covariance, const py::object& columns) {
-            sn_fit::LoadRequest request;
+            dn_probes::LoadRequest request;
             request.table = path_of(data);
             request.covariance = covariance.is_none() ? std::string() : path_of(covariance);
             request.columns = columns_of(columns);
-            return std::make_shared<Dataset>(sn_fit::load(request));
+            return std::make_shared<Dataset>(dn_probes::load(request));
         },
         py::arg("data"), py::arg("covariance") = py::none(), py::arg("columns") = py::none(),
         "A Dataset from a table file and, optionally, a systematic covariance file, as\n"
@@ -370,7 +370,7 @@ void bind_data(py::module_& m)
         "shipped_binned_dataset",
         []() {
             return std::make_shared<Dataset>(
-                sn_fit::shipped_binned_dataset(shipped_data_directory()));
+                dn_probes::shipped_binned_dataset(shipped_data_directory()));
         },
         "The shipped Pantheon data: 40 redshift bins with their systematic covariance.");
     m.def(
@@ -383,7 +383,7 @@ void bind_data(py::module_& m)
         "lcparam_full_long.txt, PROVENANCE.md), or None when it cannot be found.");
 }
 
-py::tuple estimate_state(const sn_fit::Estimate& e)
+py::tuple estimate_state(const dn_probes::Estimate& e)
 {
     return py::make_tuple(estimate_tag, py::make_tuple(e.name, e.value, e.error, e.lower, e.upper));
 }
@@ -404,7 +404,7 @@ py::tuple state_tuple(const py::handle& state, const char* what)
     return py::reinterpret_borrow<py::tuple>(state);
 }
 
-sn_fit::Estimate estimate_from_state(const py::handle& tag, const py::handle& state)
+dn_probes::Estimate estimate_from_state(const py::handle& tag, const py::handle& state)
 {
     check_tag(tag, estimate_tag);
     const py::tuple items = state_tuple(state, "an Estimate");
@@ -422,12 +422,12 @@ std::size_t state_count(const py::handle& value, const char* what)
     return value.cast<std::size_t>();
 }
 
-sn_fit::FitResult fit_result_from_state(const py::handle& tag, const py::handle& state)
+dn_probes::FitResult fit_result_from_state(const py::handle& tag, const py::handle& state)
 {
     check_tag(tag, fit_result_tag);
     const py::tuple items = state_tuple(state, "a FitResult");
     check_items(items, 11, "a FitResult");
-    sn_fit::FitResult f;
+    dn_probes::FitResult f;
     f.model = state_item<std::string>(items[0], "model");
     if (!py::isinstance<py::list>(items[1]) || !py::isinstance<py::list>(items[2])) {
         throw py::type_error("a FitResult pickle whose estimates or values are not lists");
@@ -452,13 +452,13 @@ sn_fit::FitResult fit_result_from_state(const py::handle& tag, const py::handle&
 ModelPtr model_named(const std::string& name)
 {
     if (name == "flat LCDM") {
-        return ModelPtr(sn_fit::flat_lcdm());
+        return ModelPtr(dn_probes::flat_lcdm());
     }
     if (name == "first edition") {
-        return ModelPtr(sn_fit::first_edition());
+        return ModelPtr(dn_probes::first_edition());
     }
     if (name == "micro-tuned edition") {
-        return ModelPtr(sn_fit::micro_tuned());
+        return ModelPtr(dn_probes::micro_tuned());
     }
     throw py::value_error("a pickle of an unknown model " +
                           py::repr(py::str(name)).cast<std::string>());
@@ -504,16 +504,16 @@ void bind_models(py::module_& m)
         .def_property_readonly("default_free", &Model::default_free)
         .def("__repr__", [](const Model& model) { return "<Model " + model.name() + ">"; });
     m.def(
-        "flat_lcdm", []() { return ModelPtr(sn_fit::flat_lcdm()); },
+        "flat_lcdm", []() { return ModelPtr(dn_probes::flat_lcdm()); },
         "Flat LambdaCDM: H = H0 sqrt(Om (1+z)^3 + 1 - Om) km/s/Mpc; parameters Om, H0.");
     m.def(
-        "first_edition", []() { return ModelPtr(sn_fit::first_edition()); },
+        "first_edition", []() { return ModelPtr(dn_probes::first_edition()); },
         "The first edition's c(z)/H(z); parameters those of first_edition.KrelParams.");
     m.def(
-        "micro_tuned", []() { return ModelPtr(sn_fit::micro_tuned()); },
+        "micro_tuned", []() { return ModelPtr(dn_probes::micro_tuned()); },
         "The micro-tuned edition's c(z)/H(z); parameters those of micro_tuned.KrelParams.");
 
-    py::class_<sn_fit::Estimate>(m, "Estimate", "A fitted parameter.")
+    py::class_<dn_probes::Estimate>(m, "Estimate", "A fitted parameter.")
         .def_static("__new__",
                     [](const py::handle&, const py::args& args, const py::kwargs&) {
                         if (args.size() == 2 && py::isinstance<py::str>(args[0])) {
@@ -521,26 +521,26 @@ void bind_models(py::module_& m)
                         }
                         throw py::type_error("Estimate objects come from fit()");
                     })
-        .def(py::init([](const py::args&, const py::kwargs&) -> sn_fit::Estimate {
+        .def(py::init([](const py::args&, const py::kwargs&) -> dn_probes::Estimate {
             throw py::type_error("Estimate objects come from fit()");
         }))
         .def("__reduce__",
              [](const py::object& self) {
                  return py::make_tuple(py::type::of(self),
-                                       estimate_state(self.cast<const sn_fit::Estimate&>()));
+                                       estimate_state(self.cast<const dn_probes::Estimate&>()));
              })
-        .def_readonly("name", &sn_fit::Estimate::name)
-        .def_readonly("value", &sn_fit::Estimate::value)
-        .def_readonly("error", &sn_fit::Estimate::error, "From the curvature, (J^T J)^-1.")
-        .def_readonly("lower", &sn_fit::Estimate::lower,
+        .def_readonly("name", &dn_probes::Estimate::name)
+        .def_readonly("value", &dn_probes::Estimate::value)
+        .def_readonly("error", &dn_probes::Estimate::error, "From the curvature, (J^T J)^-1.")
+        .def_readonly("lower", &dn_probes::Estimate::lower,
                       "One free parameter: where chi^2 rises by 1 below; NaN otherwise.")
-        .def_readonly("upper", &sn_fit::Estimate::upper,
+        .def_readonly("upper", &dn_probes::Estimate::upper,
                       "One free parameter: where chi^2 rises by 1 above; NaN otherwise.")
         .def("__repr__", &estimate_repr);
 
-    py::class_<sn_fit::FitResult>(m, "FitResult",
-                                  "A fit with M marginalised: chi^2, AIC = chi2 + 2k and\n"
-                                  "BIC = chi2 + k ln n, k counting M.")
+    py::class_<dn_probes::FitResult>(m, "FitResult",
+                                     "A fit with M marginalised: chi^2, AIC = chi2 + 2k and\n"
+                                     "BIC = chi2 + k ln n, k counting M.")
         .def_static("__new__",
                     [](const py::handle&, const py::args& args, const py::kwargs&) {
                         if (args.size() == 2 && py::isinstance<py::str>(args[0])) {
@@ -548,12 +548,12 @@ void bind_models(py::module_& m)
                         }
                         throw py::type_error("FitResult objects come from fit()");
                     })
-        .def(py::init([](const py::args&, const py::kwargs&) -> sn_fit::FitResult {
+        .def(py::init([](const py::args&, const py::kwargs&) -> dn_probes::FitResult {
             throw py::type_error("FitResult objects come from fit()");
         }))
         .def("__reduce__",
              [](const py::object& self) {
-                 const auto& f = self.cast<const sn_fit::FitResult&>();
+                 const auto& f = self.cast<const dn_probes::FitResult&>();
                  py::list free;
                  for (const auto& e : f.free) {
                      free.append(estimate_state(e)[1]);
@@ -565,20 +565,20 @@ void bind_models(py::module_& m)
                          py::make_tuple(f.model, free, list_of(f.values), f.M, f.chi2, f.n, f.k,
                                         f.chi2_per_dof, f.aic, f.bic, f.evaluations)));
              })
-        .def_readonly("model", &sn_fit::FitResult::model)
-        .def_readonly("free", &sn_fit::FitResult::free)
+        .def_readonly("model", &dn_probes::FitResult::model)
+        .def_readonly("free", &dn_probes::FitResult::free)
         .def_property_readonly("values",
-                               [](const sn_fit::FitResult& f) { return to_array(f.values); })
-        .def_readonly("M", &sn_fit::FitResult::M,
+                               [](const dn_probes::FitResult& f) { return to_array(f.values); })
+        .def_readonly("M", &dn_probes::FitResult::M,
                       "Best absolute magnitude, mag, for the model's H0.")
-        .def_readonly("chi2", &sn_fit::FitResult::chi2)
-        .def_readonly("n", &sn_fit::FitResult::n)
-        .def_readonly("k", &sn_fit::FitResult::k)
-        .def_readonly("chi2_per_dof", &sn_fit::FitResult::chi2_per_dof)
-        .def_readonly("aic", &sn_fit::FitResult::aic)
-        .def_readonly("bic", &sn_fit::FitResult::bic)
-        .def_readonly("evaluations", &sn_fit::FitResult::evaluations)
-        .def("__repr__", [](const sn_fit::FitResult& f) {
+        .def_readonly("chi2", &dn_probes::FitResult::chi2)
+        .def_readonly("n", &dn_probes::FitResult::n)
+        .def_readonly("k", &dn_probes::FitResult::k)
+        .def_readonly("chi2_per_dof", &dn_probes::FitResult::chi2_per_dof)
+        .def_readonly("aic", &dn_probes::FitResult::aic)
+        .def_readonly("bic", &dn_probes::FitResult::bic)
+        .def_readonly("evaluations", &dn_probes::FitResult::evaluations)
+        .def("__repr__", [](const dn_probes::FitResult& f) {
             std::string free;
             for (const auto& e : f.free) {
                 free += (free.empty() ? "" : ", ") + estimate_repr(e);
@@ -601,7 +601,7 @@ std::uint64_t bits_of(double x)
 }
 
 // flat_lcdm_distance_modulus over broadcast arrays: every z checked first,
-// then one pass (sn_fit::distance_moduli) for the redshifts of each
+// then one pass (dn_probes::distance_moduli) for the redshifts of each
 // distinct (Om, H0), which is one pass when Om and H0 are numbers.
 py::object flat_lcdm_moduli(const py::object& z, const py::object& Om, const py::object& H0)
 {
@@ -619,13 +619,13 @@ py::object flat_lcdm_moduli(const py::object& z, const py::object& Om, const py:
     {
         py::gil_scoped_release unlocked;
         for (std::size_t i = 0; i < count; ++i) {
-            sn_fit::check_redshift(zs[i], "flat_lcdm_distance_modulus: ");
+            dn_probes::check_redshift(zs[i], "flat_lcdm_distance_modulus: ");
         }
         std::map<std::pair<std::uint64_t, std::uint64_t>, std::vector<std::size_t>> groups;
         for (std::size_t i = 0; i < count; ++i) {
             groups[{bits_of(oms[i]), bits_of(h0s[i])}].push_back(i);
         }
-        const std::unique_ptr<Model> lcdm = sn_fit::flat_lcdm();
+        const std::unique_ptr<Model> lcdm = dn_probes::flat_lcdm();
         std::vector<double> group_z;
         for (const auto& group : groups) {
             const std::vector<std::size_t>& rows = group.second;
@@ -634,7 +634,7 @@ py::object flat_lcdm_moduli(const py::object& z, const py::object& Om, const py:
                 group_z.push_back(zs[i]);
             }
             const std::vector<double> mu =
-                sn_fit::distance_moduli(*lcdm, {oms[rows[0]], h0s[rows[0]]}, group_z);
+                dn_probes::distance_moduli(*lcdm, {oms[rows[0]], h0s[rows[0]]}, group_z);
             for (std::size_t k = 0; k < rows.size(); ++k) {
                 out[rows[k]] = mu[k];
             }
@@ -655,14 +655,14 @@ void bind_fits(py::module_& m)
             if (!names.is_none()) {
                 const Batch batch = batch_of(*model, params, names, threads);
                 return run_batch(batch, [&](const std::vector<double>& values) {
-                    return sn_fit::chi2(*model, values, data).chi2;
+                    return dn_probes::chi2(*model, values, data).chi2;
                 });
             }
             const std::vector<double> values = values_of(*model, params);
             double chi2 = 0.0;
             {
                 py::gil_scoped_release unlocked;
-                chi2 = sn_fit::chi2(*model, values, data).chi2;
+                chi2 = dn_probes::chi2(*model, values, data).chi2;
             }
             return py::float_(chi2);
         },
@@ -683,7 +683,7 @@ void bind_fits(py::module_& m)
         [](const ModelPtr& model, const py::object& params, const Dataset& data) {
             const std::vector<double> values = values_of(*model, params);
             py::gil_scoped_release unlocked;
-            return sn_fit::chi2(*model, values, data).M;
+            return dn_probes::chi2(*model, values, data).M;
         },
         py::arg("model"), py::arg("params"), py::arg("dataset"),
         "The absolute magnitude M = B / E (mag) that minimises chi^2 at these parameters.");
@@ -695,7 +695,7 @@ void bind_fits(py::module_& m)
                 free.is_none() ? model->default_free() : names_of(free);
             const std::vector<double> values = values_of(*model, start);
             py::gil_scoped_release unlocked;
-            return sn_fit::fit(*model, names, data, values);
+            return dn_probes::fit(*model, names, data, values);
         },
         py::arg("model"), py::arg("dataset"), py::arg("free") = py::none(),
         py::arg("start") = py::none(),
@@ -711,7 +711,7 @@ void bind_fits(py::module_& m)
             std::vector<double> mu;
             {
                 py::gil_scoped_release unlocked;
-                mu = sn_fit::distance_moduli(*model, values, zs);
+                mu = dn_probes::distance_moduli(*model, values, zs);
             }
             return to_array(mu);
         },
@@ -741,14 +741,14 @@ void bind_sn(py::module_& m)
     // "columns: ..." where the command line says "--free" and "--columns".
     static py::handle input_error_type;
     input_error_type =
-        py::register_exception<sn_fit::InputError>(m, "InputError", PyExc_ValueError);
+        py::register_exception<dn_probes::InputError>(m, "InputError", PyExc_ValueError);
     py::register_exception_translator([](std::exception_ptr thrown) {
         try {
             if (thrown)
                 std::rethrow_exception(thrown);
-        } catch (const sn_fit::InputError& error) {
+        } catch (const dn_probes::InputError& error) {
             PyErr_SetString(input_error_type.ptr(),
-                            error.message(sn_fit::InputError::python_words).c_str());
+                            error.message(dn_probes::InputError::python_words).c_str());
         }
     });
     bind_data(m);
@@ -756,7 +756,7 @@ void bind_sn(py::module_& m)
     bind_fits(m);
 }
 
-std::vector<double> parameter_values(const sn_fit::Model& model, const py::object& params)
+std::vector<double> parameter_values(const dn_probes::Model& model, const py::object& params)
 {
     return values_of(model, params);
 }

@@ -1,9 +1,9 @@
 // The probes beside the supernovae: their closed-form nuisance profiles, the
 // slope of G, the readers' refusals and the pulls of a joint fit.
-#include "sn_fit/comparison.hpp"
-#include "sn_fit/fit.hpp"
-#include "sn_fit/likelihood.hpp"
-#include "sn_fit/probes.hpp"
+#include "dn_probes/comparison.hpp"
+#include "dn_probes/fit.hpp"
+#include "dn_probes/likelihood.hpp"
+#include "dn_probes/probes.hpp"
 
 #include "dn_model.hpp"
 
@@ -49,14 +49,14 @@ Eigen::VectorXd vector_of(const std::vector<double>& v)
 
 TEST(ScaleProfile, BaoAndChronometersEqualTheNumericalMinimum)
 {
-    const sn_fit::BaoProbe bao(sn_fit::shipped_bao());
-    const sn_fit::ChronometerProbe cc(sn_fit::shipped_chronometers());
-    const std::unique_ptr<sn_fit::Model> models[] = {sn_fit::flat_lcdm(), sn_fit::first_edition(),
-                                                     sn_fit::micro_tuned()};
+    const dn_probes::BaoProbe bao(dn_probes::shipped_bao());
+    const dn_probes::ChronometerProbe cc(dn_probes::shipped_chronometers());
+    const std::unique_ptr<dn_probes::Model> models[] = {
+        dn_probes::flat_lcdm(), dn_probes::first_edition(), dn_probes::micro_tuned()};
     for (const auto& model : models) {
         const std::vector<double> values = model->stored_values();
         // BAO: data = (1/r_d) D.
-        const sn_fit::ProbeChi2 closed = bao.evaluate(*model, values, nullptr);
+        const dn_probes::ProbeChi2 closed = bao.evaluate(*model, values, nullptr);
         const auto [scale, chi2] =
             numerical_minimum(vector_of(bao.data().value), vector_of(bao.distances(*model, values)),
                               bao.data().covariance, 1e-3, 1e-1);
@@ -64,13 +64,13 @@ TEST(ScaleProfile, BaoAndChronometersEqualTheNumericalMinimum)
         EXPECT_NEAR(closed.nuisance, 1.0 / scale, 1e-6 * closed.nuisance) << model->name();
 
         // Chronometers: H = a H_model, H0 = a H_model(0).
-        const sn_fit::ChronometerData& data = cc.data();
+        const dn_probes::ChronometerData& data = cc.data();
         std::vector<double> H;
         model->hubble_rate(values, data.z, H);
         Eigen::VectorXd sigma2 = vector_of(data.sigma).array().square();
         const auto [a, chi2_cc] = numerical_minimum(
             vector_of(data.H), vector_of(H), Eigen::MatrixXd(sigma2.asDiagonal()), 0.1, 10.0);
-        const sn_fit::ProbeChi2 closed_cc = cc.evaluate(*model, values, nullptr);
+        const dn_probes::ProbeChi2 closed_cc = cc.evaluate(*model, values, nullptr);
         std::vector<double> H0;
         model->hubble_rate(values, {0.0}, H0);
         EXPECT_NEAR(closed_cc.chi2, chi2_cc, 1e-9 * chi2_cc) << model->name();
@@ -94,24 +94,24 @@ TEST(GdotOverG, SlopeOfGMatchesAFiniteDifference)
         const double d_micro = (std::log(dn_model::micro_tuned::G_z(h, micro)) -
                                 std::log(dn_model::micro_tuned::G_z(-h, micro))) /
                                (2.0 * h);
-        const std::unique_ptr<sn_fit::Model> models[] = {sn_fit::first_edition(),
-                                                         sn_fit::micro_tuned()};
+        const std::unique_ptr<dn_probes::Model> models[] = {dn_probes::first_edition(),
+                                                            dn_probes::micro_tuned()};
         for (const auto& model : models) {
             std::vector<double> values = model->stored_values();
-            values[sn_fit::parameter_index(*model, "alpha")] = alpha;
-            values[sn_fit::parameter_index(*model, "beta")] = beta;
+            values[dn_probes::parameter_index(*model, "alpha")] = alpha;
+            values[dn_probes::parameter_index(*model, "beta")] = beta;
             const double analytic = model->log_G_slope(values);
             EXPECT_NEAR(analytic, model->name() == "first edition" ? d_first : d_micro, 1e-8);
             std::vector<double> H0;
             model->hubble_rate(values, {0.0}, H0);
-            EXPECT_DOUBLE_EQ(sn_fit::GdotProbe::prediction(*model, values),
-                             -sn_fit::per_year(H0[0]) * analytic);
+            EXPECT_DOUBLE_EQ(dn_probes::GdotProbe::prediction(*model, values),
+                             -dn_probes::per_year(H0[0]) * analytic);
         }
     }
-    const std::unique_ptr<sn_fit::Model> lcdm = sn_fit::flat_lcdm();
-    EXPECT_EQ(sn_fit::GdotProbe::prediction(*lcdm, {0.3, 70.0}), 0.0);
+    const std::unique_ptr<dn_probes::Model> lcdm = dn_probes::flat_lcdm();
+    EXPECT_EQ(dn_probes::GdotProbe::prediction(*lcdm, {0.3, 70.0}), 0.0);
     // H0 = 70 km/s/Mpc is 7.16e-11 per year.
-    EXPECT_NEAR(sn_fit::per_year(70.0), 7.1586e-11, 1e-14);
+    EXPECT_NEAR(dn_probes::per_year(70.0), 7.1586e-11, 1e-14);
 }
 
 std::string written(const std::string& name, const std::string& text)
@@ -145,9 +145,9 @@ TEST(ProbeFiles, BadFilesAreRefusedWithTheirReason)
     };
     for (const Case& c : bao_cases) {
         try {
-            sn_fit::read_bao(written("means.txt", c.means), written("cov.txt", c.cov));
+            dn_probes::read_bao(written("means.txt", c.means), written("cov.txt", c.cov));
             ADD_FAILURE() << c.what << ": accepted";
-        } catch (const sn_fit::InputError& e) {
+        } catch (const dn_probes::InputError& e) {
             EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos)
                 << c.what << ": " << e.what();
         }
@@ -161,9 +161,9 @@ TEST(ProbeFiles, BadFilesAreRefusedWithTheirReason)
     };
     for (const auto& [text, reason] : cc_cases) {
         try {
-            sn_fit::read_chronometers(written("cc.txt", text));
+            dn_probes::read_chronometers(written("cc.txt", text));
             ADD_FAILURE() << text << ": accepted";
-        } catch (const sn_fit::InputError& e) {
+        } catch (const dn_probes::InputError& e) {
             EXPECT_NE(std::string(e.what()).find(reason), std::string::npos) << e.what();
         }
     }
@@ -175,9 +175,9 @@ TEST(ProbeFiles, BadFilesAreRefusedWithTheirReason)
     };
     for (const auto& [text, reason] : gdot_cases) {
         try {
-            sn_fit::read_gdot(written("gdot.txt", text));
+            dn_probes::read_gdot(written("gdot.txt", text));
             ADD_FAILURE() << text << ": accepted";
-        } catch (const sn_fit::InputError& e) {
+        } catch (const dn_probes::InputError& e) {
             EXPECT_NE(std::string(e.what()).find(reason), std::string::npos) << e.what();
         }
     }
@@ -197,28 +197,28 @@ TEST(ProbeFiles, BadFilesAreRefusedWithTheirReason)
     };
     for (const auto& [text, reason] : limit_cases) {
         try {
-            sn_fit::read_chronometers(written("cc.txt", text));
+            dn_probes::read_chronometers(written("cc.txt", text));
             ADD_FAILURE() << reason << ": accepted";
-        } catch (const sn_fit::InputError& e) {
+        } catch (const dn_probes::InputError& e) {
             EXPECT_NE(std::string(e.what()).find(reason), std::string::npos) << e.what();
         }
     }
     // A byte-order mark and CRLF line ends are read as plain text.
-    const sn_fit::ChronometerData bom =
-        sn_fit::read_chronometers(written("cc.txt", "\xEF\xBB\xBF# z H sigma\r\n0.1 69 19.6\r\n"));
+    const dn_probes::ChronometerData bom = dn_probes::read_chronometers(
+        written("cc.txt", "\xEF\xBB\xBF# z H sigma\r\n0.1 69 19.6\r\n"));
     EXPECT_EQ(bom.H, std::vector<double>{69.0});
     // Each refusal is one line, the quoted text printable (a fuzz finding: a
     // SIGMA of "\n.4e-611" was quoted with its line end).
     for (const char* text :
          {"1e-13", "1e-13,0", "1e-13,x", "1e-13,1e-14,3", "2,1e-14", "3e4,\n.4e-611"}) {
         try {
-            sn_fit::parse_gdot(text);
+            dn_probes::parse_gdot(text);
             ADD_FAILURE() << "accepted " << text;
-        } catch (const sn_fit::InputError& error) {
+        } catch (const dn_probes::InputError& error) {
             EXPECT_EQ(std::string(error.what()).find('\n'), std::string::npos) << error.what();
         }
     }
-    EXPECT_EQ(sn_fit::parse_gdot("7.1e-14,7.6e-14").sigma, 7.6e-14);
+    EXPECT_EQ(dn_probes::parse_gdot("7.1e-14,7.6e-14").sigma, 7.6e-14);
 }
 
 // Synthetic BAO and chronometer sets drawn from flat LCDM with the shipped
@@ -226,11 +226,11 @@ TEST(ProbeFiles, BadFilesAreRefusedWithTheirReason)
 // as its error says.  pull = (fit - truth) / error.
 TEST(Pulls, FlatLcdmOmFromBaoAndChronometers)
 {
-    const sn_fit::BaoData bao = sn_fit::shipped_bao();
-    const sn_fit::ChronometerData cc = sn_fit::shipped_chronometers();
-    const std::unique_ptr<sn_fit::Model> lcdm = sn_fit::flat_lcdm();
+    const dn_probes::BaoData bao = dn_probes::shipped_bao();
+    const dn_probes::ChronometerData cc = dn_probes::shipped_chronometers();
+    const std::unique_ptr<dn_probes::Model> lcdm = dn_probes::flat_lcdm();
     const std::vector<double> truth = {0.3, 70.0};
-    const std::vector<double> D = sn_fit::BaoProbe(bao).distances(*lcdm, truth);
+    const std::vector<double> D = dn_probes::BaoProbe(bao).distances(*lcdm, truth);
     std::vector<double> H;
     lcdm->hubble_rate(truth, cc.z, H);
     const Eigen::MatrixXd L = bao.covariance.llt().matrixL();
@@ -240,19 +240,19 @@ TEST(Pulls, FlatLcdmOmFromBaoAndChronometers)
     const int sets = 300;
     std::vector<double> pulls;
     for (int s = 0; s < sets; ++s) {
-        sn_fit::BaoData b = bao;
+        dn_probes::BaoData b = bao;
         Eigen::VectorXd noise(static_cast<Eigen::Index>(D.size()));
         for (Eigen::Index i = 0; i < noise.size(); ++i)
             noise[i] = normal(generator);
         const Eigen::VectorXd drawn = L * noise;
         for (std::size_t i = 0; i < D.size(); ++i)
             b.value[i] = D[i] * inverse_r_d + drawn[static_cast<Eigen::Index>(i)];
-        sn_fit::ChronometerData c = cc;
+        dn_probes::ChronometerData c = cc;
         for (std::size_t i = 0; i < H.size(); ++i)
             c.H[i] = H[i] * 0.97 + c.sigma[i] * normal(generator);
-        const sn_fit::Likelihood likelihood(
-            {std::make_shared<sn_fit::BaoProbe>(b), std::make_shared<sn_fit::ChronometerProbe>(c)});
-        const sn_fit::FitResult result = sn_fit::fit(*lcdm, {"Om"}, likelihood, truth);
+        const dn_probes::Likelihood likelihood({std::make_shared<dn_probes::BaoProbe>(b),
+                                                std::make_shared<dn_probes::ChronometerProbe>(c)});
+        const dn_probes::FitResult result = dn_probes::fit(*lcdm, {"Om"}, likelihood, truth);
         pulls.push_back((result.free[0].value - truth[0]) / result.free[0].error);
     }
     double sum = 0.0;
@@ -273,13 +273,13 @@ TEST(Pulls, FlatLcdmOmFromBaoAndChronometers)
 // not constrain, and the joint fit turns G's variation off.
 TEST(Confrontation, EveryShippedProbe)
 {
-    const sn_fit::Likelihood likelihood(
-        {std::make_shared<sn_fit::SupernovaProbe>(
-             std::make_shared<const sn_fit::Dataset>(sn_fit::shipped_binned_dataset())),
-         std::make_shared<sn_fit::BaoProbe>(sn_fit::shipped_bao()),
-         std::make_shared<sn_fit::ChronometerProbe>(sn_fit::shipped_chronometers()),
-         std::make_shared<sn_fit::GdotProbe>(sn_fit::shipped_gdot())});
-    const sn_fit::Confrontation result = sn_fit::confront(likelihood);
+    const dn_probes::Likelihood likelihood(
+        {std::make_shared<dn_probes::SupernovaProbe>(
+             std::make_shared<const dn_probes::Dataset>(dn_probes::shipped_binned_dataset())),
+         std::make_shared<dn_probes::BaoProbe>(dn_probes::shipped_bao()),
+         std::make_shared<dn_probes::ChronometerProbe>(dn_probes::shipped_chronometers()),
+         std::make_shared<dn_probes::GdotProbe>(dn_probes::shipped_gdot())});
+    const dn_probes::Confrontation result = dn_probes::confront(likelihood);
     ASSERT_EQ(result.single.size(), 4u);
     ASSERT_EQ(result.joint.size(), 5u);
     // Chronometers: H(z) has no gamma.
@@ -292,7 +292,7 @@ TEST(Confrontation, EveryShippedProbe)
     EXPECT_NEAR(result.single[1][0].fit.free[0].error, 0.0086, 5e-4);
     // The joint refits drive alpha + beta to about 0.
     for (const std::size_t row : {2u, 4u}) {
-        const sn_fit::ComparedModel& refit = result.joint[row];
+        const dn_probes::ComparedModel& refit = result.joint[row];
         EXPECT_LT(std::fabs(refit.model->log_G_slope(refit.fit.values)), 0.01) << refit.label;
         EXPECT_EQ(refit.fit.k, 5u);
         EXPECT_EQ(refit.fit.n, 84u);
@@ -315,11 +315,11 @@ double ulps(double x, double y)
 // (the joint grid), and the BAO and chronometer redshifts themselves.
 std::vector<double> data_nodes()
 {
-    const sn_fit::Dataset bins = sn_fit::shipped_binned_dataset();
-    const sn_fit::Table full =
-        sn_fit::read_table(sn_fit::shipped_data_directory() + "/lcparam_full_long.txt");
-    const sn_fit::BaoData bao = sn_fit::shipped_bao();
-    const sn_fit::ChronometerData cc = sn_fit::shipped_chronometers();
+    const dn_probes::Dataset bins = dn_probes::shipped_binned_dataset();
+    const dn_probes::Table full =
+        dn_probes::read_table(dn_probes::shipped_data_directory() + "/lcparam_full_long.txt");
+    const dn_probes::BaoData bao = dn_probes::shipped_bao();
+    const dn_probes::ChronometerData cc = dn_probes::shipped_chronometers();
     std::vector<double> joint = bins.table().z;
     joint.insert(joint.end(), bao.z.begin(), bao.z.end());
     std::vector<double> nodes = bao.z;
@@ -327,7 +327,7 @@ std::vector<double> data_nodes()
     nodes.push_back(0.0);
     for (const std::vector<double>* z :
          std::vector<const std::vector<double>*>{&bins.table().z, &full.z, &bao.z, &joint}) {
-        const std::vector<double> grid = sn_fit::detail::quadrature_grid(*z).nodes;
+        const std::vector<double> grid = dn_probes::detail::quadrature_grid(*z).nodes;
         nodes.insert(nodes.end(), grid.begin(), grid.end());
     }
     return nodes;
@@ -336,7 +336,7 @@ std::vector<double> data_nodes()
 // The largest distances of the model's c/H and H from the literal
 // c_z / H_z and H_z at these values.
 template <typename Params>
-std::pair<double, double> largest_ulps(const sn_fit::Model& model,
+std::pair<double, double> largest_ulps(const dn_probes::Model& model,
                                        const std::vector<double>& values, const Params& p,
                                        double (*c_z)(double, Params), double (*H_z)(double, Params),
                                        const std::vector<double>& nodes)
@@ -355,12 +355,12 @@ std::pair<double, double> largest_ulps(const sn_fit::Model& model,
 }
 
 template <typename Params>
-void check_edition_ulps(const sn_fit::Model& model, double (*c_z)(double, Params),
+void check_edition_ulps(const dn_probes::Model& model, double (*c_z)(double, Params),
                         double (*H_z)(double, Params), const std::vector<double>& nodes)
 {
     const std::vector<double> stored = model.stored_values();
-    const std::size_t beta = sn_fit::parameter_index(model, "beta");
-    const std::size_t gamma = sn_fit::parameter_index(model, "gamma");
+    const std::size_t beta = dn_probes::parameter_index(model, "beta");
+    const std::size_t gamma = dn_probes::parameter_index(model, "gamma");
     // The record as the model builds it: its fields in the model's order.
     const auto record = [&](const std::vector<double>& values) {
         Params p{};
@@ -401,11 +401,11 @@ void check_edition_ulps(const sn_fit::Model& model, double (*c_z)(double, Params
 TEST(ModelsThroughRates, StayWithinTheStatedUlpsOfTheLiteralFunctions)
 {
     const std::vector<double> nodes = data_nodes();
-    check_edition_ulps<dn_model::first_edition::KrelParams>(*sn_fit::first_edition(),
+    check_edition_ulps<dn_model::first_edition::KrelParams>(*dn_probes::first_edition(),
                                                             &dn_model::first_edition::c_z,
                                                             &dn_model::first_edition::H_z, nodes);
     check_edition_ulps<dn_model::micro_tuned::KrelParams>(
-        *sn_fit::micro_tuned(), &dn_model::micro_tuned::c_z, &dn_model::micro_tuned::H_z, nodes);
+        *dn_probes::micro_tuned(), &dn_model::micro_tuned::c_z, &dn_model::micro_tuned::H_z, nodes);
 }
 
 // One pass for every probe of a Likelihood: a probe alone gives the bits of
@@ -414,44 +414,45 @@ TEST(ModelsThroughRates, StayWithinTheStatedUlpsOfTheLiteralFunctions)
 // panels are the same whatever the redshifts.
 TEST(SharedPass, ProbesAloneAndTogether)
 {
-    const auto dataset = std::make_shared<const sn_fit::Dataset>(sn_fit::shipped_binned_dataset());
-    const std::vector<std::shared_ptr<const sn_fit::Probe>> probes{
-        std::make_shared<sn_fit::SupernovaProbe>(dataset),
-        std::make_shared<sn_fit::BaoProbe>(sn_fit::shipped_bao()),
-        std::make_shared<sn_fit::ChronometerProbe>(sn_fit::shipped_chronometers()),
-        std::make_shared<sn_fit::GdotProbe>(sn_fit::shipped_gdot())};
-    const sn_fit::Likelihood joint(probes);
+    const auto dataset =
+        std::make_shared<const dn_probes::Dataset>(dn_probes::shipped_binned_dataset());
+    const std::vector<std::shared_ptr<const dn_probes::Probe>> probes{
+        std::make_shared<dn_probes::SupernovaProbe>(dataset),
+        std::make_shared<dn_probes::BaoProbe>(dn_probes::shipped_bao()),
+        std::make_shared<dn_probes::ChronometerProbe>(dn_probes::shipped_chronometers()),
+        std::make_shared<dn_probes::GdotProbe>(dn_probes::shipped_gdot())};
+    const dn_probes::Likelihood joint(probes);
     std::size_t nodes_alone = 0;
     for (const auto& probe : probes)
-        nodes_alone += sn_fit::Likelihood({probe}).ratio_nodes();
+        nodes_alone += dn_probes::Likelihood({probe}).ratio_nodes();
     std::printf("c/H evaluations per chi^2: %zu together, %zu for the probes one by one\n",
                 joint.ratio_nodes(), nodes_alone);
     EXPECT_LT(joint.ratio_nodes(), nodes_alone);
-    EXPECT_EQ(joint.rate_nodes(), sn_fit::shipped_chronometers().z.size() + 1);
+    EXPECT_EQ(joint.rate_nodes(), dn_probes::shipped_chronometers().z.size() + 1);
 
     std::mt19937_64 random(25);
     std::uniform_real_distribution<double> exponent(-1.0, 1.0);
-    const std::unique_ptr<sn_fit::Model> models[] = {sn_fit::flat_lcdm(), sn_fit::first_edition(),
-                                                     sn_fit::micro_tuned()};
+    const std::unique_ptr<dn_probes::Model> models[] = {
+        dn_probes::flat_lcdm(), dn_probes::first_edition(), dn_probes::micro_tuned()};
     for (const auto& model : models) {
         for (int draw = 0; draw < 5; ++draw) {
             std::vector<double> values = model->stored_values();
             if (draw > 0 && model->parameter_names().size() > 2) {
-                values[sn_fit::parameter_index(*model, "beta")] = exponent(random);
-                values[sn_fit::parameter_index(*model, "gamma")] = exponent(random);
+                values[dn_probes::parameter_index(*model, "beta")] = exponent(random);
+                values[dn_probes::parameter_index(*model, "gamma")] = exponent(random);
             } else if (draw > 0) {
                 values[0] = 0.3 + 0.1 * exponent(random);
             }
-            const std::vector<sn_fit::ProbeChi2> together = joint.evaluate(*model, values);
+            const std::vector<dn_probes::ProbeChi2> together = joint.evaluate(*model, values);
             for (std::size_t p = 0; p < probes.size(); ++p) {
-                const sn_fit::ProbeChi2 alone = probes[p]->evaluate(*model, values);
-                const sn_fit::ProbeChi2 own =
-                    sn_fit::Likelihood({probes[p]}).evaluate(*model, values)[0];
+                const dn_probes::ProbeChi2 alone = probes[p]->evaluate(*model, values);
+                const dn_probes::ProbeChi2 own =
+                    dn_probes::Likelihood({probes[p]}).evaluate(*model, values)[0];
                 EXPECT_EQ(alone.chi2, own.chi2);
                 EXPECT_EQ(together[p].chi2, alone.chi2) << probes[p]->key() << " " << model->name();
             }
             EXPECT_EQ(probes[0]->evaluate(*model, values).chi2,
-                      sn_fit::chi2(*model, values, *dataset).chi2);
+                      dn_probes::chi2(*model, values, *dataset).chi2);
         }
     }
 }
@@ -463,7 +464,7 @@ TEST(Batches, BlocksOnThreadsCoverEveryRowOnce)
     for (std::size_t count : {0, 1, 2, 3, 7, 16, 33}) {
         for (unsigned threads : {1u, 2u, 3u, 8u}) {
             std::vector<int> seen(count, 0);
-            sn_fit::run_in_blocks(count, threads, [&](std::size_t begin, std::size_t end) {
+            dn_probes::run_in_blocks(count, threads, [&](std::size_t begin, std::size_t end) {
                 for (std::size_t i = begin; i < end; ++i)
                     ++seen[i];
             });
@@ -471,26 +472,26 @@ TEST(Batches, BlocksOnThreadsCoverEveryRowOnce)
                 << count << " rows, " << threads << " threads";
         }
     }
-    EXPECT_THROW(sn_fit::run_in_blocks(10, 2,
-                                       [](std::size_t begin, std::size_t) {
-                                           if (begin > 0)
-                                               throw std::runtime_error("second block");
-                                       }),
+    EXPECT_THROW(dn_probes::run_in_blocks(10, 2,
+                                          [](std::size_t begin, std::size_t) {
+                                              if (begin > 0)
+                                                  throw std::runtime_error("second block");
+                                          }),
                  std::runtime_error);
 
-    const sn_fit::Likelihood likelihood(
-        {std::make_shared<sn_fit::SupernovaProbe>(
-             std::make_shared<const sn_fit::Dataset>(sn_fit::shipped_binned_dataset())),
-         std::make_shared<sn_fit::BaoProbe>(sn_fit::shipped_bao())});
-    const auto model = sn_fit::first_edition();
+    const dn_probes::Likelihood likelihood(
+        {std::make_shared<dn_probes::SupernovaProbe>(
+             std::make_shared<const dn_probes::Dataset>(dn_probes::shipped_binned_dataset())),
+         std::make_shared<dn_probes::BaoProbe>(dn_probes::shipped_bao())});
+    const auto model = dn_probes::first_edition();
     std::vector<std::vector<double>> points(24, model->stored_values());
     for (std::size_t i = 0; i < points.size(); ++i)
-        points[i][sn_fit::parameter_index(*model, "beta")] = -1.0 + 0.1 * static_cast<double>(i);
+        points[i][dn_probes::parameter_index(*model, "beta")] = -1.0 + 0.1 * static_cast<double>(i);
     std::vector<double> serial(points.size());
     std::vector<double> threaded(points.size());
     for (std::size_t i = 0; i < points.size(); ++i)
         serial[i] = likelihood.chi2(*model, points[i]);
-    sn_fit::run_in_blocks(points.size(), 2, [&](std::size_t begin, std::size_t end) {
+    dn_probes::run_in_blocks(points.size(), 2, [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i)
             threaded[i] = likelihood.chi2(*model, points[i]);
     });

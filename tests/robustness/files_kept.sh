@@ -258,13 +258,13 @@ output_names_input)
     status=$?
   }
   run_fit d.txt --json d.txt
-  check_stderr "$work/stderr" "hubble_fit: --json 'd\\.txt' is the table 'd\\.txt'; an output never replaces an input"
+  check_stderr "$work/stderr" "hubble_fit: --json 'd\\.txt' is the supernova table 'd\\.txt'; an output never replaces an input"
   run_fit d.txt c.txt --plot c.txt
-  check_stderr "$work/stderr" "hubble_fit: --plot 'c\\.txt' is the covariance 'c\\.txt'; an output never replaces an input"
+  check_stderr "$work/stderr" "hubble_fit: --plot 'c\\.txt' is the supernova covariance 'c\\.txt'; an output never replaces an input"
   run_fit --probes cc --cc cc.txt --json ./cc.txt
   check_stderr "$work/stderr" "hubble_fit: --json '\\./cc\\.txt' is the --cc file 'cc\\.txt'; an output never replaces an input"
   run_fit link.txt --json d.txt
-  check_stderr "$work/stderr" "hubble_fit: --json 'd\\.txt' is the table 'link\\.txt'; an output never replaces an input"
+  check_stderr "$work/stderr" "hubble_fit: --json 'd\\.txt' is the supernova table 'link\\.txt'; an output never replaces an input"
   check_status "$status" 1
   for f in d.txt c.txt cc.txt; do
     cmp -s "$work/.old_$f" "$work/$f" || fail "$f was replaced"
