@@ -68,7 +68,10 @@ scanner::WorkFile read_checked(const std::string& bytes)
     return file;
 }
 
-std::string prp_line(std::int64_t p, int bits) { return "PRP=1,2," + std::to_string(p) + ",-1," + std::to_string(bits) + ",0"; }
+std::string prp_line(std::int64_t p, int bits)
+{
+    return "PRP=1,2," + std::to_string(p) + ",-1," + std::to_string(bits) + ",0";
+}
 
 }  // namespace
 
