@@ -160,10 +160,12 @@ inline constexpr dn::cli::Option scanner_option_table[] = {
      "add each survivor's assignment to the end of the work\n"
      "file FILE (implies --triage), unless FILE already lists\n"
      "p; FILE is never truncated, left as it was when there is\n"
-     "nothing to add, and refused (before the scan) when it is\n"
-     "the candidate file, not a regular file, or holds a line\n"
-     "that is neither blank, a comment, a [section] nor\n"
-     "KEY=VALUE",
+     "nothing to add, and changed under a lock, read again just\n"
+     "before it is replaced so that lines others added meanwhile\n"
+     "stay; refused (before the scan) when it is the candidate\n"
+     "file or the anchor, not a regular file, read-only,\n"
+     "hard-linked, on a full disk, or holds a line that is\n"
+     "neither blank, a comment, a [section] nor KEY=VALUE",
      help::section},
     {survivors_switch, dn::cli::Value::any, 1, dn::cli::Repeat::many, false, store::survivors,
      "--survivors N",
