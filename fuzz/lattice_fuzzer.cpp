@@ -129,10 +129,10 @@ void check_sweep(double anchor_omega, double window, std::int32_t steps)
     const scanner::LatticePoint anchor_point = scanner::lattice_point(anchor_omega);
     const scanner::DnPlugin no_plugin;
     const scanner::CandidateList quick =
-        scanner::scan_window(anchor, anchor_point, window, steps, no_plugin, out, &fixed_clock,
+        scanner::scan_window(anchor, anchor_point, window, steps, no_plugin, out, &fixed_clock, 1,
                              scanner::SweepMode::index_first);
     const scanner::CandidateList full =
-        scanner::scan_window(anchor, anchor_point, window, steps, no_plugin, out, &fixed_clock,
+        scanner::scan_window(anchor, anchor_point, window, steps, no_plugin, out, &fixed_clock, 1,
                              scanner::SweepMode::full_points);
     FUZZ_CHECK(quick.count >= 1 && quick.count <= scanner::candidate_capacity, "count %d",
                quick.count);
