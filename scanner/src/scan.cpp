@@ -67,10 +67,11 @@ Candidate anchor_record(const SweepInputs& in)
         in.anchor.p};
 }
 
-// Whether the sweep examines point omega: above 0 and on the anchor's D index.
+// Whether the sweep examines point omega: not at or below 0 (NaN is not)
+// and on the anchor's D index.
 bool on_anchor_index(double omega, const SweepInputs& in)
 {
-    return omega > 0.0 && lattice_d_index(std::floor(omega)) == in.anchor_point.d_index;
+    return !(omega <= 0.0) && lattice_d_index(std::floor(omega)) == in.anchor_point.d_index;
 }
 
 // An examined point beyond 64-bit exponents: counted, not ranked.
@@ -273,24 +274,20 @@ struct ChunkRecords {
     std::int64_t beyond_64_bits = 0;
 };
 
-// `near` is the floor of the records near the anchor, which the chunk may
-// hold too: the chunk's own floor counts its records alone, and the greater
-// of the two bounds is the one used.
-void sweep_chunk(const SweepInputs& in, const Chunk& chunk, bool test_each, const ScoreFloor& near,
+// `seed_floor` is the floor of the records near the anchor, which the chunk may
+// hold too (ChunkFilter).
+void sweep_chunk(const SweepInputs& in, const Chunk& chunk, bool test_each, double seed_floor,
                  ChunkRecords& records)
 {
-    ScoreFloor own;
-    int offered = 0;
+    ChunkFilter filter(seed_floor);
     for_each_point(in, chunk, test_each, [&](std::int32_t, double omega) {
         if (beyond_64_bits(omega)) {
             ++records.beyond_64_bits;
             return;
         }
         const Scored scored = score_of(omega, in);
-        if (keeps_record(offered, scored.score, std::max(near.floor(), own.floor())))
+        if (filter.keeps(scored.score))
             records.kept.push_back({omega, scored.score, scored.dn, exponent_from_omega(omega)});
-        ++offered;
-        own.add(scored.score);
     });
 }
 
@@ -329,11 +326,11 @@ void sweep_in_chunks(const SweepInputs& in, unsigned threads, dn::CheckedWriter*
     threads = threads_for(in.plugin, threads);
     const IndexPlan plan = plan_index_ranges(in.anchor.omega, in.w, in.n, in.anchor_point.d_index);
     const std::vector<Chunk> chunks = make_chunks(plan, in.n, chunk_points_for(plan, threads));
-    const ScoreFloor floor = floor_near_anchor(in, list.slots[0].score);
+    const double seed_floor = floor_near_anchor(in, list.slots[0].score).floor();
     std::vector<ChunkRecords> records(chunks.size());
     Progress progress(out, clock, t0, in.n, chunks.size());
     run_chunks(chunks.size(), threads, [&](std::size_t k, unsigned) {
-        sweep_chunk(in, chunks[k], !plan.arithmetic, floor, records[k]);
+        sweep_chunk(in, chunks[k], !plan.arithmetic, seed_floor, records[k]);
         progress.finished(k, chunks);
     });
     progress.finish();

@@ -25,6 +25,7 @@
 // offer is dropped anyway.)
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <limits>
@@ -70,15 +71,29 @@ private:
     int count_ = 0;
 };
 
-// Offers within the first `always_kept` of a chunk are kept whatever their
-// score: the list's first 14 offers decide where NaN records stand.
-inline constexpr int always_kept = 14;
+// Which records of one chunk of the sweep can change the list: its first 14
+// offers (the list's first 14 offers decide where NaN records stand), and
+// those whose score is not below the greater of `seed_floor`, the floor of
+// records outside the chunk or among its own, and the floor of the chunk's
+// records before it (NaN is below every floor).
+class ChunkFilter {
+public:
+    explicit ChunkFilter(double seed_floor) : seed_floor_(seed_floor) {}
 
-// Whether a chunk keeps its record: one of its first 14 offers, or a score
-// not below the floor (NaN is below every floor).
-inline bool keeps_record(int offered_in_chunk, double score, double floor)
-{
-    return offered_in_chunk < always_kept || score >= floor;
-}
+    // Counts the offer of a record with this score; true when it is kept.
+    bool keeps(double score)
+    {
+        const bool kept = offered_ < always_kept || score >= std::max(seed_floor_, own_.floor());
+        ++offered_;
+        own_.add(score);
+        return kept;
+    }
+
+private:
+    static constexpr int always_kept = 14;
+    double seed_floor_;
+    ScoreFloor own_;
+    int offered_ = 0;
+};
 
 }  // namespace scanner
