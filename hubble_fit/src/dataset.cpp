@@ -203,42 +203,10 @@ namespace {
 
 Eigen::MatrixXd read_covariance_of(const std::string& path, const Table* table)
 {
-    detail::TextFile file(path);
-    detail::TokenReader tokens(file.stream(), path);
-    std::string token;
-    std::size_t line = 0;
-    if (!tokens.next(token, line))
-        throw InputError(path + ": empty, expected the count N");
-    double count = 0.0;
-    if (!detail::parse_finite(token, count) || count < 1.0 || count != std::floor(count) ||
-        count > max_covariance_count)
-        throw InputError(where(path, line) + "the count must be a whole number from 1 to " +
-                         detail::shortest(max_covariance_count) + ", not '" +
-                         detail::printable(token) + "'");
-    const auto n = static_cast<Eigen::Index>(count);
-    const std::string matrix_size = std::to_string(n) + " x " + std::to_string(n) + " matrix";
-    if (table != nullptr && static_cast<std::size_t>(n) != table->z.size())
-        throw InputError(path + ": holds a " + matrix_size + " for the " +
-                         std::to_string(table->z.size()) + " rows of " + table->source);
-    const auto values = static_cast<std::uintmax_t>(n) * static_cast<std::uintmax_t>(n);
-    detail::check_count_fits(path, file.size(), values, "a " + matrix_size);
-    Eigen::MatrixXd matrix(n, n);
-    for (Eigen::Index i = 0; i < n; ++i) {
-        for (Eigen::Index j = 0; j < n; ++j) {
-            if (!tokens.next(token, line))
-                throw InputError(path + ": ends after " + std::to_string(i * n + j) + " of the " +
-                                 std::to_string(n * n) + " values");
-            const double value = detail::finite_field(token, "", path, line);
-            detail::check_size(value, max_covariance, "a covariance", where(path, line));
-            matrix(i, j) = value;
-        }
-    }
-    if (tokens.next(token, line))
-        throw InputError(where(path, line) + "more than the " + std::to_string(n * n) +
-                         " values of an " + matrix_size);
-    file.check_read();
-    detail::check_symmetric(matrix, path);
-    return matrix;
+    return detail::read_square_values(
+        path, table == nullptr ? 0 : table->z.size(), {0, max_covariance_count, max_covariance, ""},
+        table == nullptr ? std::string()
+                         : "the " + std::to_string(table->z.size()) + " rows of " + table->source);
 }
 
 }  // namespace

@@ -130,7 +130,7 @@ bool TokenReader::next(std::string& token, std::size_t& line)
     token.clear();
     std::streambuf& buffer = *in_.rdbuf();
     int c = buffer.sbumpc();
-    while (c != std::char_traits<char>::eof() && space(c)) {
+    while (c != std::char_traits<char>::eof() && (space(c) || c == ',')) {
         if (c == '\n')
             ++line_;
         c = buffer.sbumpc();
@@ -138,7 +138,7 @@ bool TokenReader::next(std::string& token, std::size_t& line)
     if (c == std::char_traits<char>::eof())
         return false;
     line = line_;
-    while (c != std::char_traits<char>::eof() && !space(c)) {
+    while (c != std::char_traits<char>::eof() && !space(c) && c != ',') {
         if (token.size() == max_length_)
             throw InputError(where(path_, line) + "a field of more than " +
                              std::to_string(max_length_) + " characters, which no number has: '" +
@@ -251,6 +251,114 @@ void check_symmetric(const Eigen::MatrixXd& matrix, const std::string& source)
                 throw InputError(source + ": not symmetric: row " + std::to_string(i + 1) +
                                  ", column " + std::to_string(j + 1) + " holds " +
                                  shortest(matrix(i, j)) + ", its mirror " + shortest(matrix(j, i)));
+}
+
+}  // namespace dn_probes::detail
+
+namespace dn_probes::detail {
+
+namespace {
+
+std::string matrix_text(std::uintmax_t n)
+{
+    return std::to_string(n) + " x " + std::to_string(n) + " matrix";
+}
+
+// Whether a file of `total` values starting with `first` holds the count
+// before the values.  Where both readings are possible, a first value that
+// can only be a count (the rows expected, the side of the square the file
+// would be without it, a count whose square the rest fills, one beyond any
+// value) is taken for one: no measured variance is that whole number.  A
+// lone number is a count.
+bool starts_with_count(std::uintmax_t total, bool square, const std::string& first, std::size_t n,
+                       double max_value)
+{
+    double value = 0.0;
+    const bool whole = parse_finite(first, value) && value == std::floor(value) && value >= 1.0;
+    if (n > 0) {
+        const auto expected = static_cast<std::uintmax_t>(n) * n;
+        return total == expected ? whole && value == static_cast<double>(n) : whole || total == 1;
+    }
+    if (total == 1 || !square)
+        return true;
+    return whole && (static_cast<double>(total) == value * value + 1.0 ||
+                     static_cast<double>(total) == value * value || value > max_value);
+}
+
+}  // namespace
+
+const char* const covariance_format =
+    "the N x N values row by row, whitespace- or comma-separated, the count N before them or not";
+
+Eigen::MatrixXd read_square_values(const std::string& path, std::size_t n,
+                                   const SquareLimits& limits, const std::string& rows)
+{
+    // The first pass counts the values (and makes no room for them): n x n
+    // of them have no count before them; otherwise the first is the count.
+    std::uintmax_t total = 0;
+    std::string first;
+    {
+        TextFile file(path, limits.max_bytes);
+        TokenReader tokens(file.stream(), path);
+        std::string token;
+        std::size_t line = 0;
+        while (tokens.next(token, line))
+            if (total++ == 0)
+                first = token;
+        file.check_read();
+    }
+    if (total == 0)
+        throw InputError(path + ": empty, expected " + covariance_format);
+    auto side = static_cast<std::uintmax_t>(std::sqrt(static_cast<double>(total)));
+    while (side * side > total)
+        --side;
+    while ((side + 1) * (side + 1) <= total)
+        ++side;
+    const bool counted = starts_with_count(total, side * side == total, first, n, limits.max_value);
+    if (!counted && n > 0 && total != static_cast<std::uintmax_t>(n) * n)
+        throw InputError(path + ": holds " + std::to_string(total) + " values, where " + rows +
+                         " need " + std::to_string(static_cast<std::uintmax_t>(n) * n) + " (" +
+                         covariance_format + ")");
+    TextFile file(path, limits.max_bytes);
+    TokenReader tokens(file.stream(), path);
+    std::string token;
+    std::size_t line = 0;
+    std::uintmax_t size = side;
+    if (counted) {
+        tokens.next(token, line);
+        double count = 0.0;
+        if (!parse_finite(token, count) || count < 1.0 || count != std::floor(count) ||
+            count > limits.max_count)
+            throw InputError(where(path, line) + "the count must be a whole number from 1 to " +
+                             shortest(limits.max_count) + ", not '" + printable(token) + "' (" +
+                             covariance_format + ")");
+        size = static_cast<std::uintmax_t>(count);
+        if (n > 0 && size != n)
+            throw InputError(path + ": holds a " + matrix_text(size) + " for " + rows + " (" +
+                             covariance_format + ")");
+        check_count_fits(path, file.size(), size * size, "a " + matrix_text(size));
+        if (total - 1 < size * size)
+            throw InputError(path + ": ends after " + std::to_string(total - 1) + " of the " +
+                             std::to_string(size * size) + " values (" + covariance_format + ")");
+    }
+    if (size > static_cast<std::uintmax_t>(limits.max_count))
+        throw InputError(path + ": a " + matrix_text(size) + " is larger than " +
+                         shortest(limits.max_count) + " rows (" + covariance_format + ")");
+    const auto side_index = static_cast<Eigen::Index>(size);
+    Eigen::MatrixXd matrix(side_index, side_index);
+    for (Eigen::Index i = 0; i < side_index; ++i)
+        for (Eigen::Index j = 0; j < side_index; ++j) {
+            tokens.next(token, line);
+            const double value = finite_field(token, limits.name, path, line);
+            check_size(value, limits.max_value, "a covariance", where(path, line));
+            matrix(i, j) = value;
+        }
+    if (tokens.next(token, line))
+        throw InputError(where(path, line) + "more than the " + std::to_string(size * size) +
+                         " values of an " + matrix_text(size) + " (" + covariance_format + ")");
+    file.check_read();
+    check_symmetric(matrix, path);
+    return matrix;
 }
 
 }  // namespace dn_probes::detail

@@ -134,7 +134,8 @@ TEST(ProbeFiles, BadFilesAreRefusedWithTheirReason)
     const Case bao_cases[] = {
         {"too few covariance values", means, "0.03 -0.01 -0.01\n",
          "holds 3 values, where 2 measurements need 4"},
-        {"too many covariance values", means, cov + "1\n", "more than the 4 values"},
+        {"too many covariance values", means, cov + "1\n",
+         "holds 5 values, where 2 measurements need 4 (the N x N values row by row"},
         {"not positive definite", means, "1 2\n2 1\n", "not positive definite"},
         {"asymmetric", means, "1 0.1\n0.2 1\n", "not symmetric"},
         {"unknown quantity", "0.5 13.5 DA_over_rs\n", "1\n", "unknown quantity 'DA_over_rs'"},
@@ -497,3 +498,78 @@ TEST(Batches, BlocksOnThreadsCoverEveryRowOnce)
     });
     EXPECT_EQ(serial, threaded);
 }
+
+namespace {
+
+// One format rule for every reader: a covariance with its count or without
+// it, whitespace or commas, a header row; each refusal names the format.
+TEST(ProbeFiles, OneFormatRule)
+{
+    const std::string means = "0.5 13.5 DM_over_rs\n0.5 21.8 DH_over_rs\n";
+    const std::string csv_means = "z,value,quantity\n0.5,13.5,DM_over_rs\n0.5,21.8,DH_over_rs\n";
+    const Eigen::MatrixXd expected = (Eigen::MatrixXd(2, 2) << 0.03, -0.01, -0.01, 0.2).finished();
+    for (const char* cov : {"0.03 -0.01\n-0.01 0.2\n", "2\n0.03 -0.01\n-0.01 0.2\n",
+                            "0.03,-0.01\n-0.01,0.2\n", "2\n0.03, -0.01, -0.01, 0.2\n"}) {
+        for (const std::string& m : {means, csv_means}) {
+            const dn_probes::BaoData bao =
+                dn_probes::read_bao(written("f_means.txt", m), written("f_cov.txt", cov));
+            EXPECT_EQ(bao.covariance, expected) << cov;
+            EXPECT_EQ(bao.value, (std::vector<double>{13.5, 21.8}));
+            const dn_probes::DataVector data =
+                dn_probes::read_data_vector(written("f_means.txt", m), written("f_cov.txt", cov));
+            EXPECT_EQ(data.covariance, expected) << cov;
+        }
+    }
+    // The supernovae's covariance, with its count (as shipped) and without.
+    const dn_probes::Table table = dn_probes::read_table(
+        written("f_sn.csv", "zcmb,zhel,mb,dmb\n0.1,0.1,38,0.1\n0.2,0.2,39.5,0.1\n"));
+    for (const char* cov : {"2\n0.01 0\n0 0.02\n", "0.01 0\n0 0.02\n", "0.01,0,0,0.02\n"})
+        EXPECT_EQ(dn_probes::read_covariance(written("f_sn_cov.txt", cov), table),
+                  (Eigen::MatrixXd(2, 2) << 0.01, 0, 0, 0.02).finished())
+            << cov;
+    EXPECT_EQ(dn_probes::read_chronometers(written("f_cc.csv", "z,H,sigma\n0.1,69,19.6\n")).H,
+              std::vector<double>{69.0});
+    EXPECT_EQ(
+        dn_probes::read_gdot(written("f_gdot.csv", "Gdot_over_G,7.1e-14,7.6e-14,per_year\n")).value,
+        7.1e-14);
+
+    // Each refusal names what it expected.
+    const auto refusal = [](const auto& read) {
+        try {
+            read();
+        } catch (const dn_probes::InputError& error) {
+            return std::string(error.what());
+        }
+        return std::string("accepted");
+    };
+    const std::string covariance_format =
+        "(the N x N values row by row, whitespace- or comma-separated, the count N before them "
+        "or not)";
+    const std::pair<std::string, std::string> refusals[] = {
+        {refusal([&] { dn_probes::read_chronometers(written("f_cc.csv", "z,H\n0.1,69\n")); }),
+         "(expected rows 'z H sigma [source]', whitespace- or comma-separated, a header row or "
+         "not)"},
+        {refusal([&] { dn_probes::read_bao(written("f_means.txt", "0.5 x DM_over_rs\n"), "-"); }),
+         "(expected rows 'z value quantity', whitespace- or comma-separated, a header row or "
+         "not)"},
+        {refusal([&] {
+             dn_probes::read_data_vector(written("f_means.txt", "0.5 1 DM_over_rs\nz\n"), "-");
+         }),
+         "(expected rows 'z value quantity'"},
+        {refusal([&] { dn_probes::read_gdot(written("f_gdot.txt", "Gdot_over_G 1 1\n")); }),
+         "(expected one row 'Gdot_over_G value sigma per_year [source]'"},
+        {refusal([&] {
+             dn_probes::read_bao(written("f_means.txt", means), written("f_cov.txt", "1 2 3\n"));
+         }),
+         covariance_format},
+        {refusal(
+             [&] { dn_probes::read_covariance(written("f_sn_cov.txt", "3\n1 0 0 1\n"), table); }),
+         covariance_format},
+        {refusal([&] { dn_probes::read_covariance(written("f_sn_cov.txt", "")); }),
+         "empty, expected the N x N values"},
+    };
+    for (const auto& [message, format] : refusals)
+        EXPECT_NE(message.find(format), std::string::npos) << message;
+}
+
+}  // namespace

@@ -13,6 +13,8 @@ GOOD_ROWS = "".join("sn%d %.3f %.3f 0 %.4f 0.1 0\n" % (i, z, z, 14.0 + 5 * i / 1
                     for i, z in enumerate([0.01, 0.05, 0.1, 0.3, 0.6, 1.0]))
 COVARIANCE_3 = "3\n1e-4 0 0\n0 1e-4 0\n0 0 1e-4\n"
 GOOD3 = HEADER + "".join(GOOD_ROWS.splitlines(True)[:3])
+COVARIANCE_FORMAT = (" (the N x N values row by row, whitespace- or comma-separated, the count N "
+                     "before them or not)")
 
 
 def identity(n, scale="1e-4"):
@@ -53,11 +55,12 @@ CASES = [
     ("covariance count differs", {"d.txt": HEADER + GOOD_ROWS, "c.txt": COVARIANCE_3},
      ["d.txt", "c.txt"], "hubble_fit: c.txt: holds a 3 x 3 matrix for the 6 rows of d.txt"),
     ("covariance too short", {"d.txt": GOOD3, "c.txt": "3\n1 0 0\n0 1 0\n0 0\n"},
-     ["d.txt", "c.txt"], "hubble_fit: c.txt: ends after 8 of the 9 values"),
+     ["d.txt", "c.txt"], "hubble_fit: c.txt: ends after 8 of the 9 values" + COVARIANCE_FORMAT),
     ("covariance too long", {"d.txt": GOOD3, "c.txt": COVARIANCE_3 + "0\n"},
-     ["d.txt", "c.txt"], "hubble_fit: c.txt:5: more than the 9 values of an 3 x 3 matrix"),
+     ["d.txt", "c.txt"], "hubble_fit: c.txt:5: more than the 9 values of an 3 x 3 matrix" + COVARIANCE_FORMAT),
     ("covariance count not whole", {"d.txt": GOOD3, "c.txt": "2.5\n"}, ["d.txt", "c.txt"],
-     "hubble_fit: c.txt:1: the count must be a whole number from 1 to 100000, not '2.5'"),
+     "hubble_fit: c.txt:1: the count must be a whole number from 1 to 100000, not '2.5'"
+     + COVARIANCE_FORMAT),
     ("covariance value not a number", {"d.txt": GOOD3, "c.txt": "3\n1 0 0\n0 nan 0\n0 0 1\n"},
      ["d.txt", "c.txt"], "hubble_fit: c.txt:3: not a finite number: 'nan'"),
     ("covariance not symmetric", {"d.txt": GOOD3, "c.txt": "3\n1 0 0\n0 1 0.5\n0 0.25 1\n"},

@@ -13,8 +13,10 @@
 // whose header names one column more than the rows hold; a row only needs
 // the columns up to the last one read.
 //
-// A covariance file holds the count N, then the N x N values row by row, in
-// any line layout.  It is added to diag(err^2).
+// A covariance file holds the N x N values row by row, in any line layout,
+// whitespace- or comma-separated, with the count N before them or not (the
+// rule of every covariance file, read_square_values in text_fields.hpp).  It
+// is added to diag(err^2).
 //
 // Every reader skips a UTF-8 byte-order mark, refuses a line longer than
 // 64 KiB or a field longer than 64 characters at once, and checks a count

@@ -22,6 +22,9 @@ namespace {
 using detail::Row;
 using detail::where;
 
+constexpr const char* means_format =
+    "rows 'z value quantity', whitespace- or comma-separated, a header row or not";
+
 constexpr std::array<std::pair<const char*, BaoQuantity>, 3> bao_quantities = {{
     {"DM_over_rs", BaoQuantity::DM},
     {"DH_over_rs", BaoQuantity::DH},
@@ -79,13 +82,15 @@ BaoData read_bao(const std::string& means_path, const std::string& covariance_pa
     BaoData data;
     data.source = means_path;
     data.cov_source = covariance_path;
-    for (const Row& row : detail::data_rows(means_path)) {
-        const BaoQuantity quantity = quantity_at(row, means_path);
-        detail::require_columns(row, 3, means_path);
-        data.z.push_back(detail::redshift_at(row, means_path));
-        data.value.push_back(detail::positive_at(row, 1, "value", means_path));
-        data.quantity.push_back(quantity);
-    }
+    detail::naming_format(means_format, [&] {
+        for (const Row& row : detail::data_rows(means_path, detail::Header::may_lead)) {
+            const BaoQuantity quantity = quantity_at(row, means_path);
+            detail::require_columns(row, 3, means_path);
+            data.z.push_back(detail::redshift_at(row, means_path));
+            data.value.push_back(detail::positive_at(row, 1, "value", means_path));
+            data.quantity.push_back(quantity);
+        }
+    });
     data.covariance = detail::read_square(covariance_path, data.z.size());
     return data;
 }
@@ -229,7 +234,7 @@ const ProbeKind& bao_kind()
         {{"--bao", 2, false, "--bao MEANS COV",
           "BAO measurements, one a line as 'z value quantity'\n"
           "(DM_over_rs, DH_over_rs, DV_over_rs), and their N x N\n"
-          "covariance without a count"}},
+          "covariance"}},
         {},
         nullptr,
         check,

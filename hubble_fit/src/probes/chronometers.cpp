@@ -12,12 +12,15 @@ ChronometerData read_chronometers(const std::string& path)
 {
     ChronometerData data;
     data.source = path;
-    for (const detail::Row& row : detail::data_rows(path)) {
-        detail::require_columns(row, 4, path);
-        data.z.push_back(detail::redshift_at(row, path));
-        data.H.push_back(detail::positive_at(row, 1, "H", path));
-        data.sigma.push_back(detail::positive_at(row, 2, "sigma", path));
-    }
+    detail::naming_format(
+        "rows 'z H sigma [source]', whitespace- or comma-separated, a header row or not", [&] {
+            for (const detail::Row& row : detail::data_rows(path, detail::Header::may_lead)) {
+                detail::require_columns(row, 4, path);
+                data.z.push_back(detail::redshift_at(row, path));
+                data.H.push_back(detail::positive_at(row, 1, "H", path));
+                data.sigma.push_back(detail::positive_at(row, 2, "sigma", path));
+            }
+        });
     return data;
 }
 

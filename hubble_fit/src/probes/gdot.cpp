@@ -12,7 +12,9 @@ namespace dn_probes {
 
 using detail::where;
 
-GdotMeasurement read_gdot(const std::string& path)
+namespace {
+
+GdotMeasurement read_gdot_row(const std::string& path)
 {
     const std::vector<detail::Row> rows = detail::data_rows(path);
     if (rows.size() != 1)
@@ -32,6 +34,15 @@ GdotMeasurement read_gdot(const std::string& path)
     detail::check_size(m.value, detail::max_rate_per_year, "value", where(path, row.line));
     detail::check_size(m.sigma, detail::max_rate_per_year, "sigma", where(path, row.line));
     return m;
+}
+
+}  // namespace
+
+GdotMeasurement read_gdot(const std::string& path)
+{
+    return detail::naming_format(
+        "one row 'Gdot_over_G value sigma per_year [source]', whitespace- or comma-separated",
+        [&] { return read_gdot_row(path); });
 }
 
 GdotMeasurement parse_gdot(const std::string& text)

@@ -240,8 +240,9 @@ const ProbeKind& supernova_kind()
              "comma-separated; by default its columns zcmb, zhel, mb and\n"
              "dmb are read (the lcparam format); see --columns"},
             {"--sn-cov", 1, false, "COVARIANCE, --sn-cov FILE",
-             "the count N, then the N x N values row by row; added to\n"
-             "diag(err^2).  Without it the errors alone are used"},
+             "the N x N values row by row, the count N before them or\n"
+             "not; added to diag(err^2).  Without it the errors alone\n"
+             "are used"},
             {"--sn-cov-total", 0, false, "--sn-cov-total",
              "the covariance is the total one: used as it is, not\n"
              "added to diag(err^2)"},

@@ -7,10 +7,11 @@
 //
 // Formats:
 //   means       one measurement a line, "z value quantity", with quantity
-//               DM_over_rs, DH_over_rs or DV_over_rs ('#' lines and blank
-//               lines skipped)
+//               DM_over_rs, DH_over_rs or DV_over_rs, whitespace- or
+//               comma-separated ('#' lines, blank lines and a header row
+//               skipped)
 //   covariance  the N x N covariance of those values, row by row, in any
-//               line layout, with no count before it
+//               line layout, with the count N before it or not
 #pragma once
 
 #include "dn_probes/probe.hpp"
