@@ -73,7 +73,7 @@ bool skipped(const std::string& line)
 
 void check_redshift(double z, const std::string& at)
 {
-    if (!(z > 0.0 && z <= max_redshift))
+    if (!in_redshift_domain(z))
         throw InputError(at + "z = " + detail::shortest(z) +
                          " is outside 0 < z <= " + detail::shortest(max_redshift));
 }

@@ -57,7 +57,7 @@ double number_at(const Row& row, std::size_t column, const char* name, const std
 double redshift_at(const Row& row, const std::string& path)
 {
     const double z = number_at(row, 0, "z", path);
-    if (!(z > 0.0 && z <= max_redshift))
+    if (!in_redshift_domain(z))
         throw InputError(where(path, row.line) + "z must lie in (0, 1100], not " +
                          detail::shortest(z));
     return z;

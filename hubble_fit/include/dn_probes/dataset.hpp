@@ -27,6 +27,8 @@
 #include "dn_probes/input_error.hpp"
 #include "dn_probes/quadrature_grid.hpp"
 
+#include "dn_model/redshift_domain.hpp"
+
 #include <Eigen/Cholesky>
 #include <Eigen/Core>
 
@@ -37,10 +39,11 @@
 
 namespace dn_probes {
 
-// Distances are taken at redshifts 0 < z <= max_redshift: beyond the
-// surface of last scattering no model here means anything.  The cost of the
-// quadrature is bounded over that range (quadrature_grid.hpp).
-constexpr double max_redshift = 1100.0;
+// Distances are taken at redshifts 0 < z <= max_redshift, the model's one
+// domain (dn_model/redshift_domain.hpp).  The cost of the quadrature is
+// bounded over that range (quadrature_grid.hpp).
+using dn_model::in_redshift_domain;
+using dn_model::max_redshift;
 
 // Throws InputError "AT: z = Z is outside 0 < z <= 1100" for any other z,
 // NaN and infinities included; `at` names the caller or the row.

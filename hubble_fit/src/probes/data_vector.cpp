@@ -74,7 +74,7 @@ void check_row_redshift(DataQuantity q, double z, const std::string& at)
                              detail::shortest(z));
         return;
     }
-    if (!(z > 0.0 && z <= max_redshift))
+    if (!in_redshift_domain(z))
         throw InputError(at + "z must lie in (0, 1100], not " + detail::shortest(z));
 }
 
