@@ -34,7 +34,9 @@ constexpr std::array<double, panel_nodes> gauss_weights = {
 using Matrix = std::array<std::array<double, panel_nodes>, panel_nodes>;
 
 // w_k P_m(x_k), row k (node), column m: the Legendre sums g_m of f at a
-// panel's nodes.
+// panel's nodes.  Its recurrence rounds as it always has, not as
+// legendre_terms below: 170 of its 224 values would change in their last
+// bits, and with them every integral.
 const Matrix& legendre_weights()
 {
     static const Matrix matrix = [] {

@@ -119,10 +119,12 @@ Demands BaoProbe::demands() const { return {data_.z, data_.z, {}, {}}; }
 std::vector<double> BaoProbe::distances(const Model& model, const std::vector<double>& values) const
 {
     // The values of a pass of this probe alone, as evaluate() takes them.
-    const detail::QuadratureGrid grid = detail::quadrature_grid(data_.z);
-    std::vector<double> f(grid.nodes.size());
-    model.integrand(values, grid.nodes.data(), grid.log_nodes.data(), f.size(), f.data());
-    const std::vector<double> D_M = detail::cumulative_integrals(grid, f);
+    std::vector<double> D_M(data_.z.size());
+    dn_model::quadrature::integrals_at(
+        data_.z.data(), data_.z.size(), D_M.data(),
+        [&](const dn_model::quadrature::Grid& grid, double* f) {
+            model.integrand(values, grid.nodes.data(), grid.log_nodes.data(), grid.nodes.size(), f);
+        });
     std::vector<double> D_H;
     model.integrand(values, data_.z, D_H);
     const Eigen::VectorXd D = bao_distances(data_, {D_M.data(), D_H.data(), nullptr, nullptr});
