@@ -123,6 +123,8 @@ sys.exit(fe.distance_modulus(0.01) != float.fromhex(sys.argv[1]))' "$consumer_mu
   fail "the installed Python package and the C++ library differ"
 [[ $(/usr/bin/python3 -c 'from dn_model import sn; print(sn.shipped_data_directory())') == /usr/share/dn-suite/data/pantheon ]] ||
   fail "the installed Python package does not find the installed data"
+[[ $(command -v dn-posterior) == /usr/bin/dn-posterior && $(dn-posterior --version) == "dn-posterior $version" ]] ||
+  fail "dn-posterior is not on PATH from /usr/bin, or its --version differs"
 echo "import dn_model: ok"
 
 dpkg -r dn-suite
@@ -139,7 +141,7 @@ for program in "${windows_programs[@]}"; do
   [[ -f $top/bin/$program.exe ]] || fail "the zip holds no bin/$program.exe"
 done
 for file in README.md LICENSE docs/install.md docs/exponent_scanner.md docs/unification_report_figure.png \
-  share/dn-suite/data/pantheon/lcparam_DS17f.txt \
+  share/dn-suite/data/pantheon/lcparam_DS17f.txt share/dn-suite/data/mersenne_factoring/tf_breakeven.txt \
   examples/tvem_analog/tvem_analog.cpp examples/tvem_analog/README.md examples/tvem_analog/dn_plugin.h \
   examples/distance_modulus/CMakeLists.txt examples/distance_modulus/main.cpp; do
   [[ -f $top/$file ]] || fail "the zip holds no $file"

@@ -71,8 +71,39 @@ const dn_probes::ProbeKind& kind_of(const std::string& key)
     throw std::logic_error("no kind of probe '" + key + "'");
 }
 
+// What an option's value is called in a refusal: its operand's noun
+// ("the supernova table") where it has one.
+std::string input_role(const std::string& option)
+{
+    for (const dn_probes::ProbeKind* kind : dn_probes::probe_kinds())
+        for (const dn_probes::ProbeOperand& operand : kind->operands)
+            if (option == operand.option)
+                return std::string("the ") + operand.noun;
+    return "the " + option + " file";
+}
+
+// An output that is an input, or two outputs that are one file, by identity.
+// Every value of a probe's options is taken as a file it may read: a value
+// that names no file clashes with nothing.
+void refuse_clashing_outputs(const hubble_fit::Options& o)
+{
+    std::vector<dn::cli::NamedFile> inputs;
+    for (const auto& [option, values] : o.given)
+        for (const std::string& value : values)
+            if (!value.empty())
+                inputs.push_back({input_role(option), value});
+    std::vector<dn::cli::NamedFile> outputs;
+    if (!o.json.empty() && o.json != "-")
+        outputs.push_back({"--json", o.json});
+    if (!o.plot.empty())
+        outputs.push_back({"--plot", o.plot});
+    if (const std::string clash = dn::cli::output_clash(inputs, outputs); !clash.empty())
+        throw dn::cli::UsageError(clash);
+}
+
 int run(const hubble_fit::Options& options, dn::CheckedWriter& out)
 {
+    refuse_clashing_outputs(options);
     std::vector<std::shared_ptr<const dn_probes::Probe>> probes;
     for (const std::string& key : options.probes)
         probes.push_back(kind_of(key).make(options.given));

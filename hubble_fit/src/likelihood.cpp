@@ -1,5 +1,7 @@
 #include "dn_probes/likelihood.hpp"
 
+#include "dn_probes/fit.hpp"
+
 #include "dn_probes/probes/supernovae.hpp"
 
 #include "portable_math.hpp"
@@ -97,8 +99,7 @@ Likelihood::Likelihood(std::vector<std::shared_ptr<const Probe>> probes)
     std::vector<double> grid_z = comoving_z;
     grid_z.insert(grid_z.end(), log_z.begin(), log_z.end());
     if (!grid_z.empty())
-        grid_ = detail::quadrature_grid(grid_z);
-    grid_.places.resize(comoving_z.size());
+        grid_ = detail::quadrature_grid(grid_z, comoving_z.size());
     detail::add_log_points(grid_, log_z);
     // c/H at the grid's nodes, then at the points asked for.
     ratio_points_.z = grid_.nodes;
@@ -194,6 +195,7 @@ std::vector<ProbeChi2> Likelihood::evaluate(const Model& model, const std::vecto
                              log_ratio.data() + log_offset_[p]};
         parts.push_back(
             probes_[p]->evaluate_with(model, values, at, w == nullptr ? nullptr : w + offset));
+        parts.back().chi2 = defined_chi2(parts.back().chi2);
         offset += probes_[p]->size();
     }
     return parts;

@@ -290,72 +290,113 @@ bool starts_with_count(std::uintmax_t total, bool square, const std::string& fir
 const char* const covariance_format =
     "the N x N values row by row, whitespace- or comma-separated, the count N before them or not";
 
-Eigen::MatrixXd read_square_values(const std::string& path, std::size_t n,
-                                   const SquareLimits& limits, const std::string& rows)
+namespace {
+
+// The values after the count (or from the first on), `size` x `size` of
+// them, from tokens whose first may be waiting in `pending`.
+Eigen::MatrixXd square_values(TokenReader& tokens, std::string pending, std::size_t line,
+                              std::uintmax_t size, const std::string& path,
+                              const SquareLimits& limits)
 {
-    // The first pass counts the values (and makes no room for them): n x n
-    // of them have no count before them; otherwise the first is the count.
-    std::uintmax_t total = 0;
-    std::string first;
-    {
-        TextFile file(path, limits.max_bytes);
-        TokenReader tokens(file.stream(), path);
-        std::string token;
-        std::size_t line = 0;
-        while (tokens.next(token, line))
-            if (total++ == 0)
-                first = token;
-        file.check_read();
-    }
-    if (total == 0)
-        throw InputError(path + ": empty, expected " + covariance_format);
-    auto side = static_cast<std::uintmax_t>(std::sqrt(static_cast<double>(total)));
-    while (side * side > total)
-        --side;
-    while ((side + 1) * (side + 1) <= total)
-        ++side;
-    const bool counted = starts_with_count(total, side * side == total, first, n, limits.max_value);
-    if (!counted && n > 0 && total != static_cast<std::uintmax_t>(n) * n)
-        throw InputError(path + ": holds " + std::to_string(total) + " values, where " + rows +
-                         " need " + std::to_string(static_cast<std::uintmax_t>(n) * n) + " (" +
-                         covariance_format + ")");
-    TextFile file(path, limits.max_bytes);
-    TokenReader tokens(file.stream(), path);
+    const auto side = static_cast<Eigen::Index>(size);
+    Eigen::MatrixXd matrix(side, side);
     std::string token;
-    std::size_t line = 0;
-    std::uintmax_t size = side;
-    if (counted) {
-        tokens.next(token, line);
-        double count = 0.0;
-        if (!parse_finite(token, count) || count < 1.0 || count != std::floor(count) ||
-            count > limits.max_count)
-            throw InputError(where(path, line) + "the count must be a whole number from 1 to " +
-                             shortest(limits.max_count) + ", not '" + printable(token) + "' (" +
-                             covariance_format + ")");
-        size = static_cast<std::uintmax_t>(count);
-        if (n > 0 && size != n)
-            throw InputError(path + ": holds a " + matrix_text(size) + " for " + rows + " (" +
-                             covariance_format + ")");
-        check_count_fits(path, file.size(), size * size, "a " + matrix_text(size));
-        if (total - 1 < size * size)
-            throw InputError(path + ": ends after " + std::to_string(total - 1) + " of the " +
+    for (Eigen::Index k = 0; k < side * side; ++k) {
+        if (!pending.empty()) {
+            token = std::move(pending);
+            pending.clear();
+        } else if (!tokens.next(token, line)) {
+            throw InputError(path + ": ends after " + std::to_string(k) + " of the " +
                              std::to_string(size * size) + " values (" + covariance_format + ")");
-    }
-    if (size > static_cast<std::uintmax_t>(limits.max_count))
-        throw InputError(path + ": a " + matrix_text(size) + " is larger than " +
-                         shortest(limits.max_count) + " rows (" + covariance_format + ")");
-    const auto side_index = static_cast<Eigen::Index>(size);
-    Eigen::MatrixXd matrix(side_index, side_index);
-    for (Eigen::Index i = 0; i < side_index; ++i)
-        for (Eigen::Index j = 0; j < side_index; ++j) {
-            tokens.next(token, line);
-            const double value = finite_field(token, limits.name, path, line);
-            check_size(value, limits.max_value, "a covariance", where(path, line));
-            matrix(i, j) = value;
         }
+        const double value = finite_field(token, limits.name, path, line);
+        check_size(value, limits.max_value, "a covariance", where(path, line));
+        matrix(k / side, k % side) = value;
+    }
     if (tokens.next(token, line))
         throw InputError(where(path, line) + "more than the " + std::to_string(size * size) +
                          " values of an " + matrix_text(size) + " (" + covariance_format + ")");
+    return matrix;
+}
+
+// The count of a counted file, checked against n before room is made.
+std::uintmax_t count_of(const std::string& token, std::size_t line, std::size_t n,
+                        const std::string& path, std::uintmax_t file_size,
+                        const SquareLimits& limits, const std::string& rows)
+{
+    double count = 0.0;
+    if (!parse_finite(token, count) || count < 1.0 || count != std::floor(count) ||
+        count > limits.max_count)
+        throw InputError(where(path, line) + "the count must be a whole number from 1 to " +
+                         shortest(limits.max_count) + ", not '" + printable(token) + "' (" +
+                         covariance_format + ")");
+    const auto size = static_cast<std::uintmax_t>(count);
+    if (n > 0 && size != n)
+        throw InputError(path + ": holds a " + matrix_text(size) + " for " + rows);
+    check_count_fits(path, file_size, size * size, "a " + matrix_text(size));
+    return size;
+}
+
+}  // namespace
+
+Eigen::MatrixXd read_square_values(const std::string& path, std::size_t n,
+                                   const SquareLimits& limits, const std::string& rows)
+{
+    TextFile file(path, limits.max_bytes);
+    TokenReader tokens(file.stream(), path);
+    std::string first;
+    std::size_t line = 0;
+    if (!tokens.next(first, line))
+        throw InputError(path + ": empty, expected " + covariance_format);
+    double value = 0.0;
+    const bool whole = parse_finite(first, value) && value == std::floor(value) && value >= 1.0;
+    Eigen::MatrixXd matrix;
+    if (file.size() == 0) {
+        // A pipe, read once: a whole number first is its count.
+        if (whole) {
+            const std::uintmax_t size = count_of(first, line, n, path, 0, limits, rows);
+            matrix = square_values(tokens, {}, line, size, path, limits);
+        } else if (n > 0) {
+            matrix = square_values(tokens, first, line, n, path, limits);
+        } else {
+            throw InputError(path + ": a covariance read from a pipe must start with its count (" +
+                             covariance_format + ")");
+        }
+    } else {
+        // A file: a first pass counts the values (and makes no room for
+        // them), so that n x n of them need no count before them.
+        std::uintmax_t total = 1;
+        {
+            TextFile again(path, limits.max_bytes);
+            TokenReader counting(again.stream(), path);
+            std::string token;
+            std::size_t at = 0;
+            counting.next(token, at);
+            while (counting.next(token, at))
+                ++total;
+            again.check_read();
+        }
+        auto side = static_cast<std::uintmax_t>(std::sqrt(static_cast<double>(total)));
+        while (side * side > total)
+            --side;
+        while ((side + 1) * (side + 1) <= total)
+            ++side;
+        const bool counted =
+            starts_with_count(total, side * side == total, first, n, limits.max_value);
+        if (!counted && n > 0 && total != static_cast<std::uintmax_t>(n) * n)
+            throw InputError(path + ": holds " + std::to_string(total) + " values, where " + rows +
+                             " need " + std::to_string(static_cast<std::uintmax_t>(n) * n) + " (" +
+                             covariance_format + ")");
+        if (counted) {
+            const std::uintmax_t size = count_of(first, line, n, path, file.size(), limits, rows);
+            matrix = square_values(tokens, {}, line, size, path, limits);
+        } else {
+            if (side > static_cast<std::uintmax_t>(limits.max_count))
+                throw InputError(path + ": a " + matrix_text(side) + " is larger than " +
+                                 shortest(limits.max_count) + " rows (" + covariance_format + ")");
+            matrix = square_values(tokens, first, line, side, path, limits);
+        }
+    }
     file.check_read();
     check_symmetric(matrix, path);
     return matrix;

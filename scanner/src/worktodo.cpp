@@ -233,17 +233,7 @@ WorkFile read_work_file(const std::string& path)
 
 std::string work_file_conflict(const std::string& work_file, const std::string& candidate_file)
 {
-    std::error_code error;
-    const fs::path work = fs::weakly_canonical(fs::absolute(fs::path(work_file), error), error);
-    std::error_code other_error;
-    const fs::path candidates =
-        fs::weakly_canonical(fs::absolute(fs::path(candidate_file), other_error), other_error);
-    bool same = !error && !other_error && work == candidates;
-    std::error_code ignored;
-    if (!same && fs::exists(fs::path(work_file), ignored) &&
-        fs::exists(fs::path(candidate_file), ignored))
-        same = fs::equivalent(fs::path(work_file), fs::path(candidate_file), ignored);
-    if (!same)
+    if (!dn::same_file(work_file, candidate_file))
         return std::string();
     return "--worktodo " + work_file + " names the candidate file " + candidate_file +
            ", which the run replaces; give the work file another name";
@@ -304,9 +294,16 @@ public:
     explicit FileLock(const std::string& path)
     {
         for (int attempt = 0; attempt < 100; ++attempt) {
-            struct stat before {};
-            created_ = ::stat(path.c_str(), &before) != 0 && errno == ENOENT;
-            descriptor_ = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+            // Made here only when no one else has made it meanwhile (O_EXCL),
+            // so that a failure removes no file of another's.
+            created_ = false;
+            descriptor_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            if (descriptor_ < 0 && errno == ENOENT) {
+                descriptor_ = ::open(path.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+                created_ = descriptor_ >= 0;
+                if (descriptor_ < 0 && errno == EEXIST)
+                    continue;
+            }
             if (descriptor_ < 0) {
                 error_ = errno;
                 return;

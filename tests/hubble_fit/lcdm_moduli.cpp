@@ -3,7 +3,8 @@
 // standard input, one line "%.17g %.17g %.17g" a redshift, for the tests
 // that set them beside astropy.
 #include "dn_probes/distance.hpp"
-#include "dn_probes/probes.hpp"
+#include "dn_probes/likelihood.hpp"
+#include "dn_probes/probes/bao.hpp"
 
 #include <cstdio>
 #include <cstdlib>

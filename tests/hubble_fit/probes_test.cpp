@@ -559,11 +559,11 @@ TEST(ProbeFiles, OneFormatRule)
         {refusal([&] { dn_probes::read_gdot(written("f_gdot.txt", "Gdot_over_G 1 1\n")); }),
          "(expected one row 'Gdot_over_G value sigma per_year [source]'"},
         {refusal([&] {
-             dn_probes::read_bao(written("f_means.txt", means), written("f_cov.txt", "1 2 3\n"));
+             dn_probes::read_bao(written("f_means.txt", means),
+                                 written("f_cov.txt", "0.5 0.1 0.1\n"));
          }),
          covariance_format},
-        {refusal(
-             [&] { dn_probes::read_covariance(written("f_sn_cov.txt", "3\n1 0 0 1\n"), table); }),
+        {refusal([&] { dn_probes::read_covariance(written("f_sn_cov.txt", "2\n1 0 0\n"), table); }),
          covariance_format},
         {refusal([&] { dn_probes::read_covariance(written("f_sn_cov.txt", "")); }),
          "empty, expected the N x N values"},
