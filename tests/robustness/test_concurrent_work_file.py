@@ -18,13 +18,14 @@ from hypothesis import HealthCheck, given, settings, strategies as st
 
 SCANNER = os.environ["DN_SCANNER"]
 
-# Two scans whose survivors at --factor-bits 32 differ: (arguments, lines).
+# Two scans whose survivors at --factor-bits 32 differ, handed out below the
+# frontier: (arguments, lines).
 RUNS = [
-    (["--factor-bits", "32", "--mersenne-tune", "21.7", "3", "1000", ""],
-     {"PRP=1,2,23971,-1,32,0", "PRP=1,2,23627,-1,32,0"}),
-    (["--factor-bits", "32", "--mersenne-tune", "23.1", "3", "1000", ""],
-     {"PRP=1,2,46679,-1,32,0", "PRP=1,2,46747,-1,32,0",
-      "PRP=1,2,46477,-1,32,0", "PRP=1,2,45943,-1,32,0"}),
+    (["--factor-bits", "32", "--below-frontier", "--mersenne-tune", "21.7", "3", "1000", ""],
+     {"PRP=1,2,23971,-1,32,2", "PRP=1,2,23627,-1,32,2"}),
+    (["--factor-bits", "32", "--below-frontier", "--mersenne-tune", "23.1", "3", "1000", ""],
+     {"PRP=1,2,46679,-1,32,2", "PRP=1,2,46747,-1,32,2",
+      "PRP=1,2,46477,-1,32,2", "PRP=1,2,45943,-1,32,2"}),
 ]
 OURS = {p for _, lines in RUNS for line in lines for p in [line.split(",")[2]]}
 
