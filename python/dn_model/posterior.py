@@ -753,6 +753,9 @@ def check_outputs(args, probe_items):
         raise PosteriorError("an output file (--chain, --plot) is one of the inputs")
     if plot == chain:
         raise PosteriorError("--chain and --plot name the same file")
+    for option, path in (("--chain", chain), ("--plot", plot)):
+        if path is not None and not os.access(os.path.dirname(path), os.W_OK):
+            raise PosteriorError(f"{option} {path}: its directory is missing or not writable")
 
 
 def main(argv=None):

@@ -220,6 +220,7 @@ def taken(tmp_path_factory):
     (["--chain", "taken.h5", "--resume", "--seed", "3"], "holds the chain of another set-up"),
     (["--chain", "notes.txt"], "notes.txt exists and holds no chain"),
     (["--chain", "same.h5", "--plot", "same.h5"], "--chain and --plot name the same file"),
+    (["--plot", "no/such/dir/p.png"], "its directory is missing or not writable"),
 ])
 def test_the_command_refuses_bad_input_in_one_line(args, message, taken, tmp_path):
     shutil.copy(taken, tmp_path / "taken.h5")
