@@ -650,10 +650,15 @@ def open_pool(kind, workers):
         from mpi4py.futures import MPIPoolExecutor
     except ImportError:
         raise PosteriorError("--pool mpi needs mpi4py (Debian: python3-mpi4py)") from None
+    # Under `python3 -m mpi4py.futures` rank 0 alone runs the command, the
+    # other ranks serving as its pool; run otherwise, every rank would
+    # sample on its own.
+    from mpi4py.futures import _lib as futures_lib
+
     workers = MPI.COMM_WORLD.Get_size() - 1
-    if workers < 1:
-        raise PosteriorError("--pool mpi: no MPI workers; run as mpiexec -n N /usr/bin/python3 "
-                             "-m mpi4py.futures -m dn_model.posterior --pool mpi ...")
+    if getattr(futures_lib, "SharedPool", None) is None or workers < 1:
+        raise PosteriorError("--pool mpi: run it as mpiexec -n N /usr/bin/python3 -m mpi4py.futures "
+                             "-m dn_model.posterior --pool mpi ..., N - 1 ranks its workers")
     return MPIPoolExecutor(), workers
 
 

@@ -211,7 +211,7 @@ def taken(tmp_path_factory):
     (["--prior", "Om=0,1"], "a prior on Om, which is not free"),
     (["--prior", "beta=1,0"], "the prior on beta must be LOW < HIGH"),
     (["--pool", "processes", "x"], "--pool processes x: expected serial, processes N or mpi"),
-    (["--pool", "mpi"], "--pool mpi: no MPI workers"),
+    (["--pool", "mpi"], "--pool mpi: run it as mpiexec -n N /usr/bin/python3 -m mpi4py.futures"),
     (["--walkers", "3"], "--walkers 3: emcee needs an even number"),
     (["--sn", "missing.txt"], "missing.txt"),
     (["--cc", "x.txt", "--probes", "sn"], "data given for cc, which --probes leaves out"),
