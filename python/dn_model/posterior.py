@@ -792,8 +792,11 @@ def main(argv=None):
               "continues it", file=sys.stderr)
         return 1
     except ImportError as error:
-        print(f"{PROGRAM}: needs the Python package {error.name} (Debian: python3-{error.name})",
-              file=sys.stderr)
+        if error.name:
+            print(f"{PROGRAM}: needs the Python package {error.name} (Debian: python3-{error.name})",
+                  file=sys.stderr)
+        else:
+            print(f"{PROGRAM}: {' '.join(str(error).split())}", file=sys.stderr)
         return 1
     except (ValueError, OSError) as error:
         print(f"{PROGRAM}: {' '.join(str(error).split())}", file=sys.stderr)
