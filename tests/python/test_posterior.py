@@ -282,3 +282,29 @@ def test_an_interrupted_command_resumes_to_the_uninterrupted_chain(synthetic, tm
     assert f"resumed at step {held}" in resumed.stdout
     for got, want in zip(saved_chain(tmp_path / "cut.h5"), saved_chain(tmp_path / "whole.h5")):
         assert np.array_equal(got, want)
+
+
+def test_a_probe_factory_joins_the_likelihood_and_the_best_fit(synthetic, tmp_path):
+    """A probe made by a function of one's own (probes.from_function) pulls
+    Om to its value in the chain and in the best fit, and the command builds
+    it in each worker of a pool to the serial chain."""
+    factory = tmp_path / "om_probe.py"
+    factory.write_text(
+        "from dn_model import probes\n\n\n"
+        "def tight_om():\n"
+        "    return probes.from_function('om', lambda v: [(v['params']['Om'] - 0.25) / 0.002], 1,"
+        " [0.0])\n"
+        "\n\ndef not_a_probe():\n    return 1\n")
+    setup = posterior.prepare("flat_lcdm", [("sn", [synthetic]), ("factory", [f"{factory}:tight_om"])])
+    alone = posterior.run(setup, **dict(RUN, max_steps=300))
+    low, median, high = om_interval(alone.chain, alone.burn)
+    assert abs(median - 0.25) < 0.003 and abs(alone.best.free[0].value - 0.25) < 0.003
+    options = ["--model", "flat_lcdm", "--sn", str(synthetic), "--probe-factory",
+               f"{factory}:tight_om", "--walkers", "16", "--seed", "7", "--max-steps", "300",
+               "--plot", "none", "--pool", "processes", "2"]
+    done = command(*options, "--chain", "pooled.h5", cwd=tmp_path)
+    assert done.returncode == 0, done.stderr
+    assert np.array_equal(saved_chain(tmp_path / "pooled.h5")[0], alone.chain)
+    refused = command(*options[:4], "--probe-factory", f"{factory}:not_a_probe", cwd=tmp_path)
+    assert refused.returncode == 1
+    assert refused.stderr.endswith("not_a_probe: made int, not a dn_model.probes.Probe\n")
