@@ -160,8 +160,7 @@ def chi2_rows(setup, rows):
 class LogPosterior:
     """log posterior of every walker of a step at once (emcee's
     vectorize=True).  With a pool of W workers the rows inside the priors
-    are split in W + 1 chunks, one computed here; each row's value is the
-    same in every case."""
+    go out in W chunks; each row's value is the same in every case."""
 
     def __init__(self, setup, pool=None, workers=0):
         self.setup = setup
@@ -181,12 +180,12 @@ class LogPosterior:
             if self.pool is None or self.workers < 1 or len(rows) < 2:
                 chi2 = chi2_rows(self.setup, rows)
             else:
-                # One chunk a worker and one for this process, which computes
-                # its own while the workers compute theirs.
-                chunks = np.array_split(rows, min(self.workers + 1, len(rows)))
-                theirs = self.pool.map(chi2_rows, [self.setup] * (len(chunks) - 1), chunks[1:])
-                ours = chi2_rows(self.setup, chunks[0])
-                chi2 = np.concatenate([ours] + list(theirs))
+                # One chunk a worker, this process waiting: computing a chunk
+                # here too would keep the pool's own threads, which send the
+                # chunks out, from the GIL.
+                chunks = np.array_split(rows, min(self.workers, len(rows)))
+                chi2 = np.concatenate(list(self.pool.map(chi2_rows, [self.setup] * len(chunks),
+                                                         chunks)))
             result[inside] = np.where(np.isfinite(chi2), -0.5 * chi2, -np.inf)
         return result
 
@@ -436,8 +435,7 @@ def run(setup, *, walkers=32, seed=20, max_steps=20000, check_every=100, chain=N
     tau or max_steps long; the chain goes to the HDF5 file `chain` as it
     runs (None: kept in memory), and with `resume` a chain there goes on.
     `pool` (anything with map, such as a concurrent.futures executor) of
-    `workers` workers evaluates the walkers of a step in chunks, this
-    process computing one too."""
+    `workers` workers evaluates the walkers of a step in chunks."""
     import emcee
     from tqdm import tqdm
 
@@ -708,13 +706,13 @@ def argument_parser():
     add("--chain", default="posterior.h5", metavar="FILE",
         help="the HDF5 file the chain is saved to as it runs (default posterior.h5)")
     add("--resume", action="store_true",
-        help="continue the chain in --chain (same options, a larger --max-steps to go further)")
+        help="continue the chain in --chain (same options, a larger --max-steps to go further; "
+        "a new chain when the file holds none)")
     add("--plot", default="posterior.png", metavar="FILE",
         help="the corner plot, PNG (default posterior.png); 'none' draws none")
     add("--pool", nargs="+", default=["serial"], metavar="KIND",
-        help="serial (the default), 'processes N' (N local worker processes beside this one) or "
-        "mpi (mpiexec's other ranks, through mpi4py.futures); this process computes a share "
-        "too; worth it only for slow Python probes")
+        help="serial (the default), 'processes N' (N local worker processes) or mpi (mpiexec's "
+        "other ranks, through mpi4py.futures); worth it only for slow Python probes")
     add("--quiet", action="store_true", help="no progress bar")
     return parser
 
