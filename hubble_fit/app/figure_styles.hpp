@@ -14,14 +14,15 @@ inline constexpr double figure_width = 900.0;
 inline constexpr double plot_left = 90.0;
 inline constexpr double plot_right = 30.0;
 
-// One colour and line style per row of the comparison, in its order.
+// One colour and line style per row of the comparison, in its order (flat
+// LCDM; each edition stored, matter held, refitted).
 struct CurveStyle {
     const char* color;
     bool dashed;
 };
 inline constexpr CurveStyle curve_styles[] = {
-    {"#000000", false}, {"#E69F00", true},  {"#D55E00", false},
-    {"#56B4E9", true},  {"#0072B2", false},
+    {"#000000", false}, {"#E69F00", true},  {"#CC79A7", false}, {"#D55E00", false},
+    {"#56B4E9", true},  {"#009E73", false}, {"#0072B2", false},
 };
 
 // Gives the curve of row r of the comparison its colour and line style.

@@ -13,12 +13,29 @@ using Json = nlohmann::ordered_json;
 // The value, or null when it is NaN or infinite (JSON holds neither).
 Json number(double value) { return std::isfinite(value) ? Json(value) : Json(nullptr); }
 
-Json model_json(const dn_probes::ComparedModel& row, const dn_probes::Likelihood& likelihood)
+const char* kind_name(dn_probes::RowKind kind)
+{
+    switch (kind) {
+        case dn_probes::RowKind::reference:
+            return "reference";
+        case dn_probes::RowKind::stored:
+            return "stored";
+        case dn_probes::RowKind::matter_held:
+            return "matter_held";
+        case dn_probes::RowKind::refitted:
+            break;
+    }
+    return "refitted";
+}
+
+Json model_json(const dn_probes::ComparedModel& row, const dn_probes::Likelihood& likelihood,
+                const std::vector<dn_probes::AssumedProbe>& assumed = {})
 {
     const dn_probes::FitResult& f = row.fit;
     Json j;
     j["label"] = row.label;
     j["model"] = f.model;
+    j["kind"] = kind_name(row.kind);
     j["refitted"] = !f.free.empty();
     Json free = Json::array();
     for (const dn_probes::Estimate& e : f.free) {
@@ -33,6 +50,12 @@ Json model_json(const dn_probes::ComparedModel& row, const dn_probes::Likelihood
     j["free"] = free;
     j["held"] = row.held;
     j["too_few_data"] = row.too_few_data;
+    j["undetermined"] = row.undetermined;
+    const dn_probes::Exponents e = dn_probes::exponents_of(row);
+    j["n_G"] = number(e.n_G);
+    j["n_G_error"] = number(e.n_G_error);
+    j["n_c"] = number(e.n_c);
+    j["n_c_error"] = number(e.n_c_error);
     Json values;
     const std::vector<std::string>& names = row.model->parameter_names();
     for (std::size_t i = 0; i < names.size(); ++i)
@@ -60,16 +83,33 @@ Json model_json(const dn_probes::ComparedModel& row, const dn_probes::Likelihood
     j["delta_AIC"] = number(row.delta_aic);
     j["delta_BIC"] = number(row.delta_bic);
     j["reading"] = row.reading;
+    // The predictions under an assumption, never in chi2.
+    Json predictions = Json::object();
+    for (const dn_probes::AssumedProbe& p : assumed) {
+        const double prediction = dn_probes::assumed_prediction(p, *row.model, f.values);
+        predictions[p.key] = {{"prediction", number(prediction)},
+                              {"pull", number((prediction - p.value) / p.sigma)}};
+    }
+    if (!assumed.empty())
+        j["under_an_assumption"] = predictions;
     return j;
 }
 
 Json rows_json(const std::vector<dn_probes::ComparedModel>& rows,
-               const dn_probes::Likelihood& likelihood)
+               const dn_probes::Likelihood& likelihood,
+               const std::vector<dn_probes::AssumedProbe>& assumed = {})
 {
     Json models = Json::array();
     for (const dn_probes::ComparedModel& row : rows)
-        models.push_back(model_json(row, likelihood));
+        models.push_back(model_json(row, likelihood, assumed));
     return models;
+}
+
+Json assumed_json(const dn_probes::AssumedProbe& p)
+{
+    return {
+        {"key", p.key}, {"title", p.title}, {"quantity", p.quantity}, {"measurement", p.citation},
+        {"z", p.z},     {"value", p.value}, {"sigma", p.sigma},       {"assumption", p.assumption}};
 }
 
 Json probe_json(const dn_probes::Probe& probe, const DataNames& names)
@@ -84,17 +124,34 @@ Json probe_json(const dn_probes::Probe& probe, const DataNames& names)
         j["covariance"] = names.covariance.empty() ? Json(nullptr) : Json(names.covariance);
         j["covariance_is_total"] = names.covariance_total;
         j["selection"] = names.selection.empty() ? Json(nullptr) : Json(names.selection);
-    } else if (key == "bao") {
+    } else if (key == "union3") {
+        j["data"] = dn_probes::ShippedNames::union3_table;
+        j["covariance"] = dn_probes::ShippedNames::union3_covariance;
+        j["covariance_is_total"] = true;
+    } else if (key == "bao" || key == "bao+cmb") {
         const auto& data = static_cast<const dn_probes::BaoProbe&>(probe).data();
         j["data"] = names.bao_shipped ? dn_probes::ShippedNames::bao_means : data.source;
         j["covariance"] =
             names.bao_shipped ? dn_probes::ShippedNames::bao_covariance : data.cov_source;
+        if (data.cmb_rows != 0) {
+            const auto last = static_cast<Eigen::Index>(data.z.size() - 1);
+            j["cmb_acoustic_scale"] = {
+                {"data", dn_probes::ShippedNames::acoustic_scale},
+                {"quantity", "DM_over_rs"},
+                {"z_star", data.z.back()},
+                {"value", data.value.back()},
+                {"sigma", std::sqrt(data.covariance(last, last))},
+                {"assumption",
+                 "standard physics before recombination, so that r_d / r_* = 1.018417"}};
+        }
     } else if (key == "cc") {
         const auto& data = static_cast<const dn_probes::ChronometerProbe&>(probe).data();
         j["data"] = names.cc_shipped ? dn_probes::ShippedNames::chronometers : data.source;
     } else {
         const auto& data = static_cast<const dn_probes::GdotProbe&>(probe).data();
-        j["data"] = names.gdot_shipped ? dn_probes::ShippedNames::gdot : data.source;
+        j["data"] = names.gdot_shipped ? data.shipped : data.source;
+        if (!data.citation.empty())
+            j["measurement"] = data.citation;
         j["value_per_year"] = data.value;
         j["sigma_per_year"] = data.sigma;
     }
@@ -125,7 +182,20 @@ std::string json_text(const DataNames& names, const dn_probes::Confrontation& re
         single[likelihood.probes()[p]->key()] =
             rows_json(result.single[p], dn_probes::Likelihood({likelihood.probes()[p]}));
     document["each_probe_alone"] = single;
-    document["joint"] = result.joint.empty() ? Json(nullptr) : rows_json(result.joint, likelihood);
+    document["joint"] =
+        result.joint.empty() ? Json(nullptr) : rows_json(result.joint, likelihood, result.assumed);
+    document["joint_with_union3"] =
+        result.alternative_joint.empty()
+            ? Json(nullptr)
+            : Json{{"probes", result.alternative.keys()},
+                   {"models", rows_json(result.alternative_joint, result.alternative)}};
+    Json assumed = Json::array();
+    for (const dn_probes::AssumedProbe& p : result.assumed)
+        assumed.push_back(assumed_json(p));
+    document["under_an_assumption"] = assumed;
+    document["radiation"] =
+        "flat LCDM: Omega_r h^2 = 4.1826e-5 (photons at 2.7255 K, N_eff = 3.044), h = 0.7; the "
+        "editions hold no radiation term";
     // The rows that decide: the joint ones, or those of the one probe.
     document["models"] =
         result.joint.empty() ? single[likelihood.probes().front()->key()] : document["joint"];

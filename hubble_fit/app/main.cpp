@@ -9,7 +9,12 @@
 #include "dn_probes/comparison.hpp"
 #include "dn_probes/row_selection.hpp"
 
+#include "dn_probes/acoustic_scale.hpp"
+#include "dn_probes/assumed_probes.hpp"
 #include "dn_probes/load.hpp"
+#include "dn_probes/shipped_probes.hpp"
+
+#include <algorithm>
 
 #include "dn_common/checked_writer.hpp"
 #include "dn_common/command_line.hpp"
@@ -30,7 +35,7 @@ constexpr const char* help_text[] = {
     "lunar-laser-ranging bound on Gdot/G: each probe alone and all together,",
     "compared by chi^2, AIC and BIC.  With no files it runs every shipped probe:",
     "the Pantheon compilation in 40 bins with its systematic covariance, DESI DR2",
-    "BAO, 30 cosmic-chronometer H(z) and Gdot/G = (7.1 +- 7.6)e-14 per year.",
+    "BAO, 30 cosmic-chronometer H(z) and Gdot/G = (-5.0 +- 9.6)e-15 per year.",
     "",
     "Files:",
     "      --probes LIST  the probes to run, of sn, bao, cc, gdot, separated by",
@@ -57,8 +62,10 @@ constexpr const char* help_text[] = {
     "                  (DM_over_rs, DH_over_rs, DV_over_rs), and their N x N",
     "                  covariance without a count",
     "      --cc FILE   expansion rates, one a line as 'z H sigma [source]', km/s/Mpc",
-    "      --gdot VALUE,SIGMA",
-    "                  the measured Gdot/G and its error, per year",
+    "      --gdot VALUE,SIGMA | llr2021 | llr2018",
+    "                  the measured Gdot/G and its error, per year, or a shipped",
+    "                  measurement: llr2021 (the default, (-5.0 +- 9.6)e-15) or",
+    "                  llr2018 ((7.1 +- 7.6)e-14)",
     "      --gdot-file FILE",
     "                  the same from a file: 'Gdot_over_G value sigma per_year'",
     "",
@@ -95,7 +102,8 @@ constexpr dn::cli::Program program = dn::cli::program(
 
 // The shipped files' names as the outputs give them, so that the output does
 // not depend on where the program is installed.
-constexpr const char* shipped_sn = "the shipped lcparam_DS17f.txt (Pantheon, 40 bins)";
+constexpr const char* shipped_sn =
+    "the shipped lcparam_DS17f.txt (Pantheon, Scolnic et al. 2018, 40 bins)";
 constexpr const char* shipped_sn_covariance = "the shipped sys_DS17f.txt";
 
 struct Run {
@@ -132,11 +140,18 @@ std::shared_ptr<const dn_probes::Probe> probe_of(const std::string& key,
 {
     if (key == "sn")
         return supernova_probe(options, names);
+    if (key == "union3")
+        return dn_probes::shipped_probe("union3");
     if (key == "bao") {
         names.bao_shipped = options.bao_means.empty();
-        return std::make_shared<dn_probes::BaoProbe>(
+        dn_probes::BaoData data =
             names.bao_shipped ? dn_probes::shipped_bao()
-                              : dn_probes::read_bao(options.bao_means, options.bao_covariance));
+                              : dn_probes::read_bao(options.bao_means, options.bao_covariance);
+        const auto& keys = options.probes;
+        if (std::find(keys.begin(), keys.end(), "cmb") != keys.end())
+            data = dn_probes::with_acoustic_scale(std::move(data),
+                                                  dn_probes::shipped_acoustic_scale());
+        return std::make_shared<dn_probes::BaoProbe>(std::move(data));
     }
     if (key == "cc") {
         names.cc_shipped = options.cc.empty();
@@ -144,11 +159,13 @@ std::shared_ptr<const dn_probes::Probe> probe_of(const std::string& key,
             names.cc_shipped ? dn_probes::shipped_chronometers()
                              : dn_probes::read_chronometers(options.cc));
     }
-    names.gdot_shipped = options.gdot.empty() && options.gdot_file.empty();
+    names.gdot_shipped = (options.gdot.empty() || dn_probes::is_shipped_gdot(options.gdot)) &&
+                         options.gdot_file.empty();
     return std::make_shared<dn_probes::GdotProbe>(
-        !options.gdot.empty()        ? dn_probes::parse_gdot(options.gdot)
+        names.gdot_shipped
+            ? dn_probes::shipped_gdot(options.gdot.empty() ? "llr2021" : options.gdot)
         : !options.gdot_file.empty() ? dn_probes::read_gdot(options.gdot_file)
-                                     : dn_probes::shipped_gdot());
+                                     : dn_probes::parse_gdot(options.gdot));
 }
 
 int run(const hubble_fit::Options& options, dn::CheckedWriter& out)
@@ -156,9 +173,24 @@ int run(const hubble_fit::Options& options, dn::CheckedWriter& out)
     Run run;
     std::vector<std::shared_ptr<const dn_probes::Probe>> probes;
     for (const std::string& key : options.probes)
-        probes.push_back(probe_of(key, options, run.names));
+        if (key != "cmb")  // a row of the BAO's
+            probes.push_back(probe_of(key, options, run.names));
+    // With the shipped Pantheon bins among several probes, the joint fit
+    // once more with Union3 in their place.
+    std::vector<std::shared_ptr<const dn_probes::Probe>> alternative = probes;
+    const bool with_union3 =
+        options.probes.size() > 1 && options.probes[0] == "sn" && options.data.empty();
+    if (with_union3)
+        alternative[0] = dn_probes::shipped_probe("union3");
     run.likelihood = dn_probes::Likelihood(std::move(probes));
-    const dn_probes::Confrontation result = dn_probes::confront(run.likelihood, options.free_names);
+    const dn_probes::Likelihood other(std::move(alternative));
+    dn_probes::Confrontation result =
+        dn_probes::confront(run.likelihood, options.free_sets, with_union3 ? &other : nullptr);
+    if (!options.assumed.empty())
+        for (const dn_probes::AssumedProbe& probe : dn_probes::shipped_assumed_probes())
+            if (std::find(options.assumed.begin(), options.assumed.end(), probe.key) !=
+                options.assumed.end())
+                result.assumed.push_back(probe);
     // Every output is made before the first is written, so that a failure
     // leaves nothing half-done.
     const std::string json =

@@ -1,9 +1,11 @@
 #include "options.hpp"
 
+#include "dn_probes/assumed_probes.hpp"
 #include "dn_probes/comparison.hpp"
 #include "dn_probes/input_error.hpp"
 #include "dn_probes/models.hpp"
 #include "dn_probes/probes.hpp"
+#include "dn_probes/shipped_probes.hpp"
 
 #include <algorithm>
 #include <array>
@@ -14,29 +16,55 @@ using dn_probes::InputError;
 
 namespace {
 
-constexpr std::array<const char*, 4> probe_keys = {"sn", "bao", "cc", "gdot"};
+// The probes that enter the chi^2, in the order they run, and then those
+// under an assumption (assumed_probes.hpp), which never do.
+constexpr std::array<const char*, 6> probe_keys = {"sn", "union3", "bao", "cmb", "cc", "gdot"};
+constexpr std::array<const char*, 5> default_keys = {"sn", "bao", "cmb", "cc", "gdot"};
+constexpr const char* expected_keys = "sn, union3, bao, cmb, cc, gdot, clock, quasar, bbn";
 
 bool has(const std::vector<std::string>& list, const std::string& item)
 {
     return std::find(list.begin(), list.end(), item) != list.end();
 }
 
-std::vector<std::string> parse_probes(const std::string& text)
+// The keys of --probes, each known and named once, the fitted ones in their
+// running order into `probes`, the assumed ones into `assumed`.
+void parse_probes(const std::string& text, std::vector<std::string>& probes,
+                  std::vector<std::string>& assumed)
 {
-    std::vector<std::string> probes;
+    std::vector<std::string> named;
     std::size_t start = 0;
     while (true) {
         const std::size_t comma = text.find(',', start);
         const std::string key = text.substr(start, comma - start);
-        if (std::find(probe_keys.begin(), probe_keys.end(), key) == probe_keys.end())
-            throw InputError("--probes: unknown probe '" + key + "' (expected sn, bao, cc, gdot)");
-        if (has(probes, key))
+        if (std::find(probe_keys.begin(), probe_keys.end(), key) == probe_keys.end() &&
+            !dn_probes::is_assumed_probe(key))
+            throw InputError("--probes: unknown probe '" + key + "' (expected " + expected_keys +
+                             ")");
+        if (has(named, key))
             throw InputError("--probes: '" + key + "' named twice");
-        probes.push_back(key);
+        named.push_back(key);
         if (comma == std::string::npos)
-            return probes;
+            break;
         start = comma + 1;
     }
+    for (const char* key : probe_keys)
+        if (has(named, key))
+            probes.push_back(key);
+    for (const std::string& key : dn_probes::assumed_probe_keys())
+        if (has(named, key))
+            assumed.push_back(key);
+    if (probes.empty())
+        throw InputError(
+            "--probes: clock, quasar and bbn are predictions set beside fitted models: name at "
+            "least one of sn, union3, bao, cc, gdot with them");
+    if (has(probes, "sn") && has(probes, "union3"))
+        throw InputError(std::string("--probes: sn and union3: ") +
+                         dn_probes::union3_with_pantheon);
+    if (has(probes, "cmb") && !has(probes, "bao"))
+        throw InputError(
+            "--probes: cmb without bao: the CMB acoustic scale is one D_M(z_*)/r_d point that "
+            "shares BAO's free 1/r_d, so alone it determines nothing; run it with bao");
 }
 
 // Which probe each probe-specific option belongs to.
@@ -92,7 +120,7 @@ std::vector<std::string> default_probes(const Options& o)
     if (!o.gdot.empty() || !o.gdot_file.empty())
         probes.push_back("gdot");
     if (probes.empty())
-        probes.assign(probe_keys.begin(), probe_keys.end());
+        probes.assign(default_keys.begin(), default_keys.end());
     return probes;
 }
 
@@ -156,17 +184,21 @@ Options read_options(const dn::cli::Program& program, int argc, const char* cons
             *values[k] = item.values[k];
         }
     }
-    options.probes = probes.empty() ? default_probes(options) : parse_probes(probes);
-    check_probe_options(options);
-    if (options.free_given) {
-        options.free_names = dn_probes::parse_free(options.free);
-        dn_probes::check_free_names(options.free_names);
+    if (probes.empty()) {
+        options.probes = default_probes(options);
+        if (has(options.probes, "cmb"))
+            options.assumed = dn_probes::assumed_probe_keys();
+    } else {
+        parse_probes(probes, options.probes, options.assumed);
     }
+    check_probe_options(options);
+    if (options.free_given)
+        options.free_sets = dn_probes::parse_free_sets(options.free);
     if (options.columns_given)
         options.column_map = dn_probes::parse_columns(options.columns);
     options.selection =
         dn_probes::parse_selection(options.where, options.zmin, options.column_map.z);
-    if (!options.gdot.empty())
+    if (!options.gdot.empty() && !dn_probes::is_shipped_gdot(options.gdot))
         dn_probes::parse_gdot(options.gdot);
     return options;
 }

@@ -11,14 +11,16 @@
 // COVARIANCE are --sn and --sn-cov.
 //
 // Without --probes, the probes are those whose data are given; with none
-// given, every shipped probe.  A probe in --probes whose data are not given
-// reads the shipped data.
+// given, every shipped probe but Union3 (sn, bao, cmb, cc, gdot, and beside
+// them clock, quasar, bbn).  A probe in --probes whose data are not given
+// reads the shipped data.  sn with union3, and cmb without bao, are refused.
 //
 // Every option is parsed and checked here, before any file is read: the
 // free names against the models' parameters, the column map, the row
 // selection and the Gdot/G value.
 #pragma once
 
+#include "dn_probes/comparison.hpp"
 #include "dn_probes/dataset.hpp"
 #include "dn_probes/row_selection.hpp"
 
@@ -50,11 +52,15 @@ inline constexpr dn::cli::Option option_table[] = {
 };
 
 struct Options {
-    std::vector<std::string> probes;  // "sn", "bao", "cc", "gdot", in the order run
-    std::string data;                 // --sn; empty: the shipped 40 bins with their covariance
-    std::string covariance;           // --sn-cov; empty: diag(err^2) alone
-    bool covariance_total = false;    // --sn-cov-total: C is the file's matrix alone
-    std::string bao_means;            // --bao MEANS COV
+    // "sn" or "union3", "bao", "cmb", "cc", "gdot": the probes of the chi^2,
+    // in the order run; and the probes under an assumption, "clock",
+    // "quasar", "bbn", shown beside them.
+    std::vector<std::string> probes;
+    std::vector<std::string> assumed;
+    std::string data;               // --sn; empty: the shipped 40 bins with their covariance
+    std::string covariance;         // --sn-cov; empty: diag(err^2) alone
+    bool covariance_total = false;  // --sn-cov-total: C is the file's matrix alone
+    std::string bao_means;          // --bao MEANS COV
     std::string bao_covariance;
     std::string cc;                  // --cc FILE
     std::string gdot;                // --gdot VALUE,SIGMA
@@ -68,7 +74,7 @@ struct Options {
     bool free_given = false;
     bool columns_given = false;
     // What the values above say, checked.
-    std::vector<std::string> free_names;  // empty: each model's default
+    dn_probes::FreeSets free_sets = dn_probes::default_free_sets();
     dn_probes::ColumnMap column_map;
     dn_probes::RowSelection selection;
 };

@@ -120,18 +120,22 @@ figure::Panel supernova_panel(double top, const dn_probes::SupernovaProbe& probe
     return panel;
 }
 
-// BAO: D/r_d of one kind (D_M and D_V, or D_H) against z.
+// BAO: D/r_d of one kind (D_M and D_V, or D_H) against z; the CMB's
+// acoustic scale at z = 1090, a row of the fit, lies beyond the axis.
 figure::Panel bao_panel(double top, const dn_probes::BaoProbe& probe, std::size_t p,
                         const std::vector<dn_probes::ComparedModel>& rows, bool transverse)
 {
     const dn_probes::BaoData& data = probe.data();
-    figure::Panel panel =
-        panel_at(top, transverse ? "BAO: D_M/r_d (circles) and D_V/r_d (squares) against z"
-                                 : "BAO: D_H/r_d = c/(H r_d) against z");
+    figure::Panel panel = panel_at(
+        top, transverse
+                 ? (data.cmb_rows == 0 ? "BAO: D_M/r_d (circles) and D_V/r_d (squares) against z"
+                                       : "BAO: D_M/r_d (circles) and D_V/r_d (squares) against z "
+                                         "(the CMB point at z = 1090 is fitted, not drawn)")
+                 : "BAO: D_H/r_d = c/(H r_d) against z");
     double z_hi = 0.0;
     figure::Series measured[2] = {points("DESI data ± σ", {}, {}, {}),
                                   points("", {}, {}, {}, figure::Marker::square)};
-    for (std::size_t i = 0; i < data.z.size(); ++i) {
+    for (std::size_t i = 0; i + data.cmb_rows < data.z.size(); ++i) {
         z_hi = std::max(z_hi, data.z[i]);
         const bool dv = data.quantity[i] == dn_probes::BaoQuantity::DV;
         if ((data.quantity[i] == dn_probes::BaoQuantity::DH) == transverse)
@@ -257,10 +261,10 @@ figure::Figure figure_of(const DataNames& names, const dn_probes::Confrontation&
     };
     for (std::size_t p = 0; p < probes.size(); ++p) {
         const std::string key = probes[p]->key();
-        if (key == "sn")
+        if (key == "sn" || key == "union3")
             add(supernova_panel(top, static_cast<const dn_probes::SupernovaProbe&>(*probes[p]), p,
                                 rows, names));
-        else if (key == "bao") {
+        else if (key == "bao" || key == "bao+cmb") {
             add(bao_panel(top, static_cast<const dn_probes::BaoProbe&>(*probes[p]), p, rows, true));
             add(bao_panel(top, static_cast<const dn_probes::BaoProbe&>(*probes[p]), p, rows,
                           false));

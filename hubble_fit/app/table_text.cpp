@@ -34,6 +34,12 @@ std::string parameters_text(const dn_probes::ComparedModel& row)
                 formatted("%s = %.4f ± %.4f", e.name.c_str(), e.value, e.error);
     if (row.too_few_data)
         return "stored record: too few data to refit";
+    if (!row.undetermined.empty()) {
+        std::string names;
+        for (const std::string& name : row.undetermined)
+            names += (names.empty() ? "" : ",") + name;
+        return "stored record: " + names + " not determined here";
+    }
     if (!row.held.empty()) {
         std::string held;
         for (const std::string& name : row.held)
@@ -47,13 +53,13 @@ std::string parameters_text(const dn_probes::ComparedModel& row)
     return text;
 }
 
-constexpr const char* header_format = "%-30s %-50s %9s %9s %5s %2s %8s %9s %9s %8s %8s  %s\n";
+constexpr const char* header_format = "%-32s %-74s %9s %9s %5s %2s %8s %9s %9s %8s %8s  %s\n";
 
 // The ± sign takes two bytes and one column: the field is widened by one
 // for each, so that the columns line up on the screen.
 int parameters_width(const std::string& parameters)
 {
-    int width = 50;
+    int width = 74;
     for (std::size_t at = parameters.find("±"); at != std::string::npos;
          at = parameters.find("±", at + 1))
         ++width;
@@ -68,8 +74,10 @@ struct NuisanceColumn {
 
 NuisanceColumn nuisance_column(const std::string& key, const DataNames& names)
 {
-    if (key == "bao")
+    if (key == "bao" || key == "bao+cmb")
         return {"r_d [Mpc]", "%9.2f"};
+    if (key == "union3")
+        return {"offset", "%9.4f"};
     if (key == "cc")
         return {"H0", "%9.2f"};
     if (key == "gdot")
@@ -91,7 +99,7 @@ std::string rows_text(const std::vector<dn_probes::ComparedModel>& rows,
         const std::string parameters = parameters_text(row);
         const std::string value =
             nuisance ? formatted(column.format, f.parts[part].nuisance) : formatted("%9s", "");
-        text += formatted("%-30s %-*s %s %9.3f %5zu %2zu %8.4f %9.3f %9.3f %+8.3f %+8.3f  %s\n",
+        text += formatted("%-32s %-*s %s %9.3f %5zu %2zu %8.4f %9.3f %9.3f %+8.3f %+8.3f  %s\n",
                           row.label.c_str(), parameters_width(parameters), parameters.c_str(),
                           value.c_str(), f.chi2, f.n, f.k, f.chi2_per_dof, f.aic, f.bic,
                           row.delta_aic, row.delta_bic, row.reading.c_str());
@@ -152,6 +160,17 @@ constexpr const char* scores_note =
 
 // --- several probes -----------------------------------------------------
 
+// Who measured each shipped probe's data, and when.
+constexpr const char* pantheon_citation = "Pantheon, Scolnic et al. 2018";
+constexpr const char* union3_citation = "Union3, Rubin et al. 2023";
+constexpr const char* bao_citation = "DESI Collaboration 2025";
+constexpr const char* cmb_citation = "Planck 2018 theta_*";
+constexpr const char* cc_citation = "the compilation of Moresco et al. 2016";
+
+constexpr const char* radiation_note =
+    "Flat LCDM carries radiation, Omega_r h^2 = 4.1826e-5 (photons at 2.7255 K, N_eff = 3.044;\n"
+    "h = 0.7); the editions' formulas hold no radiation term, and are taken as they are.\n";
+
 std::string probe_line(const dn_probes::Probe& probe, const DataNames& names)
 {
     const std::string key = probe.key();
@@ -160,35 +179,59 @@ std::string probe_line(const dn_probes::Probe& probe, const DataNames& names)
         std::string covariance = covariance_line(names);
         covariance.pop_back();
         covariance[0] = 'c';
-        return formatted("  sn    %zu supernovae from %s; %s\n", data.size(), names.table.c_str(),
-                         covariance.c_str()) +
-               (names.selection.empty() ? "" : "        " + names.selection + "\n");
+        return formatted("  %-8s %zu supernovae from %s; %s\n", "sn", data.size(),
+                         names.table.c_str(), covariance.c_str()) +
+               (names.selection.empty() ? "" : "           " + names.selection + "\n");
     }
-    if (key == "bao") {
-        const auto& data = static_cast<const dn_probes::BaoProbe&>(probe).data();
-        return names.bao_shipped
-                   ? formatted("  bao   %zu DESI DR2 BAO distances (the shipped %s, %s)\n",
-                               data.z.size(), dn_probes::ShippedNames::bao_means,
-                               dn_probes::ShippedNames::bao_covariance)
-                   : formatted("  bao   %zu BAO distances from %s with the covariance %s\n",
-                               data.z.size(), data.source.c_str(), data.cov_source.c_str());
+    if (key == "union3") {
+        const auto& data = static_cast<const dn_probes::SupernovaProbe&>(probe).data();
+        return formatted("  %-8s %zu nodes of the shipped %s (%s), with its total covariance %s\n",
+                         "union3", data.size(), dn_probes::ShippedNames::union3_table,
+                         union3_citation, dn_probes::ShippedNames::union3_covariance);
+    }
+    if (const auto* bao = dynamic_cast<const dn_probes::BaoProbe*>(&probe)) {
+        const dn_probes::BaoData& data = bao->data();
+        const std::size_t n = data.z.size() - data.cmb_rows;
+        std::string text =
+            names.bao_shipped
+                ? formatted("  %-8s %zu DESI DR2 BAO distances (%s; the shipped %s, %s)\n",
+                            key.c_str(), n, bao_citation, dn_probes::ShippedNames::bao_means,
+                            dn_probes::ShippedNames::bao_covariance)
+                : formatted("  %-8s %zu BAO distances from %s with the covariance %s\n",
+                            key.c_str(), n, data.source.c_str(), data.cov_source.c_str());
+        if (data.cmb_rows != 0)
+            text += formatted(
+                "           and the CMB acoustic scale, D_M(z_* = %.2f)/r_d = %.4f ± %.4f (%s, the "
+                "shipped %s), sharing their 1/r_d\n",
+                data.z.back(), data.value.back(), std::sqrt(data.covariance(n, n)), cmb_citation,
+                dn_probes::ShippedNames::acoustic_scale);
+        return text;
     }
     if (key == "cc") {
         const auto& data = static_cast<const dn_probes::ChronometerProbe&>(probe).data();
-        return formatted(
-            "  cc    %zu cosmic-chronometer H(z) from %s%s, diagonal errors\n", data.z.size(),
-            names.cc_shipped ? "the shipped " : "",
-            names.cc_shipped ? dn_probes::ShippedNames::chronometers : data.source.c_str());
+        return names.cc_shipped
+                   ? formatted(
+                         "  %-8s %zu cosmic-chronometer H(z) (%s; the shipped %s), "
+                         "diagonal errors\n",
+                         "cc", data.z.size(), cc_citation, dn_probes::ShippedNames::chronometers)
+                   : formatted("  %-8s %zu cosmic-chronometer H(z) from %s, diagonal errors\n",
+                               "cc", data.z.size(), data.source.c_str());
     }
     const auto& data = static_cast<const dn_probes::GdotProbe&>(probe).data();
-    return formatted("  gdot  Gdot/G = (%.3g ± %.3g) per year, from %s%s\n", data.value, data.sigma,
-                     names.gdot_shipped ? "the shipped " : "",
-                     names.gdot_shipped ? dn_probes::ShippedNames::gdot : data.source.c_str());
+    return formatted("  %-8s Gdot/G = (%.3g ± %.3g) per year, from %s%s%s%s%s\n", "gdot",
+                     data.value, data.sigma, names.gdot_shipped ? "the shipped " : "",
+                     names.gdot_shipped ? data.shipped.c_str() : data.source.c_str(),
+                     data.citation.empty() ? "" : " (", data.citation.c_str(),
+                     data.citation.empty() ? "" : ")");
 }
 
 constexpr const char* probe_headings[][2] = {
     {"sn", "Supernovae alone (M marginalised)"},
+    {"union3", "Union3 supernovae alone (the offset of their moduli marginalised)"},
     {"bao", "BAO alone (1/r_d free, in closed form; r_d in Mpc for the model's own H(0))"},
+    {"bao+cmb",
+     "BAO with the CMB acoustic scale (one 1/r_d free for both, in closed form; r_d in Mpc for "
+     "the model's own H(0))"},
     {"cc", "Cosmic chronometers alone (the scale of H free, in closed form; H0 = scale x H(0))"},
     {"gdot", "Gdot/G alone (no nuisance; the model's own H(0))"},
 };
@@ -201,30 +244,63 @@ std::string heading(const std::string& key)
     return "== " + key + " ==\n";
 }
 
+// The rows the predictions are set beside: the joint fit's, or the one
+// probe's.
+const std::vector<dn_probes::ComparedModel>& fitted_rows(const dn_probes::Confrontation& result)
+{
+    return result.joint.empty() ? result.single.back() : result.joint;
+}
+
+std::string prediction_label(const dn_probes::ComparedModel& row,
+                             const dn_probes::Confrontation& result)
+{
+    return row.label + (result.joint.empty() || row.fit.free.empty() ? "" : " (joint fit)");
+}
+
 // The prediction of each stored record, and of each joint refit, against
 // the measurement.
 std::string gdot_text(const dn_probes::GdotProbe& probe, const dn_probes::Confrontation& result)
 {
     std::string text =
-        formatted("%-42s %14s %12s %12s\n", "model", "Gdot/G [1/yr]", "pull [sigma]", "chi^2");
-    const auto line = [&](const std::string& label, const dn_probes::ComparedModel& row) {
+        formatted("%-45s %14s %12s %12s\n", "model", "Gdot/G [1/yr]", "pull [sigma]", "chi^2");
+    for (const dn_probes::ComparedModel& row : fitted_rows(result)) {
         const double prediction = dn_probes::GdotProbe::prediction(*row.model, row.fit.values);
         const double pull = (prediction - probe.data().value) / probe.data().sigma;
-        text += formatted("%-42s %+14.3e %+12.1f %12.4g\n", label.c_str(), prediction, pull,
-                          pull * pull);
-    };
-    const std::vector<dn_probes::ComparedModel>& rows =
-        result.joint.empty() ? result.single.back() : result.joint;
-    for (const dn_probes::ComparedModel& row : rows)
-        line(row.label + (result.joint.empty() || row.fit.free.empty() ? "" : " (joint fit)"), row);
+        text += formatted("%-45s %+14.3e %+12.1f %12.4g\n", prediction_label(row, result).c_str(),
+                          prediction, pull, pull * pull);
+    }
+    return text;
+}
+
+// The probes under an assumption: what each measures and assumes, then each
+// model's predictions and pulls.
+std::string assumed_text(const dn_probes::Confrontation& result)
+{
+    std::string text = "\n== Under an assumption (predictions only, never in a chi^2 sum) ==\n";
+    for (const dn_probes::AssumedProbe& p : result.assumed)
+        text +=
+            formatted("  %-7s %s (%s): %s = %.3g ± %.3g at z = %.3g\n          assumes %s\n", p.key,
+                      p.title, p.citation, p.quantity, p.value, p.sigma, p.z, p.assumption);
+    text += formatted("%-45s", "model");
+    for (const dn_probes::AssumedProbe& p : result.assumed)
+        text += formatted(" %13s %9s", (std::string(p.key) + " predicts").c_str(), "pull");
+    text += "\n";
+    for (const dn_probes::ComparedModel& row : fitted_rows(result)) {
+        text += formatted("%-45s", prediction_label(row, result).c_str());
+        for (const dn_probes::AssumedProbe& p : result.assumed) {
+            const double prediction = dn_probes::assumed_prediction(p, *row.model, row.fit.values);
+            text += formatted(" %+13.4e %+9.3g", prediction, (prediction - p.value) / p.sigma);
+        }
+        text += "\n";
+    }
     return text;
 }
 
 std::string part_header(const dn_probes::Likelihood& likelihood)
 {
-    std::string text = formatted("%-30s", "model");
+    std::string text = formatted("%-32s", "model");
     for (const auto& probe : likelihood.probes())
-        text += formatted(" %10s", ("chi^2 " + std::string(probe->key())).c_str());
+        text += formatted(" %13s", ("chi^2 " + std::string(probe->key())).c_str());
     for (const auto& probe : likelihood.probes())
         if (probe->has_nuisance())
             text += formatted(" %10s", probe->nuisance_name());
@@ -236,9 +312,9 @@ std::string parts_text(const dn_probes::Likelihood& likelihood,
 {
     std::string text = part_header(likelihood);
     for (const dn_probes::ComparedModel& row : rows) {
-        text += formatted("%-30s", row.label.c_str());
+        text += formatted("%-32s", row.label.c_str());
         for (const dn_probes::ProbeChi2& part : row.fit.parts)
-            text += formatted(" %10.3f", part.chi2);
+            text += formatted(" %13.3f", part.chi2);
         for (std::size_t p = 0; p < likelihood.probes().size(); ++p)
             if (likelihood.probes()[p]->has_nuisance())
                 text += formatted(" %10.4f", row.fit.parts[p].nuisance);
@@ -247,33 +323,53 @@ std::string parts_text(const dn_probes::Likelihood& likelihood,
     return text;
 }
 
-const dn_probes::ComparedModel* row_labelled(const std::vector<dn_probes::ComparedModel>& rows,
-                                             const std::string& label)
+const dn_probes::ComparedModel* row_of(const std::vector<dn_probes::ComparedModel>& rows,
+                                       const std::string& edition, dn_probes::RowKind kind)
 {
     for (const dn_probes::ComparedModel& row : rows)
-        if (row.label == label)
+        if (row.kind == kind && row.fit.model == edition)
             return &row;
     return nullptr;
 }
 
-const dn_probes::Estimate* estimate_of(const dn_probes::FitResult& fit, const std::string& name)
+std::string free_text(const dn_probes::FitResult& fit)
 {
+    std::string text;
     for (const dn_probes::Estimate& e : fit.free)
-        if (e.name == name)
-            return &e;
-    return nullptr;
+        text += (text.empty() ? "" : ", ") + e.name;
+    return text.empty() ? "nothing" : text;
 }
 
-// The verdict for one edition: how its stored record fares on each probe
-// against flat LCDM, and what the joint refit does to it.
-std::string verdict_text(const std::string& edition, const dn_probes::Confrontation& result)
+std::string exponents_text(const dn_probes::Exponents& e)
 {
-    std::string text = edition + ":\n";
+    return formatted("n_G = %.4f ± %.4f, n_c = %.4f ± %.4f", e.n_G, e.n_G_error, e.n_c,
+                     e.n_c_error);
+}
+
+// One refit's line: what it frees, the exponents it leaves, and its scores
+// against flat LCDM.
+std::string refit_line(const dn_probes::ComparedModel& row,
+                       const std::vector<dn_probes::ComparedModel>& rows, const char* what)
+{
+    const dn_probes::FitResult& reference = rows.front().fit;
+    return formatted(
+        "  %s (%s free): %s; chi^2 = %.2f for N = %zu, k = %zu; against flat LCDM dchi2 %+.2f, "
+        "dAIC %+.2f, dBIC %+.2f: %s\n",
+        what, free_text(row.fit).c_str(), exponents_text(dn_probes::exponents_of(row)).c_str(),
+        row.fit.chi2, row.fit.n, row.fit.k, row.fit.chi2 - reference.chi2, row.delta_aic,
+        row.delta_bic, row.reading.c_str());
+}
+
+// How the stored record fares on each probe against flat LCDM refitted on
+// it.
+std::string stored_text(const std::string& edition, const dn_probes::Confrontation& result)
+{
+    std::string text;
     const dn_probes::Likelihood& likelihood = result.likelihood;
     for (std::size_t p = 0; p < likelihood.probes().size(); ++p) {
         const dn_probes::Probe& probe = *likelihood.probes()[p];
         const auto& rows = result.single[p];
-        const dn_probes::ComparedModel* stored = row_labelled(rows, edition + ", stored");
+        const dn_probes::ComparedModel* stored = row_of(rows, edition, dn_probes::RowKind::stored);
         if (std::string(probe.key()) == "gdot") {
             const auto& gdot = static_cast<const dn_probes::GdotProbe&>(probe);
             const double prediction =
@@ -286,41 +382,121 @@ std::string verdict_text(const std::string& edition, const dn_probes::Confrontat
             continue;
         }
         text += formatted(
-            "  stored record, %s alone: chi^2 = %.2f against flat LCDM's %.2f "
+            "  stored record, %s alone: chi^2 = %.2f against flat LCDM's %.2f, dchi2 %+.2f "
             "(dBIC %+.1f: %s)\n",
-            probe.title(), stored->fit.chi2, rows.front().fit.chi2, stored->delta_bic,
-            stored->reading.c_str());
+            probe.title(), stored->fit.chi2, rows.front().fit.chi2,
+            stored->fit.chi2 - rows.front().fit.chi2, stored->delta_bic, stored->reading.c_str());
     }
+    return text;
+}
+
+// The verdict for one edition: its stored record probe by probe, and what
+// the joint refits leave of it.
+std::string verdict_text(const std::string& edition, const dn_probes::Confrontation& result)
+{
+    std::string text = edition + ":\n" + stored_text(edition, result);
     if (result.joint.empty())
         return text;
-    const dn_probes::ComparedModel* refit = row_labelled(result.joint, edition + ", refitted");
-    const dn_probes::ComparedModel* stored = row_labelled(result.joint, edition + ", stored");
-    const std::vector<std::string>& names = refit->model->parameter_names();
-    const auto value_of = [&](const dn_probes::ComparedModel& row, const std::string& name) {
-        for (std::size_t i = 0; i < names.size(); ++i)
-            if (names[i] == name)
-                return row.fit.values[i];
-        return std::nan("");
-    };
-    const double slope_stored = value_of(*stored, "alpha") + value_of(*stored, "beta");
-    const double slope = value_of(*refit, "alpha") + value_of(*refit, "beta");
-    std::string fitted;
-    for (const dn_probes::Estimate& e : refit->fit.free)
-        fitted += (fitted.empty() ? "" : ", ") +
-                  formatted("%s = %.4f ± %.4f", e.name.c_str(), e.value, e.error);
-    text +=
-        "  joint refit of every probe: " + (fitted.empty() ? "nothing refitted" : fitted) + "\n";
-    if (estimate_of(refit->fit, "beta") != nullptr || estimate_of(refit->fit, "alpha") != nullptr)
-        text += formatted("    alpha + beta (= d ln G/dz at z = 0) goes from %.4f to %.4f: %s\n",
-                          slope_stored, slope,
-                          std::fabs(slope) < 0.1 * std::fabs(slope_stored)
-                              ? "the fit turns G's variation off"
-                              : "G still varies with redshift");
-    text +=
-        formatted("    joint chi^2 = %.2f for N = %zu, k = %zu; flat LCDM %.2f; dBIC %+.1f: %s\n",
-                  refit->fit.chi2, refit->fit.n, refit->fit.k, result.joint.front().fit.chi2,
-                  refit->delta_bic, refit->reading.c_str());
+    const dn_probes::ComparedModel* stored =
+        row_of(result.joint, edition, dn_probes::RowKind::stored);
+    text += formatted(
+        "  stored record, every probe together: chi^2 = %.2f, dchi2 %+.2f against "
+        "flat LCDM\n",
+        stored->fit.chi2, stored->fit.chi2 - result.joint.front().fit.chi2);
+    if (const auto* held = row_of(result.joint, edition, dn_probes::RowKind::matter_held))
+        text += refit_line(*held, result.joint, "joint refit, matter held");
+    const dn_probes::ComparedModel* refit =
+        row_of(result.joint, edition, dn_probes::RowKind::refitted);
+    text += refit_line(*refit, result.joint, "joint refit");
+    if (const auto* other = row_of(result.alternative_joint, edition, dn_probes::RowKind::refitted))
+        text += refit_line(*other, result.alternative_joint, "the same with Union3 for Pantheon");
     return text;
+}
+
+// Whether an exponent lies within two of its errors of 0.
+bool near_zero(double value, double error) { return std::fabs(value) <= 2.0 * error; }
+
+// The verdict in one sentence, from the full joint refits.
+std::string sentence(const dn_probes::Confrontation& result)
+{
+    std::vector<const dn_probes::ComparedModel*> refits;
+    for (const dn_probes::ComparedModel& row : result.joint)
+        if (row.kind == dn_probes::RowKind::refitted)
+            refits.push_back(&row);
+    bool all_lcdm = true;
+    bool bic_prefers_lcdm = true;
+    std::string exponents;
+    for (const dn_probes::ComparedModel* row : refits) {
+        const dn_probes::Exponents e = dn_probes::exponents_of(*row);
+        all_lcdm = all_lcdm && near_zero(e.n_G, e.n_G_error) && near_zero(e.n_c, e.n_c_error);
+        bic_prefers_lcdm = bic_prefers_lcdm && row->delta_bic > 0.0;
+        exponents += (exponents.empty() ? "" : "; ") + row->fit.model + " " + exponents_text(e);
+    }
+    std::string text =
+        "In one sentence: refitted on every probe (" + result.likelihood.keys() + "), ";
+    if (all_lcdm)
+        text +=
+            "both editions are flat LCDM: n_G and n_c lie within 2 sigma of 0 (" + exponents + ")";
+    else
+        text +=
+            "at least one edition keeps a variation more than 2 sigma from 0 (" + exponents + ")";
+    text += bic_prefers_lcdm ? ", and BIC prefers flat LCDM to both.\n"
+                             : ", and BIC does not prefer flat LCDM to both.\n";
+    return text;
+}
+
+// The bound a measurement within two sigma puts on an exponent: |n| <
+// (|value| + 2 sigma) / scale.
+double bound(const dn_probes::AssumedProbe& p, double scale)
+{
+    return (std::fabs(p.value) + 2.0 * p.sigma) / scale;
+}
+
+// The probes under an assumption, one sentence each: the bound the
+// measurement puts on n_c or n_G (2 sigma), what each stored record
+// predicts, and where each edition's full joint refit stands against it.
+std::string assumed_sentence(const dn_probes::Confrontation& result)
+{
+    std::string text;
+    const auto& rows = fitted_rows(result);
+    for (const dn_probes::AssumedProbe& p : result.assumed) {
+        const std::string key = p.key;
+        const bool of_G = key == "bbn";
+        double limit = 0.0;
+        std::string line;
+        if (key == "clock") {
+            limit = bound(p, dn_probes::per_year(70.0));
+            line = "if c's variation is alpha's, atomic clocks bound |n_c| below " +
+                   formatted("%.1e", limit) + " (2 sigma, H(0) = 70 km/s/Mpc)";
+        } else if (key == "quasar") {
+            limit = bound(p, std::log(1.0 + p.z));
+            line = "if c's variation is alpha's, the quasar absorber at z = " +
+                   formatted("%.2f", p.z) + " bounds |n_c| below " + formatted("%.1e", limit);
+        } else {
+            limit =
+                std::log((std::fabs(p.value - 1.0) + 2.0 * p.sigma) + 1.0) / std::log(p.z + 1.0);
+            line = "if the model's G(z) holds back to z = " + formatted("%.0e", p.z) +
+                   ", nucleosynthesis bounds |n_G| below about " + formatted("%.1e", limit);
+        }
+        for (const dn_probes::ComparedModel& row : rows) {
+            const double prediction = dn_probes::assumed_prediction(p, *row.model, row.fit.values);
+            const double pull = (prediction - p.value) / p.sigma;
+            const dn_probes::Exponents e = dn_probes::exponents_of(row);
+            const double n = of_G ? e.n_G : e.n_c;
+            const double error = of_G ? e.n_G_error : e.n_c_error;
+            if (row.kind == dn_probes::RowKind::stored)
+                line += formatted("; the %s's stored record predicts %.3g%s, %.2g sigma off",
+                                  row.fit.model.c_str(), prediction,
+                                  key == "clock" ? " per year" : "", std::fabs(pull));
+            else if (row.kind == dn_probes::RowKind::refitted)
+                line += formatted(
+                    "; its full refit's %s = %.2g ± %.2g is %.2g sigma off (its "
+                    "error is %.2g times the bound)",
+                    of_G ? "n_G" : "n_c", n, error, std::fabs(pull), error / limit);
+        }
+        text += "  " + line + ".\n";
+    }
+    return text.empty() ? text : "Under an assumption:\n" + text;
 }
 
 }  // namespace
@@ -366,6 +542,7 @@ std::string report_text(const DataNames& names, const dn_probes::Confrontation& 
     std::string text = "Probes: " + likelihood.keys() + "\n";
     for (const auto& probe : probes)
         text += probe_line(*probe, names);
+    text += radiation_note;
     for (std::size_t p = 0; p < probes.size(); ++p) {
         const std::string key = probes[p]->key();
         text += "\n" + heading(key);
@@ -380,6 +557,13 @@ std::string report_text(const DataNames& names, const dn_probes::Confrontation& 
         text += rows_text(result.joint, {"", ""}, 0);
         text += "\n" + parts_text(likelihood, result.joint);
     }
+    if (!result.alternative_joint.empty()) {
+        text += "\n== All probes together, Union3 for Pantheon (" + result.alternative.keys() +
+                ") ==\n";
+        text += rows_text(result.alternative_joint, {"", ""}, 0);
+    }
+    if (!result.assumed.empty())
+        text += assumed_text(result);
     text += "\n";
     for (const auto& rows : result.single)
         text += crossings_text(rows, true);
@@ -387,11 +571,18 @@ std::string report_text(const DataNames& names, const dn_probes::Confrontation& 
     text += "\n== Verdict ==\n";
     text += verdict_text("first edition", result);
     text += verdict_text("micro-tuned edition", result);
+    if (!result.joint.empty())
+        text += sentence(result);
+    text += assumed_sentence(result);
     text += "\n";
     text +=
         "Nuisances, each profiled out in closed form and counted in k: M (supernovae, for\n"
-        "H0 = 70 km/s/Mpc), 1/r_d (BAO), the scale of H (chronometers); Gdot/G has none.\n"
-        "A probe alone holds the free parameters that do not change its chi^2.\n";
+        "H0 = 70 km/s/Mpc), 1/r_d (BAO, shared by the CMB point), the scale of H (chronometers);\n"
+        "Gdot/G has none.  A probe alone holds the free parameters that do not change its chi^2.\n"
+        "Each edition's full refit frees its matter density (the first edition's 0.3 G(0) through\n"
+        "k, the micro-tuned Om_m) beside beta and gamma; 'matter held' refits beta and gamma "
+        "alone.\n"
+        "n_G = alpha + beta and n_c = alpha gamma are the exponents of G and c in (1+z).\n";
     text += scores_note;
     return text;
 }

@@ -142,12 +142,14 @@ Eigen::MatrixXd read_square(const std::string& path, std::size_t n)
         for (Eigen::Index j = 0; j < size; ++j)
             matrix(i, j) = values[static_cast<std::size_t>(i * size + j)];
     detail::check_symmetric(matrix, path);
+    detail::symmetrize(matrix);
     if (Eigen::LLT<Eigen::MatrixXd>(matrix).info() != Eigen::Success)
         throw InputError(path + ": not positive definite");
     return matrix;
 }
 
-// The folder `name` beside the shipped supernovae's folder.
+}  // namespace
+
 std::string shipped_folder(const std::string& name)
 {
     const std::string pantheon = shipped_data_directory();
@@ -156,8 +158,6 @@ std::string shipped_folder(const std::string& name)
     const std::size_t slash = pantheon.find_last_of("/\\");
     return (slash == std::string::npos ? std::string(".") : pantheon.substr(0, slash)) + "/" + name;
 }
-
-}  // namespace
 
 const char* bao_quantity_name(BaoQuantity quantity)
 {
@@ -225,7 +225,7 @@ GdotMeasurement parse_gdot(const std::string& text)
     m.source = "--gdot";
     if (fields.size() != 2 || !detail::parse_finite(fields[0], m.value) ||
         !detail::parse_finite(fields[1], m.sigma))
-        throw InputError("--gdot: expected VALUE,SIGMA (per year), not '" +
+        throw InputError("--gdot: expected VALUE,SIGMA (per year), llr2021 or llr2018, not '" +
                          detail::printable(text) + "'");
     if (!(m.sigma > 0.0) || !std::isnormal(m.sigma))
         throw InputError("--gdot: SIGMA must be a normal number > 0, not '" +
@@ -248,9 +248,41 @@ ChronometerData shipped_chronometers()
                              ShippedNames::chronometers);
 }
 
-GdotMeasurement shipped_gdot()
+namespace {
+
+struct ShippedGdot {
+    const char* name;
+    const char* file;
+    const char* citation;
+};
+
+constexpr ShippedGdot shipped_gdots[] = {
+    {"llr2021", ShippedNames::gdot, "lunar laser ranging, Biskupek, Mueller and Torre 2021"},
+    {"llr2018", "gdot_over_g.txt", "lunar laser ranging, Hofmann and Mueller 2018"},
+};
+
+}  // namespace
+
+bool is_shipped_gdot(const std::string& name)
 {
-    return read_gdot(shipped_folder("local_gravity") + "/" + ShippedNames::gdot);
+    for (const ShippedGdot& g : shipped_gdots)
+        if (name == g.name)
+            return true;
+    return false;
+}
+
+GdotMeasurement shipped_gdot(const std::string& name)
+{
+    for (const ShippedGdot& g : shipped_gdots) {
+        if (name != g.name)
+            continue;
+        GdotMeasurement m = read_gdot(shipped_folder("local_gravity") + "/" + g.file);
+        m.shipped = g.file;
+        m.citation = g.citation;
+        return m;
+    }
+    throw InputError("--gdot: no shipped measurement '" + detail::printable(name) +
+                     "' (expected llr2021 or llr2018)");
 }
 
 }  // namespace dn_probes

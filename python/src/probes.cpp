@@ -8,6 +8,7 @@
 #include "dn_probes/fit.hpp"
 #include "dn_probes/likelihood.hpp"
 #include "dn_probes/probes.hpp"
+#include "dn_probes/shipped_probes.hpp"
 
 #include <pybind11/stl.h>
 
@@ -45,19 +46,7 @@ py::array_t<double> array_of(const std::vector<double>& values)
     return py::array_t<double>(static_cast<py::ssize_t>(values.size()), values.data());
 }
 
-ProbePtr shipped_probe(const std::string& key)
-{
-    if (key == "sn")
-        return std::make_shared<dn_probes::SupernovaProbe>(
-            std::make_shared<const dn_probes::Dataset>(dn_probes::shipped_binned_dataset()));
-    if (key == "bao")
-        return std::make_shared<dn_probes::BaoProbe>(dn_probes::shipped_bao());
-    if (key == "cc")
-        return std::make_shared<dn_probes::ChronometerProbe>(dn_probes::shipped_chronometers());
-    if (key == "gdot")
-        return std::make_shared<dn_probes::GdotProbe>(dn_probes::shipped_gdot());
-    throw py::value_error("unknown probe '" + key + "' (expected sn, bao, cc, gdot)");
-}
+ProbePtr shipped_probe(const std::string& key) { return dn_probes::shipped_probe(key); }
 
 }  // namespace
 
@@ -134,8 +123,10 @@ void bind_probes(py::module_& m)
         },
         py::arg("dataset"), "A dn_model.sn.Dataset as a probe; M marginalised.");
     m.def("shipped", &shipped_probe, py::arg("key"),
-          "The shipped data of one probe: 'sn' (the 40 Pantheon bins), 'bao' (DESI DR2), 'cc'\n"
-          "(30 cosmic-chronometer H(z)) or 'gdot' (lunar laser ranging).");
+          "The shipped data of one probe: 'sn' (the 40 Pantheon bins), 'union3' (Union3's 22\n"
+          "nodes, total covariance; never with 'sn'), 'bao' (DESI DR2), 'bao+cmb' (the same\n"
+          "with the CMB acoustic scale, one 1/r_d for both), 'cc' (30 cosmic-chronometer H(z))\n"
+          "or 'gdot' (lunar laser ranging, 2021).");
     m.def(
         "gdot_prediction",
         [](const ModelPtr& model, const py::object& params) {

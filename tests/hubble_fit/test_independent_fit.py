@@ -74,14 +74,14 @@ def lcdm(Om):
     return lambda z: C_KM_S / 70.0 / np.sqrt(Om * (1 + z) ** 3 + OR * (1 + z) ** 4 + 1 - Om - OR)
 
 
-def edition(first, beta=0.360942, gamma=0.993975):
-    k, r0, Omega0, s0, alpha, H0 = 1.049342, 1.049676, 1.049675, 0.994533, 0.340052, 70.0
+def edition(first, beta=0.360942, gamma=0.993975, k=1.049342, Om_m=0.3):
+    r0, Omega0, s0, alpha, H0 = 1.049676, 1.049675, 0.994533, 0.340052, 70.0
     G0 = Omega0 * k * k * r0 / s0
 
     def f(z):
         c = C_KM_S * (1 + z) ** (gamma * alpha)
         G = G0 * (1 + z) ** (alpha + beta)
-        matter = 0.3 * G if first else 0.3 * G / G0
+        matter = 0.3 * G if first else Om_m * G / G0
         return c / (H0 * np.sqrt(matter * (1 + z) ** 3 + 0.7))
 
     return f
@@ -97,6 +97,8 @@ CASES = {
     "binned": (("--probes", "sn"), Data("lcparam_DS17f.txt", "sys_DS17f.txt")),
     "full": ((os.path.join(PANTHEON, "lcparam_full_long.txt"),),
              Data("lcparam_full_long.txt")),
+    "heliocentric": ((os.path.join(PANTHEON, "lcparam_full_long_zhel.txt"),),
+                     Data("lcparam_full_long_zhel.txt")),
 }
 
 
@@ -133,14 +135,22 @@ def test_stored_editions_chi2(case):
         assert rows[label]["M"] == pytest.approx(M, abs=1e-9), label
 
 
-def test_refitted_edition_chi2_at_its_values():
-    args, data = CASES["full"]
-    row = run_json(*args)["micro-tuned edition, refitted"]
+@pytest.mark.parametrize("label, first, matter", [
+    ("micro-tuned edition, matter held", False, None),
+    ("micro-tuned edition, refitted", False, "Om_m"),
+    ("first edition, refitted", True, "k")])
+def test_refitted_edition_chi2_at_its_values(label, first, matter):
+    args, data = CASES["heliocentric"]
+    row = run_json(*args)[label]
     p = row["parameters"]
-    chi2, _ = marginalised_chi2(moduli(edition(False, p["beta"], p["gamma"]), data), data)
+
+    def chi2_at(db=0.0, dg=0.0):
+        extra = {matter: p[matter]} if matter else {}
+        return marginalised_chi2(
+            moduli(edition(first, p["beta"] + db, p["gamma"] + dg, **extra), data), data)[0]
+
+    chi2 = chi2_at()
     assert row["chi2"] == pytest.approx(chi2, rel=1e-9)
     # No direction of (beta, gamma) goes lower nearby.
     for db, dg in ((1e-3, 0), (-1e-3, 0), (0, 1e-3), (0, -1e-3)):
-        near = marginalised_chi2(
-            moduli(edition(False, p["beta"] + db, p["gamma"] + dg), data), data)[0]
-        assert near > chi2 - 1e-6
+        assert chi2_at(db, dg) > chi2 - 1e-6

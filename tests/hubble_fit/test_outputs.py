@@ -26,9 +26,12 @@ def test_json_and_plot_files(tmp_path):
     document = json.load(open(tmp_path / "fit.json"))
     assert document["N"] == 40
     labels = [m["label"] for m in document["models"]]
-    assert labels == ["flat LCDM", "first edition, stored", "first edition, refitted",
-                      "micro-tuned edition, stored", "micro-tuned edition, refitted"]
-    rows = {line[:30].strip(): line for line in plain.splitlines()}
+    assert labels == ["flat LCDM", "first edition, stored", "first edition, matter held",
+                      "first edition, refitted", "micro-tuned edition, stored",
+                      "micro-tuned edition, matter held", "micro-tuned edition, refitted"]
+    assert [m["kind"] for m in document["models"]] == [
+        "reference", "stored", "matter_held", "refitted", "stored", "matter_held", "refitted"]
+    rows = {line[:32].strip(): line for line in plain.splitlines()}
     for model in document["models"]:
         row = rows[model["label"]]
         for e in model["free"]:
@@ -100,17 +103,26 @@ def test_every_probe_in_the_outputs(tmp_path):
     document as in the tables, and one figure panel per probe."""
     text = run_any(tmp_path, "--json", "all.json", "--plot", "all.svg").stdout.decode()
     document = json.load(open(tmp_path / "all.json"))
-    assert [p["key"] for p in document["probes"]] == ["sn", "bao", "cc", "gdot"]
-    assert list(document["each_probe_alone"]) == ["sn", "bao", "cc", "gdot"]
+    assert [p["key"] for p in document["probes"]] == ["sn", "bao+cmb", "cc", "gdot"]
+    assert list(document["each_probe_alone"]) == ["sn", "bao+cmb", "cc", "gdot"]
     assert document["models"] == document["joint"]
+    # Union3 in Pantheon's place, jointly; the probes under an assumption
+    # beside every joint row, never in its chi^2.
+    assert document["joint_with_union3"]["probes"] == "union3+bao+cmb+cc+gdot"
+    assert [p["key"] for p in document["under_an_assumption"]] == ["clock", "quasar", "bbn"]
+    assert all(p["assumption"] for p in document["under_an_assumption"])
+    cmb = document["probes"][1]["cmb_acoustic_scale"]
+    assert cmb["value"] == pytest.approx(100 / (1.04110 * 1.018417), rel=1e-15)
+    assert cmb["sigma"] / cmb["value"] == pytest.approx(0.00053 / 1.04110, rel=1e-12)
     joint = {row["label"]: row for row in document["joint"]}
     for label, row in joint.items():
-        assert row["N"] == 84
+        assert row["N"] == 85
+        assert list(row["under_an_assumption"]) == ["clock", "quasar", "bbn"]
         assert sum(part["chi2"] for part in row["probes"].values()) == pytest.approx(row["chi2"])
         line = next(l for l in text.split("== All probes together")[1].splitlines()
                     if l.startswith(label + " "))
         assert " %.3f " % row["chi2"] in line
-    lcdm_bao = document["each_probe_alone"]["bao"][0]["free"][0]
+    lcdm_bao = document["each_probe_alone"]["bao+cmb"][0]["free"][0]
     assert " Om = %.4f ± %.4f" % (lcdm_bao["value"], lcdm_bao["error"]) in text
     svg = ElementTree.parse(tmp_path / "all.svg").getroot()
     titles = "".join(svg.itertext())
@@ -122,11 +134,12 @@ def test_each_probe_runs_alone(tmp_path):
     """A run of one probe other than the supernovae holds what that probe
     cannot determine, and with one datum refits nothing, instead of failing."""
     for probe, heading in (("bao", "== BAO alone"), ("cc", "== Cosmic chronometers alone"),
-                           ("gdot", "== Gdot/G alone")):
+                           ("gdot", "== Gdot/G alone"), ("union3", "== Union3 supernovae alone"),
+                           ("bao,cmb", "== BAO with the CMB acoustic scale")):
         done = run_any(tmp_path, "--probes", probe)
         assert done.returncode == 0, (probe, done.stderr)
         assert heading.encode() in done.stdout and b"== Verdict ==" in done.stdout
     gdot = run_any(tmp_path, "--gdot", "1e-13,1e-13", "--json", "-")
     rows = json.loads(gdot.stdout)["models"]
-    assert [row["too_few_data"] for row in rows] == [False, False, True, False, True]
+    assert [row["too_few_data"] for row in rows] == [False, False, True, True, False, True, True]
     assert rows[0]["held"] == ["Om"]

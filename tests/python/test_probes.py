@@ -48,7 +48,9 @@ def test_joint_fit_is_the_program_s(hubble_fit):
     done = hubble_fit("--json", "-")
     assert done.returncode == 0, done.stderr
     document = json.loads(done.stdout)
-    likelihood = probes.Likelihood([probes.shipped(k) for k in ("sn", "bao", "cc", "gdot")])
+    keys = [p["key"] for p in document["probes"]]
+    assert keys == ["sn", "bao+cmb", "cc", "gdot"]
+    likelihood = probes.Likelihood([probes.shipped(k) for k in keys])
     for row in document["joint"]:
         if not row["refitted"]:
             continue

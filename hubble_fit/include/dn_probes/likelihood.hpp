@@ -104,9 +104,15 @@ public:
 
 class SupernovaProbe final : public Probe {
 public:
-    explicit SupernovaProbe(std::shared_ptr<const Dataset> data) : data_(std::move(data)) {}
-    const char* key() const override { return "sn"; }
-    const char* title() const override { return "supernovae"; }
+    // key and title: "sn", "supernovae" (Pantheon, or a table of one's own);
+    // "union3", "Union3 supernovae".
+    explicit SupernovaProbe(std::shared_ptr<const Dataset> data, const char* key = "sn",
+                            const char* title = "supernovae")
+        : data_(std::move(data)), key_(key), title_(title)
+    {
+    }
+    const char* key() const override { return key_; }
+    const char* title() const override { return title_; }
     const char* nuisance_name() const override { return "M"; }
     std::size_t size() const override { return data_->size(); }
     const std::string& source() const override { return data_->table().source; }
@@ -117,14 +123,20 @@ public:
 
 private:
     std::shared_ptr<const Dataset> data_;
+    const char* key_;
+    const char* title_;
 };
 
 class BaoProbe final : public Probe {
 public:
     // Throws InputError when the covariance cannot be factored.
     explicit BaoProbe(BaoData data);
-    const char* key() const override { return "bao"; }
-    const char* title() const override { return "BAO"; }
+    // "bao", or "bao+cmb" with the CMB's acoustic scale among the rows.
+    const char* key() const override { return data_.cmb_rows == 0 ? "bao" : "bao+cmb"; }
+    const char* title() const override
+    {
+        return data_.cmb_rows == 0 ? "BAO" : "BAO with the CMB acoustic scale";
+    }
     const char* nuisance_name() const override { return "r_d"; }
     std::size_t size() const override { return data_.z.size(); }
     const std::string& source() const override { return data_.source; }

@@ -35,6 +35,9 @@ struct BaoData {
     std::vector<double> value;
     std::vector<BaoQuantity> quantity;
     Eigen::MatrixXd covariance;  // symmetric, positive definite
+    // The last rows that are the CMB's acoustic scale (acoustic_scale.hpp),
+    // 0 or 1.
+    std::size_t cmb_rows = 0;
 };
 
 struct ChronometerData {
@@ -48,6 +51,10 @@ struct GdotMeasurement {
     std::string source;  // the file as given, or "--gdot"
     double value = 0.0;  // per year
     double sigma = 0.0;  // per year, > 0
+    // A shipped measurement: its file's name and who measured it when
+    // ("lunar laser ranging, Biskupek, Mueller and Torre 2021"); else empty.
+    std::string shipped;
+    std::string citation;
 };
 
 // Each throws InputError ("FILE:LINE: reason") for a file that cannot be
@@ -66,14 +73,27 @@ GdotMeasurement parse_gdot(const std::string& text);
 // InputError when they cannot be found or read.
 BaoData shipped_bao();
 ChronometerData shipped_chronometers();
-GdotMeasurement shipped_gdot();
+// The shipped Gdot/G measurements by name: "llr2021" (the default, Biskupek,
+// Mueller and Torre 2021) and "llr2018" (Hofmann and Mueller 2018); throws
+// InputError for another name.
+GdotMeasurement shipped_gdot(const std::string& name = "llr2021");
+bool is_shipped_gdot(const std::string& name);
 
 // The shipped files' names as the outputs give them ("desi_dr2_bao_mean.txt").
 struct ShippedNames {
     static constexpr const char* bao_means = "desi_dr2_bao_mean.txt";
     static constexpr const char* bao_covariance = "desi_dr2_bao_cov.txt";
     static constexpr const char* chronometers = "cc_hz.txt";
-    static constexpr const char* gdot = "gdot_over_g.txt";
+    static constexpr const char* gdot = "gdot_over_g_llr2021.txt";
+    static constexpr const char* acoustic_scale = "theta_star.txt";
+    static constexpr const char* union3_table = "lcparam_full.txt";
+    static constexpr const char* union3_covariance = "mag_covmat.txt";
+    static constexpr const char* fine_structure = "fine_structure.txt";
+    static constexpr const char* nucleosynthesis = "g_bbn.txt";
 };
+
+// The folder `name` of the shipped data (share/dn-suite/data/NAME) beside
+// the shipped supernovae's; throws InputError when none is found.
+std::string shipped_folder(const std::string& name);
 
 }  // namespace dn_probes
