@@ -25,7 +25,7 @@
 
 namespace {
 
-// --help: one entry per printed line.
+// --help: one entry per printed line, before the options the table lists.
 constexpr const char* help_text[] = {
     "Usage: hubble_fit [OPTION]... [DATA [COVARIANCE]]",
     "       hubble_fit --help | --version",
@@ -35,53 +35,15 @@ constexpr const char* help_text[] = {
     "lunar-laser-ranging bound on Gdot/G: each probe alone and all together,",
     "compared by chi^2, AIC and BIC.  With no files it runs every shipped probe:",
     "the Pantheon compilation in 40 bins with its systematic covariance, DESI DR2",
-    "BAO, 30 cosmic-chronometer H(z) and Gdot/G = (-5.0 +- 9.6)e-15 per year.",
+    "BAO with the CMB acoustic scale (Planck 2018), 30 cosmic-chronometer H(z) and",
+    "Gdot/G = (-5.0 +- 9.6)e-15 per year (2021), once more with Union3 in Pantheon's",
+    "place, and sets atomic clocks, a quasar absorber and nucleosynthesis beside",
+    "them, each with the assumption it needs.",
     "",
-    "Files:",
-    "      --probes LIST  the probes to run, of sn, bao, cc, gdot, separated by",
-    "                  commas; a probe whose data are not given reads the shipped",
-    "                  data.  Default: the probes whose data are given, else all",
-    "  DATA, --sn FILE a supernova table with a header row, whitespace- or",
-    "                  comma-separated; by default its columns zcmb, zhel, mb and",
-    "                  dmb are read (the lcparam format); see --columns",
-    "  COVARIANCE, --sn-cov FILE",
-    "                  the count N, then the N x N values row by row; added to",
-    "                  diag(err^2).  Without it the errors alone are used",
-    "      --sn-cov-total  the covariance is the total one: used as it is, not",
-    "                  added to diag(err^2)",
-    "      --columns MAP",
-    "                  the header names of the columns read, as",
-    "                  z=NAME,zhel=NAME,mu=NAME,err=NAME (any of them; zhel",
-    "                  defaults to the z column when z is named)",
-    "      --where COND  keep only the table's rows where COND holds: COLUMN OP",
-    "                  VALUE, OP one of == != < <= > >=, numbers compared as",
-    "                  numbers; repeatable, every condition must hold",
-    "      --zmin Z    keep only the rows with z >= Z",
-    "      --bao MEANS COV",
-    "                  BAO measurements, one a line as 'z value quantity'",
-    "                  (DM_over_rs, DH_over_rs, DV_over_rs), and their N x N",
-    "                  covariance without a count",
-    "      --cc FILE   expansion rates, one a line as 'z H sigma [source]', km/s/Mpc",
-    "      --gdot VALUE,SIGMA | llr2021 | llr2018",
-    "                  the measured Gdot/G and its error, per year, or a shipped",
-    "                  measurement: llr2021 (the default, (-5.0 +- 9.6)e-15) or",
-    "                  llr2018 ((7.1 +- 7.6)e-14)",
-    "      --gdot-file FILE",
-    "                  the same from a file: 'Gdot_over_G value sigma per_year'",
-    "",
-    "Options:",
-    "  -h, --help      print this help and exit",
-    "      --version   print the program name and version and exit",
-    "      --free NAMES",
-    "                  the record fields to refit, separated by commas; each",
-    "                  edition refits those its record has (default beta,gamma:",
-    "                  the distances depend on alpha, beta and gamma only through",
-    "                  alpha + beta and gamma * alpha); a probe alone holds those",
-    "                  it does not constrain, and says so",
-    "      --json FILE write the results as one JSON document to FILE; with",
-    "                  FILE '-' to standard output instead of the tables",
-    "      --plot FILE draw one panel per probe with every model's curve into",
-    "                  FILE (SVG)",
+};
+
+// --help after the options the table lists.
+constexpr const char* help_tail[] = {
     "--help, -h and --version count only as the first argument.  Every option",
     "but --where may be given once.",
     "",
@@ -98,7 +60,7 @@ constexpr const char* help_text[] = {
 };
 
 constexpr dn::cli::Program program = dn::cli::program(
-    "hubble_fit", help_text, hubble_fit::option_table, dn::cli::UnknownOption::refuse);
+    "hubble_fit", help_text, hubble_fit::option_table, dn::cli::UnknownOption::refuse, help_tail);
 
 // The shipped files' names as the outputs give them, so that the output does
 // not depend on where the program is installed.

@@ -80,7 +80,7 @@ void check_probe_options(const Options& o)
         {"--sn", "sn", !o.data.empty()},
         {"--sn-cov", "sn", !o.covariance.empty()},
         {"--sn-cov-total", "sn", o.covariance_total},
-        {"--columns", "sn", o.columns_given},
+        {"--columns", "sn", !o.columns.empty()},
         {"--where", "sn", !o.where.empty()},
         {"--zmin", "sn", !o.zmin.empty()},
         {"--bao", "bao", !o.bao_means.empty()},
@@ -92,9 +92,9 @@ void check_probe_options(const Options& o)
         if (option.given && !has(o.probes, option.probe))
             throw InputError(std::string(option.option) + " given, but --probes does not run '" +
                              option.probe + "'");
-    if ((o.columns_given || !o.where.empty() || !o.zmin.empty() || o.covariance_total) &&
+    if ((!o.columns.empty() || !o.where.empty() || !o.zmin.empty() || o.covariance_total) &&
         o.data.empty())
-        throw InputError(std::string(o.columns_given    ? "--columns"
+        throw InputError(std::string(!o.columns.empty() ? "--columns"
                                      : !o.where.empty() ? "--where"
                                      : !o.zmin.empty()  ? "--zmin"
                                                         : "--sn-cov-total") +
@@ -129,72 +129,28 @@ std::vector<std::string> default_probes(const Options& o)
 Options read_options(const dn::cli::Program& program, int argc, const char* const* argv)
 {
     Options options;
-    std::string probes;
     int files = 0;
-    for (const dn::cli::Item& item : dn::cli::parse(program, argc, argv).items) {
-        if (item.option == nullptr) {
-            if (files == 2)
-                throw InputError(
-                    std::string("one data file and one covariance at most, not also '") +
-                    item.word + "'");
-            std::string& file = files++ == 0 ? options.data : options.covariance;
-            if (!file.empty())
-                throw InputError(std::string("'") + item.word + "': the supernova " +
-                                 (files == 1 ? "table" : "covariance") + " is given already");
-            file = item.word;
-            continue;
-        }
-        const std::string name = item.option->name;
-        std::vector<std::string*> values;
-        if (name == "--free") {
-            values = {&options.free};
-            options.free_given = true;
-        } else if (name == "--columns") {
-            values = {&options.columns};
-            options.columns_given = true;
-        } else if (name == "--json") {
-            values = {&options.json};
-        } else if (name == "--plot") {
-            values = {&options.plot};
-        } else if (name == "--probes") {
-            values = {&probes};
-        } else if (name == "--sn") {
-            values = {&options.data};
-        } else if (name == "--sn-cov") {
-            values = {&options.covariance};
-        } else if (name == "--bao") {
-            values = {&options.bao_means, &options.bao_covariance};
-        } else if (name == "--cc") {
-            values = {&options.cc};
-        } else if (name == "--gdot") {
-            values = {&options.gdot};
-        } else if (name == "--gdot-file") {
-            values = {&options.gdot_file};
-        } else if (name == "--zmin") {
-            values = {&options.zmin};
-        } else if (name == "--where") {
-            options.where.emplace_back();
-            values = {&options.where.back()};
-        } else {  // --sn-cov-total
-            options.covariance_total = true;
-        }
-        for (std::size_t k = 0; k < values.size(); ++k) {
-            if (!values[k]->empty())
-                throw InputError(name + ": the file is given already, as " + *values[k]);
-            *values[k] = item.values[k];
-        }
-    }
-    if (probes.empty()) {
+    dn::cli::parse_into(program, argc, argv, options, [&](const dn::cli::Item& operand) {
+        if (files == 2)
+            throw InputError(std::string("one data file and one covariance at most, not also '") +
+                             operand.word + "'");
+        std::string& file = files++ == 0 ? options.data : options.covariance;
+        if (!file.empty())
+            throw InputError(std::string("'") + operand.word + "': the supernova " +
+                             (files == 1 ? "table" : "covariance") + " is given already");
+        file = operand.word;
+    });
+    if (options.probe_list.empty()) {
         options.probes = default_probes(options);
         if (has(options.probes, "cmb"))
             options.assumed = dn_probes::assumed_probe_keys();
     } else {
-        parse_probes(probes, options.probes, options.assumed);
+        parse_probes(options.probe_list, options.probes, options.assumed);
     }
     check_probe_options(options);
-    if (options.free_given)
+    if (!options.free.empty())
         options.free_sets = dn_probes::parse_free_sets(options.free);
-    if (options.columns_given)
+    if (!options.columns.empty())
         options.column_map = dn_probes::parse_columns(options.columns);
     options.selection =
         dn_probes::parse_selection(options.where, options.zmin, options.column_map.z);

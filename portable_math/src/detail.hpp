@@ -116,6 +116,41 @@ double log10_cr(Arithmetic arithmetic, double x);
 double sin_cr(Arithmetic arithmetic, double x);
 double cos_cr(Arithmetic arithmetic, double x);
 
+// exp_cr, log_cr and log10_cr are each one function per arithmetic, their
+// special cases, quick phase and rounding test inlined together (in
+// exp_pow_quick.cpp and log_quick.cpp); what they leave they hand to these,
+// out of line (portable_math.cpp).
+//   exp x for finite |x| >= 2^-54, x in [-746, 710]: the double-double
+//   phase, then the multi-precision one;
+double exp_after_quick(double x);
+//   exp x for every other x: NaN, +inf above 710, +0 below -746, 1 + x near 0;
+double exp_special_case(double x);
+//   ln x and log10 x for ordinary_logarithm(x): the double-double phase,
+//   then the multi-precision one;
+double log_after_quick(double x);
+double log10_after_quick(double x);
+//   ln x and log10 x for every other x (C99 Annex F): NaN in, NaN out; NaN
+//   for x < 0; -inf for +-0; +inf for +inf.
+double logarithm_special_case(double x);
+
+// Whether x is finite and > 0, the arguments of the phases of ln and log10
+// (1 included: its quick phase gives +0 exactly): positive doubles have the
+// bits [1, infinity_bits).
+inline bool ordinary_logarithm(double x)
+{
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &x, sizeof bits);
+    constexpr std::uint64_t infinity_bits = 0x7ff0000000000000ULL;
+    return bits - 1 < infinity_bits - 1;
+}
+
+// Whether exp x needs none of exp_special_case: x in [-746, 710] and
+// |x| >= 2^-54 (false for NaN).
+inline bool ordinary_exponent(double x)
+{
+    return x <= 710.0 && x >= -746.0 && std::fabs(x) >= 0x1p-54;
+}
+
 // Double-double phase: ln x for finite x > 0 (subnormal x included),
 // relative error below log_dd_error_bound.
 DoubleDouble log_dd(double x);

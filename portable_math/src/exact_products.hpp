@@ -53,19 +53,26 @@ inline bool takes_fused(Arithmetic arithmetic)
 
 }  // namespace portable_math::detail
 
-// The entry point `name` of the quick phase (declared in detail.hpp), made
-// from its template name##_with<Exact>: instanced with Dekker's products,
-// and with fused multiply-adds compiled for processors with FMA.  `name`
-// with the function's parameters (the library's path) takes the one the
-// processor chose; `name` with an Arithmetic first (the tests' and the
-// benchmark's) the one it names.  Everything the instances call is inlined
-// into them, so no other code is built for that processor.
-//   PM_QUICK_ENTRY_POINT(type, name, (arguments), parameters...)
-#define PM_QUICK_ENTRY_POINT(type, name, arguments, ...)                                  \
+// The two instances of the template name##_with<Exact>, in an unnamed
+// namespace: name##_plain with Dekker's products, and name##_fused with
+// fused multiply-adds, compiled for processors with FMA.  Everything the
+// instances call is inlined into them, so no other code is built for that
+// processor.
+//   PM_QUICK_INSTANCES(type, name, (arguments), parameters...)
+#define PM_QUICK_INSTANCES(type, name, arguments, ...)                                    \
     namespace {                                                                           \
     type name##_plain(__VA_ARGS__) { return name##_with<DekkerProduct> arguments; }       \
     PM_FMA type name##_fused(__VA_ARGS__) { return name##_with<FusedProduct> arguments; } \
-    }                                                                                     \
+    }
+
+// The entry point `name` of the quick phase (declared in detail.hpp), made
+// from its template name##_with<Exact> (PM_QUICK_INSTANCES).  `name` with
+// the function's parameters (the library's path) takes the instance the
+// processor chose; `name` with an Arithmetic first (the tests' and the
+// benchmark's) the one it names.
+//   PM_QUICK_ENTRY_POINT(type, name, (arguments), parameters...)
+#define PM_QUICK_ENTRY_POINT(type, name, arguments, ...)                                  \
+    PM_QUICK_INSTANCES(type, name, arguments, __VA_ARGS__)                                \
     type name(__VA_ARGS__)                                                                \
     {                                                                                     \
         return fused_by_processor ? name##_fused arguments : name##_plain arguments;      \
@@ -73,4 +80,23 @@ inline bool takes_fused(Arithmetic arithmetic)
     type name(Arithmetic arithmetic, __VA_ARGS__)                                         \
     {                                                                                     \
         return takes_fused(arithmetic) ? name##_fused arguments : name##_plain arguments; \
+    }
+
+// A public function of one double (portable_math.hpp) made whole from
+// detail::name##_with<Exact>: the processor's instance for
+// portable_math::name, the named one for its twin detail::name(Arithmetic,
+// x) (detail.hpp).  At namespace scope outside portable_math.
+#define PM_PUBLIC_FUNCTION(name)                                                               \
+    namespace portable_math {                                                                  \
+    namespace detail {                                                                         \
+    PM_QUICK_INSTANCES(double, name, (x), double x)                                            \
+    double name(Arithmetic arithmetic, double x)                                               \
+    {                                                                                          \
+        return takes_fused(arithmetic) ? name##_fused(x) : name##_plain(x);                    \
+    }                                                                                          \
+    }                                                                                          \
+    double name(double x)                                                                      \
+    {                                                                                          \
+        return detail::fused_by_processor ? detail::name##_fused(x) : detail::name##_plain(x); \
+    }                                                                                          \
     }

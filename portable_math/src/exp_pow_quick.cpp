@@ -17,6 +17,7 @@
 #include "exact_products.hpp"
 #include "exp_log_tables.hpp"
 #include "log_quick.hpp"
+#include "portable_math.hpp"
 
 namespace portable_math::detail {
 
@@ -274,6 +275,18 @@ PM_ALWAYS_INLINE double cube_quick_rounded_with(double x)
     return rounded == high.hi + (lo - error) ? rounded : undecided;
 }
 
+// exp_cr whole: its special cases, the quick phase and its rounding test
+// in one function, the rest out of line.
+template <typename Exact>
+PM_ALWAYS_INLINE double exp_cr_with(double x)
+{
+    if (!ordinary_exponent(x)) {
+        return exp_special_case(x);
+    }
+    const double rounded = exp_quick_rounded_with<Exact>(x);
+    return std::isnan(rounded) ? exp_after_quick(x) : rounded;
+}
+
 }  // namespace
 
 PM_QUICK_ENTRY_POINT(QuickValue, exp_quick, (x), double x)
@@ -284,3 +297,5 @@ PM_QUICK_ENTRY_POINT(double, pow_quick_rounded, (x, y), double x, double y)
 PM_QUICK_ENTRY_POINT(double, cube_quick_rounded, (x), double x)
 
 }  // namespace portable_math::detail
+
+PM_PUBLIC_FUNCTION(exp_cr)

@@ -10,6 +10,7 @@
 #include "exact_products.hpp"
 #include "exp_log_tables.hpp"
 #include "log_quick.hpp"
+#include "portable_math.hpp"
 
 namespace portable_math::detail {
 
@@ -83,6 +84,33 @@ PM_ALWAYS_INLINE double log10_quick_rounded_with(double x)
     return logarithm_rounded_with<Exact, true>(x);
 }
 
+// log_cr (base10 false) and log10_cr whole: the special cases, the quick
+// phase and its rounding tests in one function, the rest out of line.
+template <typename Exact, bool base10>
+PM_ALWAYS_INLINE double logarithm_cr_with(double x)
+{
+    if (!ordinary_logarithm(x)) {
+        return logarithm_special_case(x);
+    }
+    const double rounded = logarithm_rounded_with<Exact, base10>(x);
+    if (!std::isnan(rounded)) {
+        return rounded;
+    }
+    return base10 ? log10_after_quick(x) : log_after_quick(x);
+}
+
+template <typename Exact>
+PM_ALWAYS_INLINE double log_cr_with(double x)
+{
+    return logarithm_cr_with<Exact, false>(x);
+}
+
+template <typename Exact>
+PM_ALWAYS_INLINE double log10_cr_with(double x)
+{
+    return logarithm_cr_with<Exact, true>(x);
+}
+
 }  // namespace
 
 PM_QUICK_ENTRY_POINT(QuickValue, log_quick, (x), double x)
@@ -93,3 +121,6 @@ PM_QUICK_ENTRY_POINT(double, log_quick_rounded, (x), double x)
 PM_QUICK_ENTRY_POINT(double, log10_quick_rounded, (x), double x)
 
 }  // namespace portable_math::detail
+
+PM_PUBLIC_FUNCTION(log_cr)
+PM_PUBLIC_FUNCTION(log10_cr)

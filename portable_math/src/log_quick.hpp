@@ -50,18 +50,19 @@ namespace portable_math::detail {
 // The row from the top 8 fraction bits j of x (those of m): (m - 1) 128 =
 // f 2^-45 for m >= 1 (j < 0x6a), so i = (j + 1) >> 1; for m < 1,
 // m = (1 + f 2^-52) / 2 gives f 2^-46 - 64, so i = (((j >> 1) + 1) >> 1) - 64.
-// The rows are copied out by j, 256 of them (8 KiB): one load instead of a
+// The rows are copied out by j, 256 of them (6 KiB): one load instead of a
 // comparison, which the compiler turns into a branch that would go either
 // way at random, and a second lookup.
 //
 // Each row also splits -ln(inv_c) = neg_log_hi + neg_log_mid (exactly,
 // neg_log_hi a multiple of 2^-42 like e ln2_hi, so that e ln2_hi +
-// neg_log_hi is exact below 2^10) besides its low part neg_log_lo.
+// neg_log_hi is exact below 2^10) besides its low part neg_log_lo, and
+// keeps neg_log_mid + neg_log_lo rounded (neg_log_rest), the one sum of the
+// two that the quick phase takes.
 struct QuickLogRow {
     double inv_c;
     double neg_log_hi;
-    double neg_log_mid;
-    double neg_log_lo;
+    double neg_log_rest;
 };
 
 constexpr QuickLogRow quick_row(const tables::LogRow& row)
@@ -69,7 +70,8 @@ constexpr QuickLogRow quick_row(const tables::LogRow& row)
     // Truncated to 2^-42: |-ln inv_c| 2^42 < 2^41 converts exactly.
     const double hi =
         static_cast<double>(static_cast<std::int64_t>(row.neg_log_inv_c_hi * 0x1p42)) * 0x1p-42;
-    return {row.inv_c, hi, row.neg_log_inv_c_hi - hi, row.neg_log_inv_c_lo};
+    const double mid = row.neg_log_inv_c_hi - hi;
+    return {row.inv_c, hi, mid + row.neg_log_inv_c_lo};
 }
 
 constexpr std::array<QuickLogRow, 256> rows_of_top_bits()
@@ -108,7 +110,7 @@ PM_ALWAYS_INLINE QuickLogArgument reduce_log_quick(double x)
 
 // e ln 2 - ln(inv_c) = high + low (+ the errors counted above): high =
 // e ln2_hi + neg_log_hi exact (both multiples of 2^-42, below 2^10), low =
-// e (ln2_mid + ln2_lo) + neg_log_mid + neg_log_lo rounded.
+// e (ln2_mid + ln2_lo) + neg_log_rest rounded.
 struct LogOffset {
     double high;
     double low;
@@ -120,7 +122,7 @@ PM_ALWAYS_INLINE LogOffset log_offset(const QuickLogArgument& a)
     constexpr double ln2_rest = tables::ln2_mid + tables::ln2_lo;
     const QuickLogRow& row = *a.row;
     return {Exact::mul_add(a.e, tables::ln2_hi, row.neg_log_hi),
-            Exact::mul_add(a.e, ln2_rest, row.neg_log_mid + row.neg_log_lo)};
+            Exact::mul_add(a.e, ln2_rest, row.neg_log_rest)};
 }
 
 // The short form of ln (log_quick_short_with), for rounding ln x and log10 x:

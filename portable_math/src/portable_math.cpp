@@ -1,8 +1,9 @@
-// pow_cr, exp_cr, log_cr, log10_cr, sin_cr and cos_cr: the special cases,
-// then the three phases (detail.hpp), each taken where the one before
-// cannot decide the rounding.  Each is written once over the quick phase's
-// arithmetic: the processor's for the public functions, a named one for
-// their twins in detail (the tests and the benchmark).
+// pow_cr, sin_cr and cos_cr: the special cases, then the three phases
+// (detail.hpp), each taken where the one before cannot decide the
+// rounding.  Each is written once over the quick phase's arithmetic: the
+// processor's for the public functions, a named one for their twins in
+// detail (the tests and the benchmark).  Also what exp_cr, log_cr and
+// log10_cr (exp_pow_quick.cpp, log_quick.cpp) leave to the later phases.
 
 #include "portable_math.hpp"
 
@@ -27,9 +28,6 @@ constexpr double infinity = std::numeric_limits<double>::infinity();
 struct QuickByProcessor {
     double pow(double x, double y) const { return detail::pow_quick_rounded(x, y); }
     double cube(double x) const { return detail::cube_quick_rounded(x); }
-    double exp(double x) const { return detail::exp_quick_rounded(x); }
-    double log(double x) const { return detail::log_quick_rounded(x); }
-    double log10(double x) const { return detail::log10_quick_rounded(x); }
     double sin_or_cos(double x, bool cosine) const
     {
         return detail::sin_or_cos_quick_rounded(x, cosine);
@@ -41,9 +39,6 @@ struct QuickIn {
     detail::Arithmetic arithmetic;
     double pow(double x, double y) const { return detail::pow_quick_rounded(arithmetic, x, y); }
     double cube(double x) const { return detail::cube_quick_rounded(arithmetic, x); }
-    double exp(double x) const { return detail::exp_quick_rounded(arithmetic, x); }
-    double log(double x) const { return detail::log_quick_rounded(arithmetic, x); }
-    double log10(double x) const { return detail::log10_quick_rounded(arithmetic, x); }
     double sin_or_cos(double x, bool cosine) const
     {
         return detail::sin_or_cos_quick_rounded(arithmetic, x, cosine);
@@ -167,70 +162,6 @@ PM_ALWAYS_INLINE double pow_cr_with(Quick quick, double x, double y)
 }
 
 template <typename Quick>
-PM_ALWAYS_INLINE double exp_cr_with(Quick quick, double x)
-{
-    if (std::isnan(x)) {
-        return x + x;
-    }
-    if (x > 710.0) {
-        return infinity;  // exp(710) > 2^1024; also +inf itself
-    }
-    if (x < -746.0) {
-        return 0.0;  // exp(-746) < 2^-1076; also -inf
-    }
-    if (std::fabs(x) < 0x1p-54) {
-        return 1.0 + x;  // exp(x) lies within 2^-54 of 1 and rounds to 1, as 1 + x does
-    }
-    return round_in_phases<detail::exp_dd_rounded, detail::exp_multiprecision>(quick.exp(x), x);
-}
-
-// Whether x is finite and > 0, the arguments of the phases of ln and log10
-// (1 included: its quick phase gives +0 exactly): positive doubles have the
-// bits [1, infinity_bits).
-bool ordinary_logarithm(double x)
-{
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &x, sizeof bits);
-    constexpr std::uint64_t infinity_bits = 0x7ff0000000000000ULL;
-    return bits - 1 < infinity_bits - 1;
-}
-
-// The exact values of ln and log10 (C99 Annex F) where x is not ordinary:
-// NaN in, NaN out; NaN for x < 0; -inf for +-0; +inf for +inf.
-double logarithm_special_case(double x)
-{
-    if (std::isnan(x)) {
-        return x + x;
-    }
-    if (x < 0.0) {
-        return (x - x) / (x - x);  // NaN, raising the invalid exception (also for -inf)
-    }
-    if (x == 0.0) {
-        return -1.0 / std::fabs(x);  // -inf, raising the divide-by-zero exception
-    }
-    return x;  // +inf
-}
-
-template <typename Quick>
-PM_ALWAYS_INLINE double log_cr_with(Quick quick, double x)
-{
-    if (!ordinary_logarithm(x)) {
-        return logarithm_special_case(x);
-    }
-    return round_in_phases<detail::log_dd_rounded, detail::log_multiprecision>(quick.log(x), x);
-}
-
-template <typename Quick>
-PM_ALWAYS_INLINE double log10_cr_with(Quick quick, double x)
-{
-    if (!ordinary_logarithm(x)) {
-        return logarithm_special_case(x);
-    }
-    return round_in_phases<detail::log10_dd_rounded, detail::log10_multiprecision>(quick.log10(x),
-                                                                                   x);
-}
-
-template <typename Quick>
 PM_ALWAYS_INLINE double sin_cr_with(Quick quick, double x)
 {
     if (!std::isfinite(x)) {
@@ -266,9 +197,6 @@ PM_ALWAYS_INLINE double cos_cr_with(Quick quick, double x)
 }  // namespace
 
 double pow_cr(double x, double y) { return pow_cr_with(QuickByProcessor{}, x, y); }
-double exp_cr(double x) { return exp_cr_with(QuickByProcessor{}, x); }
-double log_cr(double x) { return log_cr_with(QuickByProcessor{}, x); }
-double log10_cr(double x) { return log10_cr_with(QuickByProcessor{}, x); }
 double sin_cr(double x) { return sin_cr_with(QuickByProcessor{}, x); }
 double cos_cr(double x) { return cos_cr_with(QuickByProcessor{}, x); }
 
@@ -278,11 +206,54 @@ double pow_cr(Arithmetic arithmetic, double x, double y)
 {
     return pow_cr_with(QuickIn{arithmetic}, x, y);
 }
-double exp_cr(Arithmetic arithmetic, double x) { return exp_cr_with(QuickIn{arithmetic}, x); }
-double log_cr(Arithmetic arithmetic, double x) { return log_cr_with(QuickIn{arithmetic}, x); }
-double log10_cr(Arithmetic arithmetic, double x) { return log10_cr_with(QuickIn{arithmetic}, x); }
 double sin_cr(Arithmetic arithmetic, double x) { return sin_cr_with(QuickIn{arithmetic}, x); }
 double cos_cr(Arithmetic arithmetic, double x) { return cos_cr_with(QuickIn{arithmetic}, x); }
+
+double exp_after_quick(double x)
+{
+    const double closer = exp_dd_rounded(x);
+    return std::isnan(closer) ? exp_multiprecision(x) : closer;
+}
+
+double exp_special_case(double x)
+{
+    if (std::isnan(x)) {
+        return x + x;
+    }
+    if (x > 710.0) {
+        return infinity;  // exp(710) > 2^1024; also +inf itself
+    }
+    if (x < -746.0) {
+        return 0.0;  // exp(-746) < 2^-1076; also -inf
+    }
+    return 1.0 + x;  // |x| < 2^-54: exp(x) lies within 2^-54 of 1 and rounds to 1, as 1 + x does
+}
+
+double log_after_quick(double x)
+{
+    const double closer = log_dd_rounded(x);
+    return std::isnan(closer) ? log_multiprecision(x) : closer;
+}
+
+double log10_after_quick(double x)
+{
+    const double closer = log10_dd_rounded(x);
+    return std::isnan(closer) ? log10_multiprecision(x) : closer;
+}
+
+double logarithm_special_case(double x)
+{
+    if (std::isnan(x)) {
+        return x + x;
+    }
+    if (x < 0.0) {
+        return (x - x) / (x - x);  // NaN, raising the invalid exception (also for -inf)
+    }
+    if (x == 0.0) {
+        return -1.0 / std::fabs(x);  // -inf, raising the divide-by-zero exception
+    }
+    return x;  // +inf
+}
 
 }  // namespace detail
 

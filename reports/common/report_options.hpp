@@ -34,28 +34,38 @@ struct Options {
     std::vector<std::string> warnings;
 };
 
-// The reports' option table: unknown options are warned about and ignored.
+// Where --json's and --plot's values go (report_options.cpp).
+void store_json(void* options, const dn::cli::Item& item);
+void store_plot(void* options, const dn::cli::Item& item);
+
+// The reports' option table, in the order --help lists it: unknown options
+// are warned about and ignored.
 inline constexpr dn::cli::Option option_table[] = {
-    {"--json", dn::cli::Value::no_dash_or_stdout},
-    {"--plot", dn::cli::Value::no_dash},
+    {"--help", dn::cli::Value::none, 0, dn::cli::Repeat::many, false, nullptr, "-h, --help",
+     "print this help and exit", "Options:"},
+    {"--version", dn::cli::Value::none, 0, dn::cli::Repeat::many, false, nullptr, "--version",
+     "print the program name and version and exit", "Options:"},
+    {"--json", dn::cli::Value::no_dash_or_stdout, 1, dn::cli::Repeat::many, false, store_json,
+     "--json [FILE]",
+     "write the report's values, unrounded, as one JSON document\n"
+     "to FILE, or (without FILE, or with FILE '-') to standard\n"
+     "output instead of the text",
+     "Options:"},
+    {"--plot", dn::cli::Value::no_dash, 1, dn::cli::Repeat::many, false, store_plot, "--plot FILE",
+     "also draw the report's figure into FILE (SVG, whatever\n"
+     "FILE's extension): the Hubble diagram with its residuals\n"
+     "and the constants' errors",
+     "Options:"},
 };
+
+// The column the options' texts start in.
+inline constexpr std::size_t help_column = 17;
 
 Options read_options(int argc, const char* const* argv);
 
-// The help text's lines from "Options:" to the end, the same for both
-// reports; each report's own lines (usage and description) come before.
+// The help text's lines after the options, the same for both reports; each
+// report's own lines (usage and description) come before the options.
 inline constexpr const char* options_help[] = {
-    "Options:",
-    "  -h, --help     print this help and exit",
-    "      --version  print the program name and version and exit",
-    "      --json [FILE]",
-    "                 write the report's values, unrounded, as one JSON document",
-    "                 to FILE, or (without FILE, or with FILE '-') to standard",
-    "                 output instead of the text",
-    "      --plot FILE",
-    "                 also draw the report's figure into FILE (SVG, whatever",
-    "                 FILE's extension): the Hubble diagram with its residuals",
-    "                 and the constants' errors",
     "--help, -h and --version count only as the first argument; --json and",
     "--plot anywhere.  Any other argument is ignored, with a warning on",
     "standard error when it starts with '-'.",

@@ -105,14 +105,15 @@ TEST(Quadrature, InterpolatedModuliKeepTheChi2)
         largest);
 }
 
-// Redshifts in any order, repeated, and far apart give what each alone gives.
+// Redshifts in any order, repeated, and far apart give what each alone gives,
+// bit for bit: a value at z depends on z alone (quadrature.hpp).
 TEST(Quadrature, CumulativeSumsDoNotDependOnOrder)
 {
     const auto lcdm = dn_probes::flat_lcdm();
     const std::vector<double> z = {2.3, 0.01, 0.5, 0.5, 0.0101, 1.2};
     const std::vector<double> together = dn_probes::distance_moduli(*lcdm, {0.3, 70.0}, z);
     for (std::size_t i = 0; i < z.size(); ++i)
-        EXPECT_NEAR(together[i], dn_probes::flat_lcdm_distance_modulus(z[i], 0.3), 1e-12) << z[i];
+        EXPECT_EQ(together[i], dn_probes::flat_lcdm_distance_modulus(z[i], 0.3)) << z[i];
     EXPECT_EQ(together[2], together[3]);
 }
 

@@ -47,6 +47,7 @@
 
 #include <array>
 #include <cstddef>
+#include <stdexcept>  // std::domain_error, which the functions below throw
 #include <vector>
 
 namespace dn_model::quadrature {
