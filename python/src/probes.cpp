@@ -5,6 +5,7 @@
 #include "editions.hpp"
 #include "parameter_values.hpp"
 
+#include "dn_probes/assumed_probes.hpp"
 #include "dn_probes/fit.hpp"
 #include "dn_probes/likelihood.hpp"
 #include "dn_probes/probes.hpp"
@@ -127,6 +128,30 @@ void bind_probes(py::module_& m)
           "nodes, total covariance; never with 'sn'), 'bao' (DESI DR2), 'bao+cmb' (the same\n"
           "with the CMB acoustic scale, one 1/r_d for both), 'cc' (30 cosmic-chronometer H(z))\n"
           "or 'gdot' (lunar laser ranging, 2021).");
+    m.def(
+        "under_an_assumption",
+        [](const ModelPtr& model, const py::object& params) {
+            const std::vector<double> values = parameter_values(*model, params);
+            py::dict out;
+            for (const dn_probes::AssumedProbe& p : dn_probes::shipped_assumed_probes()) {
+                py::dict entry;
+                entry["title"] = p.title;
+                entry["quantity"] = p.quantity;
+                entry["measurement"] = p.citation;
+                entry["z"] = p.z;
+                entry["value"] = p.value;
+                entry["sigma"] = p.sigma;
+                entry["assumption"] = p.assumption;
+                entry["prediction"] = dn_probes::assumed_prediction(p, *model, values);
+                out[p.key] = entry;
+            }
+            return out;
+        },
+        py::arg("model"), py::arg("params") = py::none(),
+        "The shipped probes that test a model only under an assumption, never part of a\n"
+        "chi^2: {'clock', 'quasar', 'bbn'} each with its measurement, the assumption and\n"
+        "the model's prediction (alphadot/alpha per year if alpha ~ 1/c; Delta alpha/alpha\n"
+        "= c(0)/c(z) - 1 at the quasar's z; G(3e8)/G0 if the model's G(z) holds there).");
     m.def(
         "gdot_prediction",
         [](const ModelPtr& model, const py::object& params) {

@@ -154,3 +154,77 @@ def test_refitted_edition_chi2_at_its_values(label, first, matter):
     # No direction of (beta, gamma) goes lower nearby.
     for db, dg in ((1e-3, 0), (-1e-3, 0), (0, 1e-3), (0, -1e-3)):
         assert chi2_at(db, dg) > chi2 - 1e-6
+
+
+# --- BAO with and without the CMB's acoustic scale ------------------------
+
+DATA = os.path.dirname(PANTHEON)
+
+
+def read_bao():
+    rows = [line.split() for line in open(os.path.join(DATA, "desi_dr2_bao", "desi_dr2_bao_mean.txt"))
+            if line.strip() and not line.startswith("#")]
+    z = np.array([float(r[0]) for r in rows])
+    value = np.array([float(r[1]) for r in rows])
+    kind = [r[2] for r in rows]
+    C = np.loadtxt(os.path.join(DATA, "desi_dr2_bao", "desi_dr2_bao_cov.txt")).reshape(len(z), len(z))
+    return z, value, kind, C
+
+
+def read_theta_star():
+    rows = {r[0]: (float(r[1]), float(r[2])) for r in
+            (line.split() for line in open(os.path.join(DATA, "cmb_acoustic_scale", "theta_star.txt"))
+             if line.strip() and not line.startswith("#"))}
+    theta, sigma = rows["theta_star_100"]
+    value = 1.0 / (theta / 100.0 * rows["r_drag_over_r_star"][0])
+    return rows["z_star"][0], value, value * sigma / theta
+
+
+def comoving_to(f, z):
+    """integral_0^z f, by quad in ln(1 + z) (smooth out to z = 1090)."""
+    return integrate.quad(lambda u: f(np.expm1(u)) * np.exp(u), 0.0, np.log1p(z),
+                          epsabs=0, epsrel=1e-13, limit=200)[0]
+
+
+def bao_chi2(f, with_cmb):
+    """chi^2 of the BAO (and the CMB point) with 1/r_d profiled, by SciPy."""
+    z, value, kind, C = read_bao()
+    D = []
+    for zi, k in zip(z, kind):
+        D_M, D_H = comoving_to(f, zi), f(zi)
+        D.append({"DM_over_rs": D_M, "DH_over_rs": D_H,
+                  "DV_over_rs": (zi * D_M ** 2 * D_H) ** (1 / 3)}[k])
+    D = np.array(D)
+    if with_cmb:
+        z_star, cmb, sigma = read_theta_star()
+        n = len(value)
+        value = np.append(value, cmb)
+        D = np.append(D, comoving_to(f, z_star))
+        C = np.block([[C, np.zeros((n, 1))], [np.zeros((1, n)), np.array([[sigma ** 2]])]])
+    factor = linalg.cho_factor(C, lower=True)
+    A = value @ linalg.cho_solve(factor, value)
+    B = D @ linalg.cho_solve(factor, value)
+    E = D @ linalg.cho_solve(factor, D)
+    return A - B * B / E
+
+
+@pytest.mark.parametrize("with_cmb", [False, True], ids=["sn+bao", "sn+bao+cmb"])
+def test_pantheon_and_bao_with_and_without_the_cmb_point(with_cmb):
+    """Each probe's chi^2 of the joint table: Pantheon's the same with or
+    without the CMB point, the BAO's (with it) as computed here, for flat
+    LCDM (at the program's Om, with radiation) and both stored records."""
+    probes = "sn,bao,cmb" if with_cmb else "sn,bao"
+    out = subprocess.run([os.environ["DN_HUBBLE"], "--json", "-", "--probes", probes],
+                         capture_output=True, text=True, check=True).stdout
+    rows = {row["label"]: row for row in json.loads(out)["joint"]}
+    binned = CASES["binned"][1]
+    key = "bao+cmb" if with_cmb else "bao"
+    Om = rows["flat LCDM"]["parameters"]["Om"]
+    for label, f in (("flat LCDM", lcdm(Om)), ("first edition, stored", edition(True)),
+                     ("micro-tuned edition, stored", edition(False))):
+        parts = rows[label]["probes"]
+        assert parts["sn"]["chi2"] == pytest.approx(marginalised_chi2(moduli(f, binned), binned)[0],
+                                                    rel=1e-9), label
+        here = bao_chi2(f, with_cmb)
+        print("%s, %s: chi^2 %.3f here, %.3f by hubble_fit" % (label, key, here, parts[key]["chi2"]))
+        assert parts[key]["chi2"] == pytest.approx(here, rel=1e-8), label
