@@ -123,6 +123,8 @@ sys.exit(fe.distance_modulus(0.01) != float.fromhex(sys.argv[1]))' "$consumer_mu
   fail "the installed Python package and the C++ library differ"
 [[ $(/usr/bin/python3 -c 'from dn_model import sn; print(sn.shipped_data_directory())') == /usr/share/dn-suite/data/pantheon ]] ||
   fail "the installed Python package does not find the installed data"
+[[ $(command -v dn-posterior) == /usr/bin/dn-posterior && $(dn-posterior --version) == "dn-posterior $version" ]] ||
+  fail "dn-posterior is not on PATH from /usr/bin, or its --version differs"
 echo "import dn_model: ok"
 
 dpkg -r dn-suite

@@ -157,16 +157,20 @@ void reserve_standard_descriptors() noexcept
 std::string output_clash(const std::vector<NamedFile>& inputs,
                          const std::vector<NamedFile>& outputs)
 {
+    const auto quoted = [](const std::string& path) { return "'" + path + "'"; };
     for (std::size_t i = 0; i < outputs.size(); ++i) {
+        const NamedFile& output = outputs[i];
         for (const NamedFile& input : inputs) {
-            if (same_file(outputs[i].path, input.path))
-                return outputs[i].role + " " + outputs[i].path + " is " + input.role + " " +
-                       input.path + "; an output never replaces an input";
+            if (same_file(output.path, input.path))
+                return output.role + " " + quoted(output.path) + " is " + input.role + " " +
+                       quoted(input.path) + "; an output never replaces an input";
         }
         for (std::size_t j = 0; j < i; ++j) {
-            if (same_file(outputs[i].path, outputs[j].path))
-                return outputs[j].role + " " + outputs[j].path + " and " + outputs[i].role + " " +
-                       outputs[i].path + " name the same file";
+            if (same_file(output.path, outputs[j].path))
+                return outputs[j].role + " and " + output.role + " name the same file " +
+                       quoted(outputs[j].path) +
+                       (output.path != outputs[j].path ? " (as " + quoted(output.path) + ")"
+                                                       : std::string());
         }
     }
     return std::string();

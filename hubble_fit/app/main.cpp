@@ -9,17 +9,15 @@
 #include "dn_probes/comparison.hpp"
 #include "dn_probes/row_selection.hpp"
 
-#include "dn_probes/acoustic_scale.hpp"
-#include "dn_probes/assumed_probes.hpp"
-#include "dn_probes/load.hpp"
-#include "dn_probes/shipped_probes.hpp"
-
-#include <algorithm>
+#include "dn_probes/probes.hpp"
 
 #include "dn_common/checked_writer.hpp"
 #include "dn_common/command_line.hpp"
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -59,95 +57,78 @@ constexpr const char* help_tail[] = {
     "  2  an internal error (one line on standard error)",
 };
 
-constexpr dn::cli::Program program = dn::cli::program(
-    "hubble_fit", help_text, hubble_fit::option_table, dn::cli::UnknownOption::refuse, help_tail);
-
-// The shipped files' names as the outputs give them, so that the output does
-// not depend on where the program is installed.
-constexpr const char* shipped_sn =
-    "the shipped lcparam_DS17f.txt (Pantheon, Scolnic et al. 2018, 40 bins)";
-constexpr const char* shipped_sn_covariance = "the shipped sys_DS17f.txt";
-
-struct Run {
-    dn_probes::Likelihood likelihood;
-    hubble_fit::DataNames names;
-};
-
-std::shared_ptr<const dn_probes::Probe> supernova_probe(const hubble_fit::Options& options,
-                                                        hubble_fit::DataNames& names)
+const dn::cli::Program& program()
 {
-    if (options.data.empty()) {
-        names.table = shipped_sn;
-        names.covariance = shipped_sn_covariance;
-        return std::make_shared<dn_probes::SupernovaProbe>(
-            std::make_shared<const dn_probes::Dataset>(dn_probes::shipped_binned_dataset()));
-    }
-    names.table = options.data;
-    names.covariance = options.covariance;
-    names.covariance_total = options.covariance_total;
-    names.mu_column = options.column_map.mu;
-    names.z_column = options.column_map.z;
-    auto data = std::make_shared<const dn_probes::Dataset>(
-        dn_probes::load({options.data, options.covariance,
-                         options.covariance_total ? dn_probes::CovarianceKind::total
-                                                  : dn_probes::CovarianceKind::added_to_errors,
-                         options.column_map, options.selection}));
-    names.selection = dn_probes::selection_text(options.selection, data->table());
-    return std::make_shared<dn_probes::SupernovaProbe>(std::move(data));
+    static const std::vector<dn::cli::Option>& rows = hubble_fit::option_table();
+    static const dn::cli::Program declared{
+        "hubble_fit", help_text,           std::size(help_text),
+        rows.data(),  rows.size(),         dn::cli::UnknownOption::refuse,
+        help_tail,    std::size(help_tail)};
+    return declared;
 }
 
-std::shared_ptr<const dn_probes::Probe> probe_of(const std::string& key,
-                                                 const hubble_fit::Options& options,
-                                                 hubble_fit::DataNames& names)
+const dn_probes::ProbeKind& kind_of(const std::string& key)
 {
-    if (key == "sn")
-        return supernova_probe(options, names);
-    if (key == "union3")
-        return dn_probes::shipped_probe("union3");
-    if (key == "bao") {
-        names.bao_shipped = options.bao_means.empty();
-        dn_probes::BaoData data =
-            names.bao_shipped ? dn_probes::shipped_bao()
-                              : dn_probes::read_bao(options.bao_means, options.bao_covariance);
-        const auto& keys = options.probes;
-        if (std::find(keys.begin(), keys.end(), "cmb") != keys.end())
-            data = dn_probes::with_acoustic_scale(std::move(data),
-                                                  dn_probes::shipped_acoustic_scale());
-        return std::make_shared<dn_probes::BaoProbe>(std::move(data));
-    }
-    if (key == "cc") {
-        names.cc_shipped = options.cc.empty();
-        return std::make_shared<dn_probes::ChronometerProbe>(
-            names.cc_shipped ? dn_probes::shipped_chronometers()
-                             : dn_probes::read_chronometers(options.cc));
-    }
-    names.gdot_shipped = (options.gdot.empty() || dn_probes::is_shipped_gdot(options.gdot)) &&
-                         options.gdot_file.empty();
-    return std::make_shared<dn_probes::GdotProbe>(
-        names.gdot_shipped
-            ? dn_probes::shipped_gdot(options.gdot.empty() ? "llr2021" : options.gdot)
-        : !options.gdot_file.empty() ? dn_probes::read_gdot(options.gdot_file)
-                                     : dn_probes::parse_gdot(options.gdot));
+    for (const dn_probes::ProbeKind* kind : dn_probes::probe_kinds())
+        if (key == kind->key)
+            return *kind;
+    throw std::logic_error("no kind of probe '" + key + "'");
+}
+
+// What an option's value is called in a refusal: its operand's noun
+// ("the supernova table") where it has one.
+std::string input_role(const std::string& option)
+{
+    for (const dn_probes::ProbeKind* kind : dn_probes::probe_kinds())
+        for (const dn_probes::ProbeOperand& operand : kind->operands)
+            if (option == operand.option)
+                return std::string("the ") + operand.noun;
+    return "the " + option + " file";
+}
+
+// An output that is an input, or two outputs that are one file, by identity.
+// Every value of a probe's options is taken as a file it may read: a value
+// that names no file clashes with nothing.
+void refuse_clashing_outputs(const hubble_fit::Options& o)
+{
+    std::vector<dn::cli::NamedFile> inputs;
+    for (const auto& [option, values] : o.given)
+        for (const std::string& value : values)
+            if (!value.empty())
+                inputs.push_back({input_role(option), value});
+    std::vector<dn::cli::NamedFile> outputs;
+    if (!o.json.empty() && o.json != "-")
+        outputs.push_back({"--json", o.json});
+    if (!o.plot.empty())
+        outputs.push_back({"--plot", o.plot});
+    if (const std::string clash = dn::cli::output_clash(inputs, outputs); !clash.empty())
+        throw dn::cli::UsageError(clash);
 }
 
 int run(const hubble_fit::Options& options, dn::CheckedWriter& out)
 {
-    Run run;
+    refuse_clashing_outputs(options);
     std::vector<std::shared_ptr<const dn_probes::Probe>> probes;
     for (const std::string& key : options.probes)
-        if (key != "cmb")  // a row of the BAO's
-            probes.push_back(probe_of(key, options, run.names));
+        if (kind_of(key).joins == nullptr)
+            probes.push_back(kind_of(key).make(options.given));
+    // A kind that joins another's probe makes it anew with itself.
+    for (const std::string& key : options.probes)
+        if (const dn_probes::ProbeKind& kind = kind_of(key); kind.joins != nullptr)
+            for (auto& probe : probes)
+                if (std::string(probe->key()) == kind.joins)
+                    probe = kind.join(probe);
     // With the shipped Pantheon bins among several probes, the joint fit
     // once more with Union3 in their place.
-    std::vector<std::shared_ptr<const dn_probes::Probe>> alternative = probes;
     const bool with_union3 =
-        options.probes.size() > 1 && options.probes[0] == "sn" && options.data.empty();
+        probes.size() > 1 && options.probes.front() == "sn" && options.given.count("--sn") == 0;
+    std::vector<std::shared_ptr<const dn_probes::Probe>> alternative = probes;
     if (with_union3)
-        alternative[0] = dn_probes::shipped_probe("union3");
-    run.likelihood = dn_probes::Likelihood(std::move(probes));
+        alternative.front() = dn_probes::union3_kind().make({});
     const dn_probes::Likelihood other(std::move(alternative));
     dn_probes::Confrontation result =
-        dn_probes::confront(run.likelihood, options.free_sets, with_union3 ? &other : nullptr);
+        dn_probes::confront(dn_probes::Likelihood(std::move(probes)), options.free_sets,
+                            with_union3 ? &other : nullptr);
     if (!options.assumed.empty())
         for (const dn_probes::AssumedProbe& probe : dn_probes::shipped_assumed_probes())
             if (std::find(options.assumed.begin(), options.assumed.end(), probe.key) !=
@@ -155,22 +136,19 @@ int run(const hubble_fit::Options& options, dn::CheckedWriter& out)
                 result.assumed.push_back(probe);
     // Every output is made before the first is written, so that a failure
     // leaves nothing half-done.
-    const std::string json =
-        options.json.empty() ? std::string() : hubble_fit::json_text(run.names, result);
-    const std::string svg = options.plot.empty()
-                                ? std::string()
-                                : figure::to_svg(hubble_fit::figure_of(run.names, result));
+    const std::string json = options.json.empty() ? std::string() : hubble_fit::json_text(result);
+    const std::string svg =
+        options.plot.empty() ? std::string() : figure::to_svg(hubble_fit::figure_of(result));
     std::vector<dn::cli::FileOutput> files;
     if (!options.json.empty() && options.json != "-")
         files.push_back({options.json, &json});
     if (!options.plot.empty())
         files.push_back({options.plot, &svg});
-    if (dn::cli::write_files(program, files) != 0)
+    if (dn::cli::write_files(program(), files) != 0)
         return 1;
-    const std::string text =
-        options.json == "-" ? json : hubble_fit::report_text(run.names, result);
+    const std::string text = options.json == "-" ? json : hubble_fit::report_text(result);
     out.write(text.data(), text.size());
-    return out.finish(program.name);
+    return out.finish(program().name);
 }
 
 }  // namespace
@@ -178,11 +156,11 @@ int run(const hubble_fit::Options& options, dn::CheckedWriter& out)
 int main(int argc, char** argv)
 {
     dn::CheckedWriter out(stdout);
-    return dn::cli::run_main(program, argc, argv, out, [&] {
+    return dn::cli::run_main(program(), argc, argv, out, [&] {
         try {
-            return run(hubble_fit::read_options(program, argc, argv), out);
+            return run(hubble_fit::read_options(program(), argc, argv), out);
         } catch (const dn_probes::InputError& error) {
-            return dn::cli::fail(program, error.what());
+            return dn::cli::fail(program(), error.what());
         }
     });
 }

@@ -5,10 +5,8 @@
 #include "dn_probes/input_error.hpp"
 #include "dn_probes/models.hpp"
 #include "dn_probes/probes.hpp"
-#include "dn_probes/shipped_probes.hpp"
 
 #include <algorithm>
-#include <array>
 
 namespace hubble_fit {
 
@@ -16,129 +14,202 @@ using dn_probes::InputError;
 
 namespace {
 
-// The probes that enter the chi^2, in the order they run, and then those
-// under an assumption (assumed_probes.hpp), which never do.
-constexpr std::array<const char*, 6> probe_keys = {"sn", "union3", "bao", "cmb", "cc", "gdot"};
-constexpr std::array<const char*, 5> default_keys = {"sn", "bao", "cmb", "cc", "gdot"};
-constexpr const char* expected_keys = "sn, union3, bao, cmb, cc, gdot, clock, quasar, bbn";
+namespace cli = dn::cli;
+
+constexpr const char* files_section = "Files:";
+constexpr const char* options_section = "Options:";
 
 bool has(const std::vector<std::string>& list, const std::string& item)
 {
     return std::find(list.begin(), list.end(), item) != list.end();
 }
 
-// The keys of --probes, each known and named once, the fitted ones in their
-// running order into `probes`, the assumed ones into `assumed`.
+// "sn, union3, ..., clock, quasar, bbn": the keys of the kinds, in their
+// order, then those of the probes under an assumption.
+std::string probe_keys()
+{
+    std::string text;
+    for (const dn_probes::ProbeKind* kind : dn_probes::probe_kinds())
+        text += (text.empty() ? "" : ", ") + std::string(kind->key);
+    for (const std::string& key : dn_probes::assumed_probe_keys())
+        text += ", " + key;
+    return text;
+}
+
+// The kinds the probes run may not go without, or with.
+void check_companions(const std::vector<std::string>& probes)
+{
+    for (const dn_probes::ProbeKind* kind : dn_probes::probe_kinds()) {
+        if (!has(probes, kind->key))
+            continue;
+        if (kind->joins != nullptr && !has(probes, kind->joins))
+            throw InputError(std::string("--probes: ") + kind->key + " without " + kind->joins +
+                             ": " + kind->joined_reason);
+        if (kind->excludes != nullptr && has(probes, kind->excludes))
+            throw InputError(std::string("--probes: ") + kind->excludes + " and " + kind->key +
+                             ": " + kind->excluded_reason);
+    }
+}
+
+// The keys of --probes, each known and named once: the kinds' into
+// `probes`, those under an assumption into `assumed`.
 void parse_probes(const std::string& text, std::vector<std::string>& probes,
                   std::vector<std::string>& assumed)
 {
-    std::vector<std::string> named;
     std::size_t start = 0;
     while (true) {
         const std::size_t comma = text.find(',', start);
         const std::string key = text.substr(start, comma - start);
-        if (std::find(probe_keys.begin(), probe_keys.end(), key) == probe_keys.end() &&
-            !dn_probes::is_assumed_probe(key))
-            throw InputError("--probes: unknown probe '" + key + "' (expected " + expected_keys +
+        const auto& kinds = dn_probes::probe_kinds();
+        const bool of_a_kind =
+            std::any_of(kinds.begin(), kinds.end(), [&](const auto* k) { return key == k->key; });
+        if (!of_a_kind && !dn_probes::is_assumed_probe(key))
+            throw InputError("--probes: unknown probe '" + key + "' (expected " + probe_keys() +
                              ")");
-        if (has(named, key))
+        if (has(probes, key) || has(assumed, key))
             throw InputError("--probes: '" + key + "' named twice");
-        named.push_back(key);
+        (of_a_kind ? probes : assumed).push_back(key);
         if (comma == std::string::npos)
             break;
         start = comma + 1;
     }
-    for (const char* key : probe_keys)
-        if (has(named, key))
-            probes.push_back(key);
-    for (const std::string& key : dn_probes::assumed_probe_keys())
-        if (has(named, key))
-            assumed.push_back(key);
     if (probes.empty())
         throw InputError(
             "--probes: clock, quasar and bbn are predictions set beside fitted models: name at "
-            "least one of sn, union3, bao, cc, gdot with them");
-    if (has(probes, "sn") && has(probes, "union3"))
-        throw InputError(std::string("--probes: sn and union3: ") +
-                         dn_probes::union3_with_pantheon);
-    if (has(probes, "cmb") && !has(probes, "bao"))
-        throw InputError(
-            "--probes: cmb without bao: the CMB acoustic scale is one D_M(z_*)/r_d point that "
-            "shares BAO's free 1/r_d, so alone it determines nothing; run it with bao");
+            "least one of the others with them");
+    check_companions(probes);
 }
 
-// Which probe each probe-specific option belongs to.
-struct ProbeOption {
-    const char* option;
-    const char* probe;
-    bool given;
-};
+// Where every kind's options go: Options::given.  A file named twice (by
+// its option and an operand) is refused.
+void store_given(void* record, const cli::Item& item)
+{
+    Options& options = *static_cast<Options*>(record);
+    const std::string name = item.option->name;
+    const auto earlier = options.given.find(name);
+    if (item.option->repeat == cli::Repeat::once && earlier != options.given.end())
+        throw InputError(name + ": the file is given already, as " + earlier->second.front());
+    std::vector<std::string>& values = options.given[name];
+    values.insert(values.end(), item.values.begin(), item.values.end());
+}
+
+// The operands, in order: what they stand for, of every kind.
+std::vector<std::pair<const dn_probes::ProbeKind*, dn_probes::ProbeOperand>> operands()
+{
+    std::vector<std::pair<const dn_probes::ProbeKind*, dn_probes::ProbeOperand>> all;
+    for (const dn_probes::ProbeKind* kind : dn_probes::probe_kinds())
+        for (const dn_probes::ProbeOperand& operand : kind->operands)
+            all.emplace_back(kind, operand);
+    return all;
+}
+
+void store_operand(Options& options, std::size_t& count, const char* word)
+{
+    static const auto all = operands();
+    if (count == all.size())
+        throw InputError(std::string(all.empty() ? "no file name is taken"
+                                                 : all.back().first->too_many_operands) +
+                         ", not also '" + word + "'");
+    const dn_probes::ProbeOperand& operand = all[count++].second;
+    std::vector<std::string>& values = options.given[operand.option];
+    if (!values.empty())
+        throw InputError(std::string("'") + word + "': the " + operand.noun + " is given already");
+    values.push_back(word);
+}
 
 void check_probe_options(const Options& o)
 {
-    const ProbeOption options[] = {
-        {"--sn", "sn", !o.data.empty()},
-        {"--sn-cov", "sn", !o.covariance.empty()},
-        {"--sn-cov-total", "sn", o.covariance_total},
-        {"--columns", "sn", !o.columns.empty()},
-        {"--where", "sn", !o.where.empty()},
-        {"--zmin", "sn", !o.zmin.empty()},
-        {"--bao", "bao", !o.bao_means.empty()},
-        {"--cc", "cc", !o.cc.empty()},
-        {"--gdot", "gdot", !o.gdot.empty()},
-        {"--gdot-file", "gdot", !o.gdot_file.empty()},
-    };
-    for (const ProbeOption& option : options)
-        if (option.given && !has(o.probes, option.probe))
-            throw InputError(std::string(option.option) + " given, but --probes does not run '" +
-                             option.probe + "'");
-    if ((!o.columns.empty() || !o.where.empty() || !o.zmin.empty() || o.covariance_total) &&
-        o.data.empty())
-        throw InputError(std::string(!o.columns.empty() ? "--columns"
-                                     : !o.where.empty() ? "--where"
-                                     : !o.zmin.empty()  ? "--zmin"
-                                                        : "--sn-cov-total") +
-                         " needs a supernova table (DATA or --sn)");
-    if (o.covariance_total && o.covariance.empty())
-        throw InputError("--sn-cov-total needs a covariance (COVARIANCE or --sn-cov)");
-    if (!o.gdot.empty() && !o.gdot_file.empty())
-        throw InputError("--gdot and --gdot-file: one of them");
+    for (const dn_probes::ProbeKind* kind : dn_probes::probe_kinds())
+        for (const dn_probes::ProbeOption& option : kind->options)
+            if (o.given.count(option.name) != 0 && !has(o.probes, kind->key))
+                throw InputError(std::string(option.name) + " given, but --probes does not run '" +
+                                 kind->key + "'");
+    for (const dn_probes::ProbeKind* kind : dn_probes::probe_kinds())
+        kind->check(o.given);
     if (!o.json.empty() && o.json != "-" && o.json == o.plot)
         throw InputError("--json and --plot name the same file '" + o.json + "'");
 }
 
-// Without --probes: those whose data are given, else every shipped one.
+// Without --probes: those whose options are given, else every one.
 std::vector<std::string> default_probes(const Options& o)
 {
     std::vector<std::string> probes;
-    if (!o.data.empty())
-        probes.push_back("sn");
-    if (!o.bao_means.empty())
-        probes.push_back("bao");
-    if (!o.cc.empty())
-        probes.push_back("cc");
-    if (!o.gdot.empty() || !o.gdot_file.empty())
-        probes.push_back("gdot");
+    for (const dn_probes::ProbeKind* kind : dn_probes::probe_kinds())
+        if (dn_probes::any_given(*kind, o.given))
+            probes.push_back(kind->key);
     if (probes.empty())
-        probes.assign(default_keys.begin(), default_keys.end());
+        for (const dn_probes::ProbeKind* kind : dn_probes::probe_kinds())
+            if (kind->shipped)
+                probes.push_back(kind->key);
     return probes;
+}
+
+std::vector<cli::Option> table_rows()
+{
+    static const std::string probes_help =
+        "the probes to run, separated by commas, of " + probe_keys() +
+        "; a probe whose data are not given reads the shipped data.\n"
+        "union3 (22 nodes, total covariance) never goes with sn;\n"
+        "cmb (the CMB acoustic scale, a D_M/r_d point sharing BAO's\n"
+        "1/r_d) needs bao; clock, quasar, bbn: predictions under an\n"
+        "assumption, beside the fits, never in a chi^2.  Default:\n"
+        "the probes whose data are given, else sn, bao, cmb, cc,\n"
+        "gdot with clock, quasar and bbn";
+    std::vector<cli::Option> rows = {
+        {"--probes", cli::Value::nonempty, 1, cli::Repeat::once, true,
+         cli::into::text<&Options::probe_list>, "--probes LIST", probes_help.c_str(),
+         files_section},
+    };
+    for (const dn_probes::ProbeKind* kind : dn_probes::probe_kinds())
+        for (const dn_probes::ProbeOption& option : kind->options)
+            rows.push_back(
+                {option.name, option.values == 0 ? cli::Value::none : cli::Value::nonempty,
+                 option.values, option.repeatable ? cli::Repeat::many : cli::Repeat::once,
+                 option.values != 0, store_given, option.label, option.help, files_section});
+    const cli::Option general[] = {
+        {"--help", cli::Value::none, 0, cli::Repeat::many, false, nullptr, "-h, --help",
+         "print this help and exit", options_section},
+        {"--version", cli::Value::none, 0, cli::Repeat::many, false, nullptr, "--version",
+         "print the program name and version and exit", options_section},
+        {"--free", cli::Value::nonempty, 1, cli::Repeat::once, true,
+         cli::into::text<&Options::free>, "--free NAMES | SETS",
+         "the record fields to refit, separated by commas: each\n"
+         "edition refits those its record has; or SETS, each edition\n"
+         "its own, as first:NAMES;micro:NAMES (default\n"
+         "first:beta,gamma,k;micro:beta,gamma,Om_m: n_G =\n"
+         "alpha + beta, n_c = gamma * alpha and the matter density);\n"
+         "beside it the refit of beta,gamma alone ('matter held'); a\n"
+         "probe alone holds what it does not constrain, and says so",
+         options_section},
+        {"--json", cli::Value::nonempty, 1, cli::Repeat::once, true,
+         cli::into::file<&Options::json>, "--json FILE",
+         "write the results as one JSON document to FILE; with\n"
+         "FILE '-' to standard output instead of the tables",
+         options_section},
+        {"--plot", cli::Value::nonempty, 1, cli::Repeat::once, true,
+         cli::into::file<&Options::plot>, "--plot FILE",
+         "draw one panel per probe with every model's curve into\n"
+         "FILE (SVG)",
+         options_section},
+    };
+    rows.insert(rows.end(), std::begin(general), std::end(general));
+    return rows;
 }
 
 }  // namespace
 
+const std::vector<dn::cli::Option>& option_table()
+{
+    static const std::vector<dn::cli::Option> rows = table_rows();
+    return rows;
+}
+
 Options read_options(const dn::cli::Program& program, int argc, const char* const* argv)
 {
     Options options;
-    int files = 0;
+    std::size_t files = 0;
     dn::cli::parse_into(program, argc, argv, options, [&](const dn::cli::Item& operand) {
-        if (files == 2)
-            throw InputError(std::string("one data file and one covariance at most, not also '") +
-                             operand.word + "'");
-        std::string& file = files++ == 0 ? options.data : options.covariance;
-        if (!file.empty())
-            throw InputError(std::string("'") + operand.word + "': the supernova " +
-                             (files == 1 ? "table" : "covariance") + " is given already");
-        file = operand.word;
+        store_operand(options, files, operand.word);
     });
     if (options.probe_list.empty()) {
         options.probes = default_probes(options);
@@ -150,12 +221,6 @@ Options read_options(const dn::cli::Program& program, int argc, const char* cons
     check_probe_options(options);
     if (!options.free.empty())
         options.free_sets = dn_probes::parse_free_sets(options.free);
-    if (!options.columns.empty())
-        options.column_map = dn_probes::parse_columns(options.columns);
-    options.selection =
-        dn_probes::parse_selection(options.where, options.zmin, options.column_map.z);
-    if (!options.gdot.empty() && !dn_probes::is_shipped_gdot(options.gdot))
-        dn_probes::parse_gdot(options.gdot);
     return options;
 }
 

@@ -1,10 +1,9 @@
 #include "dn_probes/assumed_probes.hpp"
 
 #include "dn_probes/input_error.hpp"
-#include "dn_probes/likelihood.hpp"
-#include "dn_probes/probes.hpp"
+#include "dn_probes/probe.hpp"
 
-#include "text_fields.hpp"
+#include "probe_files.hpp"
 
 #include <algorithm>
 
@@ -124,9 +123,9 @@ std::vector<AssumedProbe> read_assumed_probes(const std::string& path)
 std::vector<AssumedProbe> shipped_assumed_probes()
 {
     std::vector<AssumedProbe> probes =
-        read_assumed_probes(shipped_folder("fine_structure") + "/" + ShippedNames::fine_structure);
-    for (const AssumedProbe& p : read_assumed_probes(shipped_folder("nucleosynthesis") + "/" +
-                                                     ShippedNames::nucleosynthesis))
+        read_assumed_probes(detail::shipped_folder("fine_structure") + "/fine_structure.txt");
+    for (const AssumedProbe& p :
+         read_assumed_probes(detail::shipped_folder("nucleosynthesis") + "/g_bbn.txt"))
         probes.push_back(p);
     return probes;
 }

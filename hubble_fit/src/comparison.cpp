@@ -237,9 +237,8 @@ Confrontation confront(const Likelihood& likelihood, const FreeSets& free,
     for (const auto& probe : likelihood.probes()) {
         // The supernovae alone refuse a free name they cannot determine, as
         // they always have; every other probe holds it and says so.
-        const std::string key = probe->key();
         result.single.push_back(
-            compare_models(Likelihood({probe}), free, several || (key != "sn" && key != "union3")));
+            compare_models(Likelihood({probe}), free, several || probe->holds_when_alone()));
     }
     if (several)
         result.joint = compare_models(likelihood, free);

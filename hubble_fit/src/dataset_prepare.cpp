@@ -81,8 +81,12 @@ Dataset::Dataset(Table table, const Eigen::MatrixXd* systematic, std::string cov
     }
     whitened_ones_ = whiten(Eigen::VectorXd::Ones(n));
     ones_weight_ = whitened_ones_.dot(whitened_ones_);
-    grid_ = detail::quadrature_grid(table_.z);
-    if (table_.z.size() > grid_.nodes.size()) {
+    // The places of the rows' redshifts, or their points when the moduli
+    // interpolate (the places are then made where they are needed).
+    grid_ = detail::quadrature_grid(table_.z, 0);
+    if (table_.z.size() <= grid_.nodes.size()) {
+        grid_ = detail::quadrature_grid(table_.z);
+    } else {
         detail::add_log_points(grid_, table_.z);
         modulus_offsets_.reserve(table_.z.size());
         for (std::size_t i = 0; i < table_.z.size(); ++i)

@@ -35,7 +35,18 @@ std::vector<double> comoving_integrals(const Model& model, const std::vector<dou
 std::vector<double> distance_moduli(const Model& model, const std::vector<double>& values,
                                     const Dataset& data)
 {
-    return moduli(comoving_integrals(model, values, data.grid()), data.table().zhel);
+    const detail::QuadratureGrid& grid = data.grid();
+    const Table& table = data.table();
+    if (grid.places.size() == table.z.size())
+        return moduli(comoving_integrals(model, values, grid), table.zhel);
+    // A large table keeps no places (dataset.hpp): they are found on the way.
+    std::vector<double> f(grid.nodes.size());
+    model.integrand(values, grid.nodes.data(), grid.log_nodes.data(), f.size(), f.data());
+    const dn_model::quadrature::Integrals integrals(grid, f.data());
+    std::vector<double> comoving(table.z.size());
+    for (std::size_t i = 0; i < comoving.size(); ++i)
+        comoving[i] = integrals.at(dn_model::quadrature::place_of(grid, table.z[i]));
+    return moduli(comoving, table.zhel);
 }
 
 std::vector<double> distance_moduli(const Model& model, const std::vector<double>& values,

@@ -6,10 +6,17 @@
 #include "portable_math.hpp"
 
 #include <algorithm>
+#include <limits>
+#include <string>
 
 namespace dn_probes::detail {
 
 QuadratureGrid quadrature_grid(const std::vector<double>& z)
+{
+    return quadrature_grid(z, z.size());
+}
+
+QuadratureGrid quadrature_grid(const std::vector<double>& z, std::size_t placed)
 {
     for (const double x : z)
         if (!(x > 0.0 && x <= max_redshift))
@@ -20,9 +27,10 @@ QuadratureGrid quadrature_grid(const std::vector<double>& z)
         return grid;
     static_cast<dn_model::quadrature::Grid&>(grid) =
         dn_model::quadrature::grid_up_to(*std::max_element(z.begin(), z.end()));
-    grid.places.reserve(z.size());
-    for (const double x : z)
-        grid.places.push_back(dn_model::quadrature::place_of(grid, x));
+    placed = std::min(placed, z.size());
+    grid.places.reserve(placed);
+    for (std::size_t i = 0; i < placed; ++i)
+        grid.places.push_back(dn_model::quadrature::place_of(grid, z[i]));
     return grid;
 }
 
@@ -42,10 +50,26 @@ std::vector<double> cumulative_integrals(const QuadratureGrid& grid, const std::
 
 void add_log_points(QuadratureGrid& grid, const std::vector<double>& z)
 {
-    grid.log_points.clear();
-    grid.log_points.reserve(z.size());
+    if (z.size() > std::numeric_limits<std::uint32_t>::max())
+        throw InputError("the quadrature takes at most " +
+                         std::to_string(std::numeric_limits<std::uint32_t>::max()) +
+                         " redshifts, not " + std::to_string(z.size()));
+    // Panel by panel, each panel's redshifts in their order (a counting
+    // sort), so that the interpolant takes a panel's points side by side.
+    std::vector<std::size_t> start(grid.half_widths.size() + 1, 0);
     for (const double x : z)
-        grid.log_points.push_back(dn_model::quadrature::point_of(grid, x));
+        ++start[dn_model::quadrature::panel_coordinate(grid, x).panel + 1];
+    for (std::size_t j = 1; j < start.size(); ++j)
+        start[j] += start[j - 1];
+    grid.log_points.assign(z.size(), {});
+    grid.log_order.assign(z.size(), 0);
+    for (std::size_t i = 0; i < z.size(); ++i) {
+        const dn_model::quadrature::PanelCoordinate point =
+            dn_model::quadrature::panel_coordinate(grid, z[i]);
+        const std::size_t at = start[point.panel]++;
+        grid.log_points[at] = point;
+        grid.log_order[at] = static_cast<std::uint32_t>(i);
+    }
     grid.node_places.clear();
     if (z.empty())
         return;
@@ -62,8 +86,7 @@ void log_ratios(const QuadratureGrid& grid, const dn_model::quadrature::Integral
     for (std::size_t k = 0; k < at_nodes.size(); ++k)
         at_nodes[k] = portable_math::log10_cr(integrals.at(grid.node_places[k]) / grid.nodes[k]);
     const dn_model::quadrature::Interpolant interpolant(grid, at_nodes.data());
-    for (std::size_t i = 0; i < grid.log_points.size(); ++i)
-        out[i] = interpolant.at(grid.log_points[i]);
+    interpolant.at(grid.log_points.data(), grid.log_points.size(), grid.log_order.data(), out);
 }
 
 }  // namespace dn_probes::detail

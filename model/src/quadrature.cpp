@@ -217,15 +217,22 @@ double Integrals::at(const Place& place) const
     return running_[place.panel] + grid_.half_widths[place.panel] * partial;
 }
 
-Point point_of(const Grid& grid, double z)
+PanelCoordinate panel_coordinate(const Grid& grid, double z)
 {
-    const RecurrenceConstants& c = recurrence_constants();
     const std::size_t j = grid_panel(grid, z);
     const double a = grid.edges[j];
     const double b = grid.edges[j + 1];
-    const double s = (z - (a + b) * 0.5) / ((b - a) * 0.5);
+    return {j, (z - (a + b) * 0.5) / ((b - a) * 0.5)};
+}
+
+namespace {
+
+// The factors Q_m of the point at s on its panel.
+inline Point point_in(std::size_t panel, double s)
+{
+    const RecurrenceConstants& c = recurrence_constants();
     // P_(m+1) = (2m + 1)/(m + 1) s P_m - m/(m + 1) P_(m-1), as in place_in.
-    Point point{j, {}};
+    Point point{panel, {}};
     double p_previous = 1.0;
     double p = s;
     point.factors[0] = 0.5;
@@ -238,11 +245,146 @@ Point point_of(const Grid& grid, double z)
     return point;
 }
 
+}  // namespace
+
+Point point_at(const PanelCoordinate& coordinate)
+{
+    return point_in(coordinate.panel, coordinate.s);
+}
+
+Point point_of(const Grid& grid, double z) { return point_at(panel_coordinate(grid, z)); }
+
 Interpolant::Interpolant(const Grid& grid, const double* v) : g_(legendre_sums(grid, v)) {}
 
 double Interpolant::at(const Point& point) const
 {
     return interleaved_dot(point.factors.data(), g_.data() + point.panel * panel_nodes);
+}
+
+double Interpolant::at(const PanelCoordinate& coordinate) const
+{
+    return at(point_in(coordinate.panel, coordinate.s));
+}
+
+namespace {
+
+// Interpolant::at of coordinates that lie on one panel, whose sums are g:
+// eight points at a time, each with the operations of point_in and
+// interleaved_dot in their order (the sum of m = k mod 4 in ascending m),
+// so that the recurrences of eight points are in flight together instead
+// of one waiting on its own last step; the value at coordinates[i] goes to
+// out[order[i]].  Returns how many it took (the rest, fewer than eight, are
+// the caller's).  Written once and compiled twice: for any x86-64
+// processor, and with AVX2 (four doubles a vector instead of two) for those
+// that have it; the vector operations are IEEE multiplications, additions
+// and subtractions, one rounding each, so the two give the same bits.
+// Four doubles, operated on lane by lane (GCC's vector extension: two SSE2
+// registers, or one AVX2 register).
+typedef double Lanes __attribute__((vector_size(32)));
+
+// Four points on their way: s, P_(m-1)(s), P_m(s) and the four partial sums.
+struct FourPoints {
+    Lanes s, p_previous, p, q0, q1, q2, q3;
+};
+
+inline __attribute__((always_inline)) FourPoints four_points(const PanelCoordinate* x, double g0)
+{
+    const Lanes s = {x[0].s, x[1].s, x[2].s, x[3].s};
+    const Lanes zero = {0.0, 0.0, 0.0, 0.0};
+    return {s, zero + 1.0, s, zero + 0.5 * g0, zero, zero, zero};
+}
+
+// Step m of point_in and of interleaved_dot.
+inline __attribute__((always_inline)) void step(FourPoints& f, std::size_t m, double g_m,
+                                                const RecurrenceConstants& c)
+{
+    Lanes& q = m % 4 == 0 ? f.q0 : m % 4 == 1 ? f.q1 : m % 4 == 2 ? f.q2 : f.q3;
+    q = q + ((static_cast<double>(m) + 0.5) * f.p) * g_m;
+    const Lanes p_next = c.rise[m] * f.s * f.p - c.fall[m] * f.p_previous;
+    f.p_previous = f.p;
+    f.p = p_next;
+}
+
+inline __attribute__((always_inline)) void put(const FourPoints& f, const std::uint32_t* order,
+                                               double* out)
+{
+    const Lanes value = (f.q0 + f.q1) + (f.q2 + f.q3);
+    for (std::size_t b = 0; b < 4; ++b)
+        out[order[b]] = value[b];
+}
+
+inline __attribute__((always_inline)) std::size_t at_side_by_side(
+    const double* g, const PanelCoordinate* coordinates, std::size_t count,
+    const std::uint32_t* order, double* out)
+{
+    const RecurrenceConstants& c = recurrence_constants();
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        FourPoints a = four_points(coordinates + i, g[0]);
+        FourPoints b = four_points(coordinates + i + 4, g[0]);
+#pragma GCC unroll 16
+        for (std::size_t m = 1; m < panel_nodes; ++m) {
+            step(a, m, g[m], c);
+            step(b, m, g[m], c);
+        }
+        put(a, order + i, out);
+        put(b, order + i + 4, out);
+    }
+    return i;
+}
+
+std::size_t at_side_by_side_plain(const double* g, const PanelCoordinate* coordinates,
+                                  std::size_t count, const std::uint32_t* order, double* out)
+{
+    return at_side_by_side(g, coordinates, count, order, out);
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) std::size_t at_side_by_side_avx2(const double* g,
+                                                                 const PanelCoordinate* coordinates,
+                                                                 std::size_t count,
+                                                                 const std::uint32_t* order,
+                                                                 double* out)
+{
+    return at_side_by_side(g, coordinates, count, order, out);
+}
+
+bool has_avx2()
+{
+    static const bool supported = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return supported;
+}
+#endif
+
+}  // namespace
+
+void Interpolant::at(const PanelCoordinate* coordinates, std::size_t count,
+                     const std::uint32_t* order, double* out) const
+{
+    std::size_t start = 0;
+    while (start < count) {
+        const std::size_t panel = coordinates[start].panel;
+        std::size_t end = start + 1;
+        while (end < count && coordinates[end].panel == panel)
+            ++end;
+        const double* g = g_.data() + panel * panel_nodes;
+#if defined(__x86_64__)
+        std::size_t i =
+            start +
+            (has_avx2()
+                 ? at_side_by_side_avx2(g, coordinates + start, end - start, order + start, out)
+                 : at_side_by_side_plain(g, coordinates + start, end - start, order + start, out));
+#else
+        std::size_t i =
+            start + at_side_by_side_plain(g, coordinates + start, end - start, order + start, out);
+#endif
+        for (; i < end; ++i)
+            out[order[i]] = at(coordinates[i]);
+        start = end;
+    }
 }
 
 }  // namespace dn_model::quadrature

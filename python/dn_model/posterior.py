@@ -32,7 +32,9 @@ import importlib.util
 import json
 import math
 import os
+import signal
 import sys
+import threading
 import time
 
 import numpy as np
@@ -158,9 +160,10 @@ def chi2_rows(setup, rows):
 class LogPosterior:
     """log posterior of every walker of a step at once (emcee's
     vectorize=True).  With a pool of W workers the rows inside the priors
-    go out in W chunks; each row's value is the same in every case."""
+    are split in W + 1 chunks, one computed here; each row's value is the
+    same in every case."""
 
-    def __init__(self, setup, pool=None, workers=1):
+    def __init__(self, setup, pool=None, workers=0):
         self.setup = setup
         self.pool = pool
         self.workers = workers
@@ -175,12 +178,15 @@ class LogPosterior:
         rows = points[inside]
         if len(rows):
             self.calls += len(rows)
-            if self.pool is None or self.workers < 2 or len(rows) < 2:
+            if self.pool is None or self.workers < 1 or len(rows) < 2:
                 chi2 = chi2_rows(self.setup, rows)
             else:
-                chunks = np.array_split(rows, min(self.workers, len(rows)))
-                chi2 = np.concatenate(list(self.pool.map(chi2_rows, [self.setup] * len(chunks),
-                                                         chunks)))
+                # One chunk a worker and one for this process, which computes
+                # its own while the workers compute theirs.
+                chunks = np.array_split(rows, min(self.workers + 1, len(rows)))
+                theirs = self.pool.map(chi2_rows, [self.setup] * (len(chunks) - 1), chunks[1:])
+                ours = chi2_rows(self.setup, chunks[0])
+                chi2 = np.concatenate([ours] + list(theirs))
             result[inside] = np.where(np.isfinite(chi2), -0.5 * chi2, -np.inf)
         return result
 
@@ -338,24 +344,30 @@ def derived_columns(setup, values):
     return columns
 
 
+def holds_no_steps(path):
+    """Whether `path` is a chain file of this command that holds no step
+    yet (a run stopped before its first), which a new run may take over."""
+    import h5py
+
+    try:
+        with h5py.File(path, "r") as f:
+            return "dn_posterior" in f and int(f["dn_posterior"].attrs.get("iteration", 0)) == 0
+    except OSError:
+        return False
+
+
 def open_backend(path, setup, walkers, seed, resume):
     """The HDF5 backend at `path` and the steps it holds: a new chain, or with
     `resume` the one of the same set-up that it holds."""
     import emcee
+    import h5py
 
     backend = emcee.backends.HDFBackend(os.fspath(path), name="dn_posterior")
-    held = 0
-    if os.path.exists(path):
-        try:
-            held = backend.iteration if backend.initialized else 0
-        except (OSError, KeyError) as error:
-            raise PosteriorError(f"{path}: not a chain of {PROGRAM} ({error})") from None
+    held = backend.iteration if backend.initialized else 0
     if held and not resume:
         raise PosteriorError(f"{path} already holds a chain of {held} steps: --resume continues it, "
                              "or --chain names another file")
     if held:
-        import h5py
-
         with h5py.File(path, "r") as f:
             attrs = f["dn_posterior"].attrs
             stored = (attrs.get("setup"), attrs.get("walkers"), attrs.get("seed"))
@@ -363,11 +375,9 @@ def open_backend(path, setup, walkers, seed, resume):
             raise PosteriorError(f"{path} holds the chain of another set-up (model, probes, free set, "
                                  "priors, walkers or seed): it resumes only with the same options")
         return backend, held
-    if os.path.exists(path) and not held:
+    if os.path.exists(path) and not holds_no_steps(path):
         raise PosteriorError(f"{path} exists and holds no chain: --chain names another file")
     backend.reset(walkers, len(setup.free))
-    import h5py
-
     with h5py.File(path, "a") as f:
         f["dn_posterior"].attrs["setup"] = setup.to_json()
         f["dn_posterior"].attrs["walkers"] = walkers
@@ -388,13 +398,46 @@ def starting_ball(setup, best, walkers, seed):
     return np.clip(ball, low + margin, high - margin)
 
 
+class StepBoundaryInterrupt:
+    """Ctrl-C (SIGINT) while sampling stops the run after the step being
+    made has been saved, so that the chain file never holds part of a step
+    (a step's coordinates without its random state); a second Ctrl-C
+    interrupts at once.  Only in the main thread, where signals arrive."""
+
+    def __init__(self):
+        self.requested = False
+        self.previous = None
+
+    def __enter__(self):
+        if threading.current_thread() is threading.main_thread():
+            self.previous = signal.signal(signal.SIGINT, self.request)
+        return self
+
+    def request(self, signum, frame):
+        if self.requested:
+            raise KeyboardInterrupt
+        self.requested = True
+
+    def __exit__(self, *exception):
+        if self.previous is not None:
+            signal.signal(signal.SIGINT, self.previous)
+        return False
+
+
+def ignore_interrupts():
+    """A pool worker's initialiser: Ctrl-C, sent to the whole process group,
+    is the sampling process's to handle."""
+    signal.signal(signal.SIGINT, signal.SIG_IGN)
+
+
 def run(setup, *, walkers=32, seed=20, max_steps=20000, check_every=100, chain=None, resume=False,
-        pool=None, workers=1, progress=True):
+        pool=None, workers=0, progress=True):
     """Samples the posterior of `setup` until the chain is longer than 50
     tau or max_steps long; the chain goes to the HDF5 file `chain` as it
     runs (None: kept in memory), and with `resume` a chain there goes on.
     `pool` (anything with map, such as a concurrent.futures executor) of
-    `workers` workers evaluates the walkers of a step in chunks."""
+    `workers` workers evaluates the walkers of a step in chunks, this
+    process computing one too."""
     import emcee
     from tqdm import tqdm
 
@@ -430,10 +473,12 @@ def run(setup, *, walkers=32, seed=20, max_steps=20000, check_every=100, chain=N
         stop = "cap"
     if stop is None:
         with tqdm(total=max_steps, initial=held, desc=PROGRAM, unit="step", file=sys.stderr,
-                  disable=not progress, dynamic_ncols=True) as bar:
+                  disable=not progress, dynamic_ncols=True) as bar, StepBoundaryInterrupt() as ctrl_c:
             for _ in sampler.sample(initial, iterations=max_steps - held, progress=False):
                 steps += 1
                 bar.update(1)
+                if ctrl_c.requested:
+                    raise KeyboardInterrupt
                 if steps % check_every == 0 or steps == max_steps:
                     tau = integrated_time(backend.get_chain())
                     bar.set_postfix_str(f"tau {np.max(tau):.1f}, 50 tau = "
@@ -532,7 +577,8 @@ def summary(result):
     parts = ", ".join(f"{key} {chi2:.3f}" for key, (chi2, _) in result.chi2_parts.items())
     lines += [
         "",
-        f"best fit (probes.fit): chi2 = {result.best.chi2:.3f} for N = {result.best.n}, "
+        f"best fit (probes.fit{', the Python probes left out' if setup.python_probes else ''}): "
+        f"chi2 = {result.best.chi2:.3f} for N = {result.best.n}, "
         f"k = {result.best.k} ({parts})",
         f"sampling: {result.seconds:.2f} s wall, {result.evaluations} likelihood evaluations",
     ]
@@ -584,8 +630,8 @@ def parse_prior(text):
 
 def parse_pool(words):
     """(kind, workers) from --pool serial | processes N | mpi."""
-    if words in (["serial"], ["processes", "1"]):
-        return ("serial", 1)
+    if words == ["serial"]:
+        return ("serial", 0)
     if len(words) == 2 and words[0] == "processes" and words[1].isdigit() and int(words[1]) >= 1:
         return ("processes", int(words[1]))
     if words == ["mpi"]:
@@ -594,13 +640,13 @@ def parse_pool(words):
 
 
 def open_pool(kind, workers):
-    """(executor, workers) of the pool named; (None, 1) for serial."""
+    """(executor, workers) of the pool named; (None, 0) for serial."""
     if kind == "serial":
-        return None, 1
+        return None, 0
     if kind == "processes":
         from concurrent.futures import ProcessPoolExecutor
 
-        return ProcessPoolExecutor(workers), workers
+        return ProcessPoolExecutor(workers, initializer=ignore_interrupts), workers
     try:
         from mpi4py import MPI
         from mpi4py.futures import MPIPoolExecutor
@@ -651,12 +697,14 @@ def argument_parser():
     add("--prior", action="append", default=[], metavar="NAME=LOW,HIGH",
         help="a flat prior on a free parameter; repeatable (default: the best fit +- "
         f"{PRIOR_WIDTH:g} of its errors, within 0 and 1 for matter and dark-energy fractions)")
-    add("--walkers", type=int, default=32, help="the number of walkers, even (default 32)")
-    add("--max-steps", type=int, default=20000,
+    add("--walkers", type=int, default=32, metavar="W",
+        help="the number of walkers, even (default 32)")
+    add("--max-steps", type=int, default=20000, metavar="N",
         help="the cap on the chain's length in steps (default 20000)")
     add("--check-every", type=int, default=100, metavar="STEPS",
         help="estimate tau and test the 50 tau rule every STEPS steps (default 100)")
-    add("--seed", type=int, default=20, help="the seed of the walkers' start and moves (default 20)")
+    add("--seed", type=int, default=20, metavar="S",
+        help="the seed of the walkers' start and moves (default 20)")
     add("--chain", default="posterior.h5", metavar="FILE",
         help="the HDF5 file the chain is saved to as it runs (default posterior.h5)")
     add("--resume", action="store_true",
@@ -664,8 +712,9 @@ def argument_parser():
     add("--plot", default="posterior.png", metavar="FILE",
         help="the corner plot, PNG (default posterior.png); 'none' draws none")
     add("--pool", nargs="+", default=["serial"], metavar="KIND",
-        help="serial (the default), 'processes N' (N local processes) or mpi (the workers of "
-        "mpiexec, through mpi4py.futures); worth it only for slow Python probes")
+        help="serial (the default), 'processes N' (N local worker processes beside this one) or "
+        "mpi (mpiexec's other ranks, through mpi4py.futures); this process computes a share "
+        "too; worth it only for slow Python probes")
     add("--quiet", action="store_true", help="no progress bar")
     return parser
 

@@ -47,7 +47,11 @@ py::array_t<double> array_of(const std::vector<double>& values)
     return py::array_t<double>(static_cast<py::ssize_t>(values.size()), values.data());
 }
 
-ProbePtr shipped_probe(const std::string& key) { return dn_probes::shipped_probe(key); }
+// The library's probes are made non-const and only shared as const.
+ProbePtr shipped_probe(const std::string& key)
+{
+    return std::const_pointer_cast<dn_probes::Probe>(dn_probes::shipped_probe(key));
+}
 
 }  // namespace
 

@@ -12,7 +12,7 @@
 // and is none of the options is ignored with a warning, so that a mistyped
 // option does not pass unnoticed.  --plot and --json take the next argument
 // as their file name unless that looks like an option ('-' alone is
-// standard output for --json); given twice, each takes its last file name.
+// standard output for --json); each may be given once, as in hubble_fit.
 #pragma once
 
 #include "dn_common/command_line.hpp"
@@ -24,10 +24,10 @@ namespace report {
 
 struct Options {
     bool json = false;
-    // The file named after the last --json; null for standard output.
+    // The file named after --json; null for standard output.
     const char* json_file = nullptr;
     bool plot = false;
-    // The file named after the last --plot; null when --plot is the last
+    // The file named after --plot; null when --plot is the last
     // argument or is followed by a word starting with '-'.
     const char* plot_file = nullptr;
     // One line each for standard error, after "<program>: warning: ".
@@ -45,13 +45,13 @@ inline constexpr dn::cli::Option option_table[] = {
      "print this help and exit", "Options:"},
     {"--version", dn::cli::Value::none, 0, dn::cli::Repeat::many, false, nullptr, "--version",
      "print the program name and version and exit", "Options:"},
-    {"--json", dn::cli::Value::no_dash_or_stdout, 1, dn::cli::Repeat::many, false, store_json,
+    {"--json", dn::cli::Value::no_dash_or_stdout, 1, dn::cli::Repeat::once, false, store_json,
      "--json [FILE]",
      "write the report's values, unrounded, as one JSON document\n"
      "to FILE, or (without FILE, or with FILE '-') to standard\n"
      "output instead of the text",
      "Options:"},
-    {"--plot", dn::cli::Value::no_dash, 1, dn::cli::Repeat::many, false, store_plot, "--plot FILE",
+    {"--plot", dn::cli::Value::no_dash, 1, dn::cli::Repeat::once, false, store_plot, "--plot FILE",
      "also draw the report's figure into FILE (SVG, whatever\n"
      "FILE's extension): the Hubble diagram with its residuals\n"
      "and the constants' errors",
@@ -78,8 +78,8 @@ inline constexpr const char* options_help[] = {
     "Exit status:",
     "  0  everything was written, whatever the report's verdicts",
     "  1  standard output or a FILE could not be written, --plot had no FILE,",
-    "     or --json and --plot name one FILE (one line on standard error for",
-    "     each; no FILE is then replaced)",
+    "     --json and --plot name one FILE (one line on standard error for",
+    "     each; no FILE is then replaced), or an option was given twice",
     "  2  an internal error (one line on standard error)",
 };
 

@@ -242,6 +242,8 @@ RunOutcome mersenne_tune(const TuneConfig& config, dn::CheckedWriter& out, Clock
     if (!reading.valid)
         return {RunFailure::anchor, reading.reason};
     const AnchorEstimate& anchor = reading.estimate;
+    if (anchor.from_file && anchor.p < 2)
+        return {RunFailure::no_exponent, digits_without_exponent(config.anchor, reading)};
     if (anchor.from_file) {
         const std::string mismatch = mersenne_mismatch(reading);
         if (!mismatch.empty()) {
@@ -270,6 +272,12 @@ RunOutcome mersenne_tune(const TuneConfig& config, dn::CheckedWriter& out, Clock
     // 4. The sweep.
     const CandidateList list =
         scan_window(anchor, anchor_point, config.window, config.steps, plugin, out, clock);
+
+    if (list.beyond_64_bits > 0)
+        std::fprintf(err,
+                     "exponent_scanner: warning: %lld points of the window lie beyond ω ≈ 91.5, "
+                     "whose exponents do not fit in 64 bits; they are left out\n",
+                     static_cast<long long>(list.beyond_64_bits));
 
     // 5. The ranked list and the candidate file.
     const ReportResult report = write_candidate_report(list, anchor.p, out);
@@ -314,7 +322,9 @@ int finish_run(const RunOutcome& outcome, const TuneConfig& config, dn::CheckedW
                          usage_line);
             return 1;
         case RunFailure::no_exponent:
-            std::fprintf(err, "exponent_scanner: %s\n", no_exponent_message(config).c_str());
+            std::fprintf(
+                err, "exponent_scanner: %s\n",
+                (outcome.reason.empty() ? no_exponent_message(config) : outcome.reason).c_str());
             return 1;
         case RunFailure::candidate_file:
             std::fprintf(err, "exponent_scanner: cannot write %s: %s\n", candidate_file_name,

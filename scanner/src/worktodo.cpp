@@ -233,17 +233,7 @@ WorkFile read_work_file(const std::string& path)
 
 std::string work_file_conflict(const std::string& work_file, const std::string& candidate_file)
 {
-    std::error_code error;
-    const fs::path work = fs::weakly_canonical(fs::absolute(fs::path(work_file), error), error);
-    std::error_code other_error;
-    const fs::path candidates =
-        fs::weakly_canonical(fs::absolute(fs::path(candidate_file), other_error), other_error);
-    bool same = !error && !other_error && work == candidates;
-    std::error_code ignored;
-    if (!same && fs::exists(fs::path(work_file), ignored) &&
-        fs::exists(fs::path(candidate_file), ignored))
-        same = fs::equivalent(fs::path(work_file), fs::path(candidate_file), ignored);
-    if (!same)
+    if (!dn::same_file(work_file, candidate_file))
         return std::string();
     return "--worktodo " + work_file + " names the candidate file " + candidate_file +
            ", which the run replaces; give the work file another name";

@@ -4,6 +4,7 @@
 // that set them beside astropy.
 #include "dn_probes/distance.hpp"
 #include "dn_probes/likelihood.hpp"
+#include "dn_probes/probes/bao.hpp"
 
 #include <cstdio>
 #include <cstdlib>

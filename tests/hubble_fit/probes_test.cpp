@@ -1,6 +1,6 @@
 // The probes beside the supernovae: their closed-form nuisance profiles, the
 // slope of G, the readers' refusals and the pulls of a joint fit.
-#include "dn_probes/acoustic_scale.hpp"
+#include "dn_probes/probes/cmb.hpp"
 #include "dn_probes/assumed_probes.hpp"
 #include "dn_probes/comparison.hpp"
 #include "dn_probes/fit.hpp"

@@ -87,7 +87,7 @@ CASES = [
      "that shares BAO's free 1/r_d, so alone it determines nothing; run it with bao"),
     ("only probes under an assumption", {}, ["--probes", "clock,bbn"],
      "hubble_fit: --probes: clock, quasar and bbn are predictions set beside fitted models: "
-     "name at least one of sn, union3, bao, cc, gdot with them"),
+     "name at least one of the others with them"),
     ("unknown per-edition free name", {}, ["--free", "micro:beta,gamma,Om_m;first:beta,Om_m"],
      "hubble_fit: --free: the first edition has no parameter 'Om_m' (it has k, r0, Omega0, s0, "
      "alpha, beta, gamma, c0, H0, M)"),

@@ -111,12 +111,23 @@ stage)
     set=$(basename "$set")
     [[ -f share/dn-suite/data/$set/PROVENANCE.md ]] || fail "the data set $set is not installed"
   done
-  # Every page that lists the programs names each of them.
+  # Every page that lists the programs names each of them; the README's
+  # front page (before its first heading) too, and any count it gives in
+  # words ("five console programs") is theirs.
   for page in $DN_PROGRAM_PAGES; do
     for program in "${programs[@]}"; do
       grep -qw -- "$program" "share/doc/dn-suite/$page" || fail "$page does not name $program"
     done
   done
+  front_page=$(sed -n '2,/^## /p' share/doc/dn-suite/README.md)
+  for program in "${programs[@]}"; do
+    grep -qw -- "$program" <<<"$front_page" || fail "the README's front page does not name $program"
+  done
+  count_words=(zero one two three four five six seven eight nine ten)
+  while read -r word; do
+    [[ $word == "${count_words[$DN_PROGRAM_COUNT]}" ]] ||
+      fail "the README's front page speaks of $word programs; cmake/Programs.cmake lists $DN_PROGRAM_COUNT"
+  done < <(grep -oE '\b(one|two|three|four|five|six|seven|eight|nine|ten)( console)? programs' <<<"$front_page" | cut -d' ' -f1)
   # The copyright file in Debian's machine-readable format: our licence and
   # every data set's.
   head -n 1 share/doc/dn-suite/copyright | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' ||

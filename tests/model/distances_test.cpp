@@ -348,4 +348,43 @@ TEST(Quadrature, InterpolantBetweenTheNodes)
         1.0, 2e-14);
 }
 
+// The interpolant at many coordinates (runs of one panel, taken eight side
+// by side, and the rest one by one) gives the bits of at(point_of) and puts
+// each value where its order says: runs of every length from 1 to 19, so
+// that some end inside a group of eight and some hold none, on the panels of
+// the whole grid, the order a permutation.
+TEST(Quadrature, InterpolantAtManyCoordinatesGivesTheBitsOfOne)
+{
+    namespace q = dn_model::quadrature;
+    const q::Grid grid = q::grid_up_to(1100.0);
+    std::vector<double> v;
+    for (const double x : grid.nodes)
+        v.push_back(std::log10(1.0 + x) / (0.5 + x));
+    const q::Interpolant interpolant(grid, v.data());
+    std::mt19937_64 rng(38);
+    std::vector<q::PanelCoordinate> coordinates;
+    std::vector<double> z;
+    const std::size_t panels = grid.half_widths.size();
+    for (std::size_t run = 1; run <= 19; ++run) {
+        const std::size_t panel = (run * 7) % panels;
+        std::uniform_real_distribution<double> within(grid.edges[panel], grid.edges[panel + 1]);
+        for (std::size_t k = 0; k < run; ++k) {
+            z.push_back(k == 0 ? grid.edges[panel + 1] : within(rng));
+            coordinates.push_back(q::panel_coordinate(grid, z.back()));
+            ASSERT_EQ(coordinates.back().panel, panel);
+        }
+    }
+    std::vector<std::uint32_t> order(z.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = static_cast<std::uint32_t>(i);
+    std::shuffle(order.begin(), order.end(), rng);
+    std::vector<double> out(z.size(), std::numeric_limits<double>::quiet_NaN());
+    interpolant.at(coordinates.data(), coordinates.size(), order.data(), out.data());
+    for (std::size_t i = 0; i < z.size(); ++i) {
+        const double one = interpolant.at(q::point_of(grid, z[i]));
+        EXPECT_EQ(std::memcmp(&out[order[i]], &one, sizeof one), 0)
+            << "z = " << z[i] << ": " << out[order[i]] << " against " << one;
+    }
+}
+
 }  // namespace

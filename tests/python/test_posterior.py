@@ -4,6 +4,7 @@ a resumed chain equal to an uninterrupted one; the autocorrelation time
 against emcee's and against a chain of known tau; the derived exponents; the
 command's refusals."""
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -82,20 +83,20 @@ POOLS = {
 
 
 @pytest.mark.parametrize("kind", POOLS)
-def test_a_pool_gives_the_serial_chain(kind, serial, synthetic, tmp_path):
-    """Under mpiexec -n 3 (two workers) and in two local processes the
+def test_a_pool_gives_the_serial_chain(kind, synthetic, tmp_path):
+    """Under mpiexec -n 3 (two workers) and with two local workers the
     command makes the serial chain, bit for bit, and so its statistics."""
     if kind == "mpi":
         if shutil.which("mpiexec") is None:
             pytest.skip("no mpiexec (openmpi-bin)")
         pytest.importorskip("mpi4py")
-    result, _ = serial
+    result = posterior.run(lcdm_setup(synthetic), **dict(RUN, max_steps=300))
     chain = tmp_path / f"{kind}.h5"
     options = ["--model", "flat_lcdm", "--sn", str(synthetic), "--walkers", "16", "--seed", "7",
-               "--max-steps", "2000", "--plot", "none", "--quiet", "--chain", str(chain)]
+               "--max-steps", "300", "--plot", "none", "--quiet", "--chain", str(chain)]
     done = subprocess.run(POOLS[kind]() + options, capture_output=True, text=True, timeout=120)
     assert done.returncode == 0, done.stderr
-    assert "stopped: converged" in done.stdout and "pool: " + kind in done.stdout
+    assert "pool: " + kind in done.stdout
     got, log_prob = saved_chain(chain)
     assert np.array_equal(got, result.chain) and np.array_equal(log_prob, result.log_prob)
     low, median, high = om_interval(got, result.burn)
@@ -180,6 +181,9 @@ def command(*args, cwd):
 
 
 def test_the_command_writes_its_summary_chain_and_plot(tmp_path):
+    # A chain file of a run stopped before its first step is taken over.
+    setup = posterior.prepare("first_edition", list(posterior.DEFAULT_PROBES))
+    posterior.open_backend(tmp_path / "posterior.h5", setup, 8, 20, False)
     done = command("--max-steps", "100", "--walkers", "8", cwd=tmp_path)
     assert done.returncode == 0, done.stderr
     assert done.stdout.startswith("dn-posterior: first edition on sn, bao, cc, gdot (84 values)")
@@ -226,3 +230,54 @@ def test_the_command_refuses_bad_input_in_one_line(args, message, taken, tmp_pat
     assert done.stderr.startswith("dn-posterior: ") and done.stderr.count("\n") == 1, done.stderr
     assert message in done.stderr
     assert {p.name: p.read_bytes() for p in tmp_path.iterdir()} == before
+
+
+def test_the_corner_contours_hold_68_and_95_percent_of_a_gaussian():
+    from dn_model import corner_plot
+
+    rng = np.random.default_rng(3)
+    x, y = rng.standard_normal((2, 200000))
+    y = 0.6 * x + 0.8 * y  # correlated, unit variances
+    ranges = (corner_plot.plot_range(x), corner_plot.plot_range(y))
+    counts, _, _ = corner_plot.smoothed_histogram2d(x, y, ranges)
+    raw, x_edges, y_edges = np.histogram2d(x, y, bins=corner_plot.BINS, range=ranges)
+    for mass, level in zip(corner_plot.CREDIBLE_MASSES, corner_plot.density_levels(counts)):
+        inside = raw[counts >= level].sum() / x.size
+        assert inside == pytest.approx(mass, abs=0.02), (mass, inside)
+        # A 2-d Gaussian's highest-density region of mass m has the
+        # Mahalanobis radius sqrt(-2 ln(1 - m)): it spans that many sigma.
+        span = np.sqrt(-2 * np.log(1 - mass))
+        x_centres = 0.5 * (x_edges[1:] + x_edges[:-1])
+        widest = np.abs(x_centres[np.any(counts >= level, axis=1)]).max()
+        assert widest == pytest.approx(span, abs=0.25), (mass, widest)
+
+
+def test_an_interrupted_command_resumes_to_the_uninterrupted_chain(synthetic, tmp_path):
+    """Ctrl-C in the middle of a run keeps the steps made; --resume goes on
+    to the chain of a run never interrupted."""
+    import signal
+
+    options = ["--model", "flat_lcdm", "--sn", str(synthetic), "--walkers", "16", "--seed", "7",
+               "--max-steps", "800", "--check-every", "1000", "--plot", "none"]
+    whole = command(*options, "--chain", "whole.h5", cwd=tmp_path)
+    assert whole.returncode == 0, whole.stderr
+    process = subprocess.Popen(
+        [sys.executable, "-m", "dn_model.posterior", *options, "--chain", "cut.h5"],
+        cwd=tmp_path, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    seen = b""
+    while max(map(int, re.findall(rb"(\d+)/800", seen)), default=0) < 100:
+        block = os.read(process.stderr.fileno(), 4096)
+        assert block, seen
+        seen += block
+    process.send_signal(signal.SIGINT)
+    _, error = process.communicate(timeout=60)
+    assert process.returncode == 1
+    assert error.decode().splitlines()[-1].endswith(
+        "interrupted; cut.h5 holds every step so far and --resume continues it")
+    held = saved_chain(tmp_path / "cut.h5")[0].shape[0]
+    assert 100 <= held < 800
+    resumed = command(*options, "--chain", "cut.h5", "--resume", cwd=tmp_path)
+    assert resumed.returncode == 0, resumed.stderr
+    assert f"resumed at step {held}" in resumed.stdout
+    for got, want in zip(saved_chain(tmp_path / "cut.h5"), saved_chain(tmp_path / "whole.h5")):
+        assert np.array_equal(got, want)

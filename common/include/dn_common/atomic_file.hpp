@@ -81,7 +81,10 @@ public:
     // when the target is refused or the temporary file cannot be created,
     // else after a failed commit() ("No space left on device", or the
     // rename's reason).
-    const std::string& reason() const { return reason_; }
+    std::string reason() const
+    {
+        return reason_.empty() && writer_.failed() ? writer_.reason() : reason_;
+    }
 
 private:
     // Closes the stream; a failed close counts as a failed write.

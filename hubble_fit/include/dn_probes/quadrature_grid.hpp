@@ -9,15 +9,20 @@
 #include "dn_model/quadrature.hpp"
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace dn_probes::detail {
 
 struct QuadratureGrid : dn_model::quadrature::Grid {
-    std::vector<dn_model::quadrature::Place> places;  // one for each z given, in order
-    // For log10(D(z) / z) (add_log_points): the points of its redshifts and
-    // the places of the grid's own nodes.
-    std::vector<dn_model::quadrature::Point> log_points;
+    std::vector<dn_model::quadrature::Place> places;  // one for each z placed, in order
+    // For log10(D(z) / z) (add_log_points): the points of its redshifts, as
+    // their panels and coordinates, panel by panel (16 bytes a redshift; the
+    // factors, 136 bytes, are made as the interpolant takes them), the index
+    // of each among the redshifts given (log_order), and the places of the
+    // grid's own nodes.
+    std::vector<dn_model::quadrature::PanelCoordinate> log_points;
+    std::vector<std::uint32_t> log_order;
     std::vector<dn_model::quadrature::Place> node_places;
 };
 
@@ -33,8 +38,10 @@ void log_ratios(const QuadratureGrid& grid, const dn_model::quadrature::Integral
                 double* out);
 
 // The grid for the redshifts z (any order, each 0 < z <= max_redshift of
-// dataset.hpp; InputError otherwise).  With no z it has no panel.
+// dataset.hpp; InputError otherwise), with the places of the first `placed`
+// of them (136 bytes each), by default all.  With no z it has no panel.
 QuadratureGrid quadrature_grid(const std::vector<double>& z);
+QuadratureGrid quadrature_grid(const std::vector<double>& z, std::size_t placed);
 
 // integral_0^z f at each z the grid was made for, from f at its nodes.
 std::vector<double> cumulative_integrals(const QuadratureGrid& grid, const std::vector<double>& f);

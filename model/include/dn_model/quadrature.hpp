@@ -47,6 +47,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <stdexcept>  // std::domain_error, which the functions below throw
 #include <vector>
 
@@ -100,11 +101,30 @@ struct Point {
 // The point of z, 0 < z <= grid.edges.back() (std::domain_error beyond).
 Point point_of(const Grid& grid, double z);
 
+// What a point is made from: the panel of z and s = (z - (a + b)/2) /
+// ((b - a)/2) on it, 16 bytes where a Point takes 136, for callers that
+// keep many redshifts and make their factors when they need them.
+struct PanelCoordinate {
+    std::size_t panel;
+    double s;
+};
+
+// The coordinate of z (as point_of, which is point_at(panel_coordinate)).
+PanelCoordinate panel_coordinate(const Grid& grid, double z);
+Point point_at(const PanelCoordinate& coordinate);
+
 // The interpolant of v (one value per node of the grid) at any point.
 class Interpolant {
 public:
     Interpolant(const Grid& grid, const double* v);
     double at(const Point& point) const;
+    // at(point_at(coordinate)), the factors made on the way: the same bits.
+    double at(const PanelCoordinate& coordinate) const;
+    // The same at coordinates[0..count-1], the value at coordinates[i]
+    // into out[order[i]]; quickest with the coordinates in runs of one
+    // panel (several points of a run are taken side by side).
+    void at(const PanelCoordinate* coordinates, std::size_t count, const std::uint32_t* order,
+            double* out) const;
 
 private:
     std::vector<double> g_;  // panel_nodes per panel

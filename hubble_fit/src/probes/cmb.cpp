@@ -1,9 +1,9 @@
-#include "dn_probes/acoustic_scale.hpp"
+#include "dn_probes/probes/cmb.hpp"
 
 #include "dn_probes/dataset.hpp"
 #include "dn_probes/input_error.hpp"
 
-#include "text_fields.hpp"
+#include "../probe_files.hpp"
 
 #include <array>
 
@@ -68,8 +68,7 @@ AcousticScale read_acoustic_scale(const std::string& path)
 
 AcousticScale shipped_acoustic_scale()
 {
-    return read_acoustic_scale(shipped_folder("cmb_acoustic_scale") + "/" +
-                               ShippedNames::acoustic_scale);
+    return read_acoustic_scale(detail::shipped_folder("cmb_acoustic_scale") + "/theta_star.txt");
 }
 
 BaoData with_acoustic_scale(BaoData bao, const AcousticScale& scale)
@@ -84,6 +83,44 @@ BaoData with_acoustic_scale(BaoData bao, const AcousticScale& scale)
     bao.quantity.push_back(BaoQuantity::DM);
     bao.cmb_rows = 1;
     return bao;
+}
+
+namespace {
+
+void check(const ProbeArguments&) {}
+
+std::shared_ptr<const Probe> make(const ProbeArguments&)
+{
+    throw InputError("the CMB acoustic scale joins the BAO: run it with bao");
+}
+
+std::shared_ptr<const Probe> join(const std::shared_ptr<const Probe>& probe)
+{
+    const auto& bao = dynamic_cast<const BaoProbe&>(*probe);
+    return std::make_shared<BaoProbe>(with_acoustic_scale(bao.data(), shipped_acoustic_scale()));
+}
+
+}  // namespace
+
+const ProbeKind& cmb_kind()
+{
+    static const ProbeKind kind{
+        "cmb",
+        {},
+        {},
+        nullptr,
+        check,
+        make,
+        nullptr,
+        true,
+        nullptr,
+        true,
+        "bao",
+        join,
+        "the CMB acoustic scale is one D_M(z_*)/r_d point that shares BAO's free 1/r_d, so alone "
+        "it determines nothing; run it with bao",
+    };
+    return kind;
 }
 
 }  // namespace dn_probes

@@ -12,7 +12,10 @@
 // (100 theta_*), z_star and r_drag_over_r_star, each once.
 #pragma once
 
-#include "dn_probes/probes.hpp"
+#include "dn_probes/probe.hpp"
+#include "dn_probes/probes/bao.hpp"
+
+#include <memory>
 
 #include <string>
 
@@ -35,5 +38,9 @@ AcousticScale shipped_acoustic_scale();
 // The BAO data with the acoustic scale's row after theirs (cmb_rows = 1),
 // its covariance block-diagonal: the CMB point is independent of the BAO.
 BaoData with_acoustic_scale(BaoData bao, const AcousticScale& scale);
+
+// --probes cmb: the shipped point joins the BAO probe (no options); refused
+// without bao.
+const ProbeKind& cmb_kind();
 
 }  // namespace dn_probes
