@@ -173,3 +173,28 @@ def test_data_vector_from_files(tmp_path):
     assert "data vector: whitened residuals" in "".join(ElementTree.parse(tmp_path / "both.svg").getroot().itertext())
     refused = run_any(tmp_path, "--probes", "data")
     assert (refused.returncode, refused.stderr) == (1, b"hubble_fit: --probes data needs --data MEANS COV\n")
+
+
+def test_shipped_gdot_by_name_and_free_sets_per_edition(tmp_path):
+    """--gdot llr2018 takes the earlier measurement (llr2021 is the default);
+    each edition takes its own free set, the beta,gamma refit a row of its
+    own unless that is the set."""
+    def document(*args):
+        done = run_any(tmp_path, "--json", "-", *args)
+        assert done.returncode == 0, done.stderr
+        return json.loads(done.stdout)
+
+    for name, value, who in (("llr2018", 7.1e-14, "Hofmann"), ("llr2021", -5.0e-15, "Biskupek")):
+        gdot = document("--probes", "bao,gdot", "--gdot", name)["probes"][1]
+        assert (gdot["value_per_year"], gdot["data"].endswith(".txt")) == (value, True)
+        assert who in gdot["measurement"]
+    assert document("--probes", "bao,gdot")["probes"][1]["value_per_year"] == -5.0e-15
+    rows = document("--probes", "bao,cc", "--free", "first:beta,gamma;micro:beta,gamma,Om_de")["joint"]
+    assert [(r["label"], [p["name"] for p in r["free"]]) for r in rows] == [
+        ("flat LCDM", ["Om"]),
+        ("first edition, stored", []),
+        ("first edition, refitted", ["beta", "gamma"]),
+        ("micro-tuned edition, stored", []),
+        ("micro-tuned edition, matter held", ["beta", "gamma"]),
+        ("micro-tuned edition, refitted", ["beta", "gamma", "Om_de"]),
+    ]
