@@ -113,6 +113,9 @@ Exponents exponents_of(const ComparedModel& row)
             dc[j] = v[a];
         }
     }
+    // A fit stopped at the edge of the model's domain has no covariance.
+    if (row.fit.covariance.size() != n * n)
+        return {e.n_G, std::nan(""), e.n_c, std::nan("")};
     for (std::size_t i = 0; i < n; ++i)
         for (std::size_t j = 0; j < n; ++j) {
             const double c = row.fit.covariance[i * n + j];

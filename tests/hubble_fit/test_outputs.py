@@ -35,7 +35,10 @@ def test_json_and_plot_files(tmp_path):
     for model in document["models"]:
         row = rows[model["label"]]
         for e in model["free"]:
-            assert "%s = %.4f ± %.4f" % (e["name"], e["value"], e["error"]) in row
+            if e["error"] is None:  # a fit at the edge of the model's domain
+                assert "%s = %.4f at the domain's edge" % (e["name"], e["value"]) in row
+            else:
+                assert "%s = %.4f ± %.4f" % (e["name"], e["value"], e["error"]) in row
         for key, form in (("M", " %.4f "), ("chi2", " %.3f "), ("AIC", " %.3f "), ("BIC", " %.3f "),
                           ("delta_BIC", " %+.3f ")):
             assert form % model[key] in row, key

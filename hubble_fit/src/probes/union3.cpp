@@ -34,7 +34,11 @@ void check(const ProbeArguments&) {}
 
 Dataset shipped_union3_dataset()
 {
-    const std::string folder = detail::shipped_folder("union3");
+    return shipped_union3_dataset(detail::shipped_folder("union3"));
+}
+
+Dataset shipped_union3_dataset(const std::string& folder)
+{
     const std::string covariance = folder + "/" + covariance_file;
     Table table = read_table(folder + "/" + table_file, {}, {}, CovarianceKind::total);
     const Eigen::MatrixXd matrix = read_covariance(covariance, table);

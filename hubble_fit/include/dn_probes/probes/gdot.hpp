@@ -31,12 +31,20 @@ struct GdotMeasurement {
 GdotMeasurement read_gdot(const std::string& path);
 // "VALUE,SIGMA", per year.
 GdotMeasurement parse_gdot(const std::string& text);
+// The one check of a measured Gdot/G, for every front end: throws InputError
+// "AT" + reason unless value is finite, sigma a normal number > 0 and both
+// lie within +-1 per year; value_name and sigma_name are the front end's
+// words for them ("VALUE" and "SIGMA" on the command line).
+void check_gdot(const GdotMeasurement& m, const std::string& at, const char* value_name,
+                const char* sigma_name);
 
 // share/dn-suite/data/local_gravity beside the shipped supernovae.
 // The shipped measurements by name: "llr2021" (the default, Biskupek,
 // Mueller and Torre 2021) and "llr2018" (Hofmann and Mueller 2018); throws
 // InputError for another name.
 GdotMeasurement shipped_gdot(const std::string& name = "llr2021");
+// The same from the given folder of the shipped local_gravity files.
+GdotMeasurement shipped_gdot_in(const std::string& folder, const std::string& name = "llr2021");
 bool is_shipped_gdot(const std::string& name);
 
 class GdotProbe final : public Probe {

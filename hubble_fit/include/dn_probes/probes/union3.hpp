@@ -12,6 +12,8 @@ namespace dn_probes {
 
 // data/union3/lcparam_full.txt with mag_covmat.txt as the total covariance.
 Dataset shipped_union3_dataset();
+// The same from the given folder of the shipped Union3 files.
+Dataset shipped_union3_dataset(const std::string& folder);
 
 // --probes union3: the shipped nodes (no options).
 const ProbeKind& union3_kind();
