@@ -224,3 +224,16 @@ def test_a_python_probe_s_failure_is_raised(residuals, error, message):
 def test_python_probes_refuse_bad_arguments(build, error, message):
     with pytest.raises(error, match=message):
         build()
+
+
+def test_a_second_survey_from_files_takes_a_key_of_its_own():
+    desi = probes.shipped("bao")
+    folder = os.path.dirname(desi.source)
+    again = probes.bao(os.path.join(folder, "desi_dr2_bao_mean.txt"),
+                       os.path.join(folder, "desi_dr2_bao_cov.txt"), key="bao2", title="again")
+    assert (again.key, again.title, again.nuisance_name, len(again)) == ("bao2", "again", "r_d", 13)
+    model = sn.first_edition()
+    parts = probes.Likelihood([desi, again]).parts(model)
+    assert parts["bao"] == parts["bao2"] == probes.Likelihood([desi]).parts(model)["bao"]
+    with pytest.raises(ValueError, match="two probes have the key 'bao'"):
+        probes.Likelihood([desi, probes.bao(again.source, os.path.join(folder, "desi_dr2_bao_cov.txt"))])
