@@ -78,7 +78,7 @@ void check_redshift(double z, const std::string& at)
                          " is outside 0 < z <= " + detail::shortest(max_redshift));
 }
 
-void check_row(const Table& table, std::size_t i, const std::string& at)
+void check_row(const Table& table, std::size_t i, const std::string& at, CovarianceKind kind)
 {
     const double z = table.z[i];
     const double zhel = table.zhel[i];
@@ -102,8 +102,9 @@ void check_row(const Table& table, std::size_t i, const std::string& at)
         throw InputError(at + "zhel is subnormal (" + detail::shortest(zhel) +
                          "), which no measured value is");
     detail::check_size(mu, max_magnitude, "mu", at);
-    if (!(err >= min_error && err <= max_error))
-        throw range("err", err, ">=", min_error, max_error);
+    const double least_error = kind == CovarianceKind::total ? 0.0 : min_error;
+    if (!(err >= least_error && err <= max_error))
+        throw range("err", err, ">=", least_error, max_error);
 }
 
 ColumnMap parse_columns(const std::string& text)
@@ -140,7 +141,8 @@ Table read_table(const std::string& path, const ColumnMap& columns)
     return read_table(path, columns, RowSelection{});
 }
 
-Table read_table(const std::string& path, const ColumnMap& columns, const RowSelection& selection)
+Table read_table(const std::string& path, const ColumnMap& columns, const RowSelection& selection,
+                 CovarianceKind kind)
 {
     detail::TextFile file(path);
     detail::LineReader lines(file.stream(), path);
@@ -188,7 +190,7 @@ Table read_table(const std::string& path, const ColumnMap& columns, const RowSel
             (table.*(column_keys[c].values))
                 .push_back(
                     detail::finite_field(fields[index[c]], column_keys[c].key, path, number));
-        check_row(table, table.z.size() - 1, where(path, number));
+        check_row(table, table.z.size() - 1, where(path, number), kind);
     }
     file.check_read();
     if (!have_header)
@@ -252,11 +254,13 @@ Eigen::MatrixXd read_covariance_of(const std::string& path, const Table* table)
     // room is made (a pipe has no size to check the count against).
     const bool selected = table != nullptr && !table->kept_rows.empty();
     const std::size_t rows = selected ? table->rows_read : table != nullptr ? table->z.size() : 0;
-    return detail::read_square_values(
+    Eigen::MatrixXd matrix = detail::read_square_values(
         path, rows, {0, max_covariance_count, max_covariance, ""},
         table == nullptr ? std::string()
                          : "the " + std::to_string(rows) + " rows of " + table->source +
                                (selected ? " (before --where and --zmin)" : ""));
+    detail::symmetrize(matrix);
+    return matrix;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "text_fields.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
@@ -245,12 +246,25 @@ std::string system_reason() { return std::strerror(errno); }
 
 void check_symmetric(const Eigen::MatrixXd& matrix, const std::string& source)
 {
+    constexpr double printed_digits = 1e-13;
+    for (Eigen::Index i = 0; i < matrix.rows(); ++i)
+        for (Eigen::Index j = 0; j < i; ++j) {
+            const double a = matrix(i, j);
+            const double b = matrix(j, i);
+            if (a == b)
+                continue;
+            if (!(std::fabs(a - b) <= printed_digits * std::max(std::fabs(a), std::fabs(b))))
+                throw InputError(source + ": not symmetric: row " + std::to_string(i + 1) +
+                                 ", column " + std::to_string(j + 1) + " holds " + shortest(a) +
+                                 ", its mirror " + shortest(b));
+        }
+}
+
+void symmetrize(Eigen::MatrixXd& matrix)
+{
     for (Eigen::Index i = 0; i < matrix.rows(); ++i)
         for (Eigen::Index j = 0; j < i; ++j)
-            if (matrix(i, j) != matrix(j, i))
-                throw InputError(source + ": not symmetric: row " + std::to_string(i + 1) +
-                                 ", column " + std::to_string(j + 1) + " holds " +
-                                 shortest(matrix(i, j)) + ", its mirror " + shortest(matrix(j, i)));
+            matrix(i, j) = matrix(j, i) = (matrix(i, j) + matrix(j, i)) * 0.5;
 }
 
 }  // namespace dn_probes::detail

@@ -161,7 +161,11 @@ Eigen::MatrixXd read_square_values(const std::string& path, std::size_t n,
 
 // Throws InputError "SOURCE: not symmetric: row I, column J holds X, its
 // mirror Y" for the first entry below the diagonal that differs from its
-// mirror (rows and columns from 1).
+// mirror by more than 1e-13 of the larger (rows and columns from 1): a
+// matrix printed to 16 digits from a computed inverse (Union3's) differs
+// from its mirror in the last digit.
 void check_symmetric(const Eigen::MatrixXd& matrix, const std::string& source);
+// Each entry and its mirror made their mean (a file's matrix, once checked).
+void symmetrize(Eigen::MatrixXd& matrix);
 
 }  // namespace dn_probes::detail

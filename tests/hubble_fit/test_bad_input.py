@@ -80,6 +80,26 @@ CASES = [
     ("singular free set", {}, ["--free", "alpha,beta,gamma"],
      "hubble_fit: --free alpha,beta,gamma: the first edition's alpha, beta and gamma cannot be "
      "told apart by the data (singular curvature matrix)"),
+    # The refusals of the probes and free sets that cannot go together.
+    ("Union3 with Pantheon", {}, ["--probes", "sn,union3"],
+     "hubble_fit: --probes: sn and union3: Union3 and Pantheon share supernovae (Union3's 22 "
+     "nodes are compressed from a sample that holds most of Pantheon's), so their chi^2 cannot "
+     "be added: use one of them"),
+    ("the CMB point without BAO", {}, ["--probes", "cmb,sn"],
+     "hubble_fit: --probes: cmb without bao: the CMB acoustic scale is one D_M(z_*)/r_d point "
+     "that shares BAO's free 1/r_d, so alone it determines nothing; run it with bao"),
+    ("only probes under an assumption", {}, ["--probes", "clock,bbn"],
+     "hubble_fit: --probes: clock, quasar and bbn are predictions set beside fitted models: "
+     "name at least one of the others with them"),
+    ("unknown per-edition free name", {}, ["--free", "micro:beta,gamma,Om_m;first:beta,Om_m"],
+     "hubble_fit: --free: the first edition has no parameter 'Om_m' (it has k, r0, Omega0, s0, "
+     "alpha, beta, gamma, c0, H0, M)"),
+    ("unknown edition in --free", {}, ["--free", "second:beta"],
+     "hubble_fit: --free: expected first:NAMES;micro:NAMES, not 'second:beta'"),
+    ("an edition named twice in --free", {}, ["--free", "micro:beta;micro:gamma"],
+     "hubble_fit: --free: 'micro' named twice"),
+    ("unknown shipped Gdot/G", {}, ["--gdot", "llr1999"],
+     "hubble_fit: --gdot: expected VALUE,SIGMA (per year), llr2021 or llr2018, not 'llr1999'"),
     ("unknown --columns key", {"d.txt": HEADER + GOOD_ROWS}, ["--columns", "z=zcmb,sigma=dmb", "d.txt"],
      "hubble_fit: --columns: unknown name 'sigma' (expected z, zhel, mu, err)"),
     ("--columns name not in the header", {"d.txt": HEADER + GOOD_ROWS},

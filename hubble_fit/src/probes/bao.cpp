@@ -141,38 +141,67 @@ ProbeChi2 BaoProbe::evaluate_with(const Model&, const std::vector<double>&, cons
 
 std::string BaoProbe::data_line() const
 {
-    return data_.shipped
-               ? formatted("  bao   %zu DESI DR2 BAO distances (the shipped %s, %s)\n",
-                           data_.z.size(), shipped_means, shipped_covariance)
-               : formatted("  bao   %zu BAO distances from %s with the covariance %s\n",
-                           data_.z.size(), data_.source.c_str(), data_.cov_source.c_str());
+    const std::size_t n = data_.z.size() - data_.cmb_rows;
+    std::string text =
+        data_.shipped
+            ? formatted(
+                  "  %-8s %zu DESI DR2 BAO distances (DESI Collaboration 2025; the shipped "
+                  "%s, %s)\n",
+                  key(), n, shipped_means, shipped_covariance)
+            : formatted("  %-8s %zu BAO distances from %s with the covariance %s\n", key(), n,
+                        data_.source.c_str(), data_.cov_source.c_str());
+    if (data_.cmb_rows != 0) {
+        const auto last = static_cast<Eigen::Index>(n);
+        text += formatted(
+            "           and the CMB acoustic scale, D_M(z_* = %.2f)/r_d = %.4f ± %.4f (Planck 2018 "
+            "theta_*, the shipped theta_star.txt), sharing their 1/r_d\n",
+            data_.z.back(), data_.value.back(), std::sqrt(data_.covariance(last, last)));
+    }
+    return text;
 }
 
 std::string BaoProbe::heading() const
 {
-    return "BAO alone (1/r_d free, in closed form; r_d in Mpc for the model's own H(0))";
+    return data_.cmb_rows == 0
+               ? "BAO alone (1/r_d free, in closed form; r_d in Mpc for the model's own H(0))"
+               : "BAO with the CMB acoustic scale (one 1/r_d free for both, in closed form; r_d "
+                 "in Mpc for the model's own H(0))";
 }
 
 void BaoProbe::add_json(Json& entry) const
 {
     entry["data"] = data_.shipped ? shipped_means : data_.source;
     entry["covariance"] = data_.shipped ? shipped_covariance : data_.cov_source;
+    if (data_.cmb_rows != 0) {
+        const auto last = static_cast<Eigen::Index>(data_.z.size() - 1);
+        entry["cmb_acoustic_scale"] = {
+            {"data", "theta_star.txt"},
+            {"quantity", "DM_over_rs"},
+            {"z_star", data_.z.back()},
+            {"value", data_.value.back()},
+            {"sigma", std::sqrt(data_.covariance(last, last))},
+            {"assumption", "standard physics before recombination, so that r_d / r_* = 1.018417"}};
+    }
 }
 
 namespace {
 
-// D/r_d of one kind (D_M and D_V, or D_H) against z.
+// D/r_d of one kind (D_M and D_V, or D_H) against z; the CMB's acoustic
+// scale at z = 1090, a row of the fit, lies beyond the axis.
 figure::Panel bao_panel(const BaoData& data, std::size_t p, const std::vector<ComparedModel>& rows,
                         bool transverse)
 {
     using namespace figures;
-    figure::Panel panel =
-        panel_at(0.0, transverse ? "BAO: D_M/r_d (circles) and D_V/r_d (squares) against z"
-                                 : "BAO: D_H/r_d = c/(H r_d) against z");
+    figure::Panel panel = panel_at(
+        0.0, transverse ? (data.cmb_rows == 0
+                               ? "BAO: D_M/r_d (circles) and D_V/r_d (squares) against z"
+                               : "BAO: D_M/r_d (circles) and D_V/r_d (squares) against z (the CMB "
+                                 "point at z = 1090 is fitted, not drawn)")
+                        : "BAO: D_H/r_d = c/(H r_d) against z");
     double z_hi = 0.0;
     figure::Series measured[2] = {points("DESI data ± σ", {}, {}, {}),
                                   points("", {}, {}, {}, figure::Marker::square)};
-    for (std::size_t i = 0; i < data.z.size(); ++i) {
+    for (std::size_t i = 0; i + data.cmb_rows < data.z.size(); ++i) {
         z_hi = std::max(z_hi, data.z[i]);
         const bool dv = data.quantity[i] == BaoQuantity::DV;
         if ((data.quantity[i] == BaoQuantity::DH) == transverse)
@@ -241,7 +270,7 @@ const ProbeKind& bao_kind()
         nullptr,
         check,
         make,
-        "1/r_d (BAO)",
+        "1/r_d (BAO, the CMB point's too)",
         true,
         nullptr,
     };

@@ -57,9 +57,13 @@ ProbeChi2 ChronometerProbe::evaluate_with(const Model&, const std::vector<double
 
 std::string ChronometerProbe::data_line() const
 {
-    return formatted("  cc    %zu cosmic-chronometer H(z) from %s%s, diagonal errors\n",
-                     data_.z.size(), data_.shipped ? "the shipped " : "",
-                     data_.shipped ? shipped_file : data_.source.c_str());
+    return data_.shipped
+               ? formatted(
+                     "  %-8s %zu cosmic-chronometer H(z) (the compilation of Moresco "
+                     "et al. 2016; the shipped %s), diagonal errors\n",
+                     "cc", data_.z.size(), shipped_file)
+               : formatted("  %-8s %zu cosmic-chronometer H(z) from %s, diagonal errors\n", "cc",
+                           data_.z.size(), data_.source.c_str());
 }
 
 std::string ChronometerProbe::heading() const
