@@ -145,9 +145,14 @@ TEST(Worktodo, MergeKeepsEveryLineThereAtTheEnd)
 {
     const scanner::WorkFile first = scanner::parse_work_file("PRP=1,2,9697,-1,37,0\n", "w");
     const std::vector<std::string> ours = {"PRP=1,2,23971,-1,32,0", "PRP=1,2,23627,-1,32,0"};
+#ifdef _WIN32
+    const std::string native = "\r\n";  // the line end of a file that has none yet
+#else
+    const std::string native = "\n";
+#endif
     const struct {
         const char* now;  // the file at the end
-        const char* merged;
+        std::string merged;
         std::size_t added;
     } cases[] = {
         // unchanged
@@ -158,7 +163,7 @@ TEST(Worktodo, MergeKeepsEveryLineThereAtTheEnd)
          "PRP=1,2,9697,-1,37,0\nTest=86243,60,0\nPRP=1,2,23971,-1,32,0\nPRP=1,2,23627,-1,32,0\n",
          2},
         // a tester finished its assignment: it does not come back
-        {"", "PRP=1,2,23971,-1,32,0\nPRP=1,2,23627,-1,32,0\n", 2},
+        {"", "PRP=1,2,23971,-1,32,0" + native + "PRP=1,2,23627,-1,32,0" + native, 2},
         // another run added one of ours, in its own form
         {"PRP=1,2,9697,-1,37,0\nPRP=\"1,2,23627,-1,40,0\"\r\n",
          "PRP=1,2,9697,-1,37,0\nPRP=\"1,2,23627,-1,40,0\"\r\nPRP=1,2,23971,-1,32,0\n", 1},
