@@ -464,7 +464,9 @@ std::vector<Candidate> ranked_records(const AnchorEstimate& anchor,
 {
     const SweepInputs in{anchor, anchor_point, sweep_half_width(window), sweep_points(steps),
                          plugin};
-    threads = threads_for(plugin, threads);
+    // Each thread holds up to twice `most` records of its own: no more
+    // threads than cores, which would gain nothing but memory.
+    threads = std::min(threads_for(plugin, threads), machine_threads());
     BestRecords best(most);
     best.offer(anchor_record(in), -1);
 
