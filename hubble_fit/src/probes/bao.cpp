@@ -218,8 +218,27 @@ std::shared_ptr<const Probe> make(const ProbeArguments& given)
 void BaoProbe::add_panels(const std::vector<ComparedModel>& rows, std::size_t p,
                           std::vector<figure::Panel>& panels) const
 {
-    panels.push_back(bao_panel(data_, p, rows, true));
-    panels.push_back(bao_panel(data_, p, rows, false));
+    // The whitened residuals of every row, split as the data panels split
+    // them: the squares of both pull panels sum to the chi^2.
+    const std::vector<std::vector<double>> w = figures::pulls_of(*this, rows);
+    for (const bool transverse : {true, false}) {
+        figure::Panel data_panel = bao_panel(data_, p, rows, transverse);
+        std::vector<std::size_t> kept;
+        std::vector<double> z;
+        for (std::size_t i = 0; i < data_.z.size(); ++i)
+            if ((data_.quantity[i] == BaoQuantity::DH) != transverse) {
+                kept.push_back(i);
+                z.push_back(data_.z[i]);
+            }
+        const figure::Axis x = data_panel.x;
+        panels.push_back(std::move(data_panel));
+        panels.push_back(figures::pull_panel(
+            *this, p, rows, figures::pull_data(w, kept, z),
+            transverse
+                ? "BAO D_M, D_V: pulls L⁻¹(data − model) against flat LCDM (C = L Lᵀ)"
+                : "BAO D_H: pulls, the same whitened residuals (Σ pull² over both panels = χ²)",
+            x, !transverse));
+    }
 }
 
 const ProbeKind& bao_kind()
