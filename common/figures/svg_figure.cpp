@@ -197,9 +197,13 @@ void add_axes(std::string& svg, const Panel& p)
         add_text(svg, x, y, p.y.label, "middle", text_size,
                  " transform=\"rotate(-90 " + px(x) + " " + px(y) + ")\"");
     }
+    const double title_x = p.title_left < 0.0 ? p.left : p.title_left;
     if (!p.title.empty()) {
-        add_text(svg, p.left, p.top - 10.0, p.title, "start", panel_title_size,
-                 " font-weight=\"bold\"");
+        add_text(svg, title_x, p.top - (p.subtitle.empty() ? 10.0 : 28.0), p.title, "start",
+                 panel_title_size, " font-weight=\"bold\"");
+    }
+    if (!p.subtitle.empty()) {
+        add_text(svg, title_x, p.top - 9.0, p.subtitle, "start", text_size);
     }
 }
 
@@ -542,12 +546,19 @@ Axis symlog_axis(const std::string& label, double lo, double hi, double linear_w
     axis.linear_width = w;
     axis.from = -w * decade(below);
     axis.to = w * decade(above);
+    // A tick every `step` decades, so that about 12 decades at most are
+    // marked in all.
+    const int step = std::max(1, (below + above + 11) / 12);
     for (int k = below; k >= 0; --k) {
-        axis.ticks.push_back({-w * decade(k), label_of(e_w + k, true)});
+        if (k % step == 0) {
+            axis.ticks.push_back({-w * decade(k), label_of(e_w + k, true)});
+        }
     }
     axis.ticks.push_back({0.0, "0"});
     for (int k = 0; k <= above; ++k) {
-        axis.ticks.push_back({w * decade(k), label_of(e_w + k, false)});
+        if (k % step == 0) {
+            axis.ticks.push_back({w * decade(k), label_of(e_w + k, false)});
+        }
     }
     return axis;
 }

@@ -107,6 +107,11 @@ enum class Corner { top_left, top_right, bottom_left, bottom_right, below };
 
 struct Panel {
     std::string title;  // above the plot area, left-aligned
+    // A line of smaller text between the title and the plot area, or empty.
+    std::string subtitle;
+    // Where the title and subtitle start, in pixels; below 0: at the plot
+    // area's left (for a panel whose tick labels reach far to the left).
+    double title_left = -1.0;
     // Plot area in pixels; tick labels, axis labels and the title lie
     // outside it.
     double left = 0.0;

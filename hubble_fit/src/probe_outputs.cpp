@@ -341,9 +341,9 @@ figure::Panel pull_panel(const Probe& probe, std::size_t p, const std::vector<Co
 }
 
 figure::Panel single_pull_panel(const char* key, const std::string& title,
-                                const std::vector<ComparedModel>& rows,
+                                const std::string& subtitle, const std::vector<ComparedModel>& rows,
                                 const std::vector<std::string>& names,
-                                const std::vector<double>& pulls)
+                                const std::vector<double>& pulls, std::size_t row)
 {
     figure::Panel panel = panel_at(0.0, title);
     // A decade beyond the band on each side at least, so that it lies
@@ -359,6 +359,8 @@ figure::Panel single_pull_panel(const char* key, const std::string& title,
     panel.left = single_left;
     panel.width = figure_width - panel.left - plot_right;
     panel.height = 30.0 * static_cast<double>(names.size()) + 30.0;
+    panel.title_left = figure_margin;
+    panel.subtitle = subtitle;
     panel.x = figure::symlog_axis(
         "pull = (model − measurement) / σ: linear within ±1, logarithmic beyond", lo, hi);
     panel.y = figure::category_axis("", names, 0.3);
@@ -375,7 +377,7 @@ figure::Panel single_pull_panel(const char* key, const std::string& title,
         one.push_back({pulls[i]});
     }
     panel.legend = figure::Corner::top_left;
-    panel.metadata = pull_metadata(key, {0}, {0.0}, labels, one, 0);
+    panel.metadata = pull_metadata(key, {row}, {0.0}, labels, one, 0);
     return panel;
 }
 

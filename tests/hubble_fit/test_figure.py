@@ -52,6 +52,7 @@ def table_chi2(document):
 
 RUNS = [
     ("every shipped probe", []),
+    ("two probes with one under an assumption", ["--probes", "sn,cc,bbn"]),
     ("the 40 bins alone", ["--probes", "sn"]),
     ("the 1048 rows alone, binned", [FULL]),
     ("the 1048 rows with every probe", ["--probes", "sn,bao,cc,gdot", "--sn", FULL]),
@@ -67,7 +68,14 @@ def test_pulls_sum_to_the_tables_chi2(args, tmp_path):
     sizes = {p["key"]: p["N"] for p in document["probes"]}
     blocks = figure_pulls(root)
     chi2 = table_chi2(document)
-    assert sorted(blocks) == sorted(sizes)
+    assumed = [p["key"] for p in document["under_an_assumption"]]
+    assert sorted(blocks) == sorted(list(sizes) + assumed)
+    # The probes under an assumption: each model's pull as the JSON has it.
+    for key in assumed:
+        (block,) = blocks.pop(key)
+        for row in document["models"]:
+            assert block["pulls"][row["label"]] == \
+                [pytest.approx(row["under_an_assumption"][key]["pull"], rel=1e-12)]
     for key, panels in blocks.items():
         rows = sorted(r for b in panels for r in b["rows"])
         assert rows == list(range(sizes[key])), key
@@ -82,8 +90,9 @@ def test_pulls_sum_to_the_tables_chi2(args, tmp_path):
 
 def test_stored_first_edition_stands_out_on_bao(tmp_path):
     """The first edition's stored record is some 60 worse in chi^2 than flat
-    LCDM on BAO: the pull panels' legend says so beside each curve."""
-    document, root = run(tmp_path)
+    LCDM on the BAO alone: the pull panels' legend says so beside each
+    curve."""
+    document, root = run(tmp_path, "--probes", "sn,bao")
     chi2 = table_chi2(document)["bao"]
     assert chi2["first edition, stored"] - chi2["flat LCDM"] > 55
     text = drawn_text(root)

@@ -177,6 +177,12 @@ TEST(SvgFigure, SymlogAxisIsSignedLinearNearZeroAndLogarithmicBeyond)
         {-0.5, 0.5, -1.0, 1.0, {"−1", "0", "1"}},
         {0.0, 25.0, -1.0, 100.0, {"−1", "0", "1", "10", "100"}},
         {-2e5, 0.0, -1e6, 1.0, {"−10^6", "−10^5", "−10^4", "−1000", "−100", "−10", "−1", "0", "1"}},
+        // Beyond 12 decades in all, every other one is marked.
+        {-5.0,
+         3e16,
+         -10.0,
+         1e17,
+         {"−1", "0", "1", "100", "10^4", "10^6", "10^8", "10^10", "10^12", "10^14", "10^16"}},
     };
     for (const Case& c : cases) {
         const figure::Axis a = figure::symlog_axis("pull", c.lo, c.hi);

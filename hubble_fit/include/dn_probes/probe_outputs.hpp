@@ -54,6 +54,7 @@ inline constexpr double plot_right = 30.0;
 inline constexpr double panel_height = 260.0;
 inline constexpr double pull_height = 170.0;
 inline constexpr double single_left = 330.0;  // a panel of one number per model
+inline constexpr double figure_margin = 20.0;
 inline constexpr int curve_points = 120;
 
 // Gives the curve of row r of the comparison its colour and line style.
@@ -113,12 +114,14 @@ figure::Panel pull_panel(const Probe& probe, std::size_t p, const std::vector<Co
 
 // Each model's pull for a probe of one number, on a symmetric-log axis
 // (linear within +-1 sigma, logarithmic beyond) with the measurement's
-// +-1 sigma band; the models (`rows`) are the axis's rows, named by
-// `names`.  The metadata as pull_panel's, by the rows' labels.
+// +-1 sigma band; the title and a line under it (`subtitle`, or empty)
+// start at the figure's margin; the models (`rows`) are the axis's rows, named by
+// `names`.  The metadata as pull_panel's, by the rows' labels, for the
+// probe's row `row`.
 figure::Panel single_pull_panel(const char* key, const std::string& title,
-                                const std::vector<ComparedModel>& rows,
+                                const std::string& subtitle, const std::vector<ComparedModel>& rows,
                                 const std::vector<std::string>& names,
-                                const std::vector<double>& pulls);
+                                const std::vector<double>& pulls, std::size_t row = 0);
 
 }  // namespace figures
 

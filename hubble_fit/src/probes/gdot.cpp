@@ -206,9 +206,10 @@ void GdotProbe::add_panels(const std::vector<ComparedModel>& rows, std::size_t,
     }
     panels.push_back(figures::single_pull_panel(
         key(),
-        formatted("Gdot/G (per year, beside each name): pulls against (%.2g ± %.2g)", data_.value,
-                  data_.sigma),
-        rows, labels, pulls));
+        formatted("Gdot/G today: each model's pull against the measured (%.2g ± %.2g) per year",
+                  data_.value, data_.sigma),
+        "beside each name its prediction, per year; shaded: the measurement's ±1σ", rows, labels,
+        pulls));
 }
 
 namespace {
