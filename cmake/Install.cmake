@@ -98,28 +98,49 @@ install(FILES
   ${PROJECT_SOURCE_DIR}/examples/distance_modulus/main.cpp
   DESTINATION ${dn_doc_dir}/examples/distance_modulus COMPONENT documentation)
 
-# Man pages: help2man runs each program's --help and --version.  Not for
-# cross builds (the programs do not run on the build machine).
+# Man pages: help2man runs each program's --help and --version, through
+# cmake/man_page_text.py, which lays the help text out in the forms help2man
+# reads (options under OPTIONS, each description one paragraph); the NAME
+# line is the program's summary of cmake/Programs.cmake.  Not for cross
+# builds (the programs do not run on the build machine).  The test
+# man_pages reads the pages back (tests/programs/check_man_pages.py).
 find_program(HELP2MAN_PROGRAM help2man)
 find_program(GZIP_PROGRAM gzip)
-if(HELP2MAN_PROGRAM AND GZIP_PROGRAM AND NOT CMAKE_CROSSCOMPILING)
+if(HELP2MAN_PROGRAM AND GZIP_PROGRAM AND TARGET Python3::Interpreter AND NOT CMAKE_CROSSCOMPILING)
   set(man_pages)
   foreach(program IN LISTS DN_BUILT_PROGRAMS)
     set(page ${PROJECT_BINARY_DIR}/man/${program}.1)
+    # help2man runs one executable: a script that hands the program to the
+    # layout.
+    set(help_script ${PROJECT_BINARY_DIR}/man/${program}.help)
+    file(GENERATE OUTPUT ${help_script}
+      CONTENT "#!/bin/sh\nexec \"${Python3_EXECUTABLE}\" \"${PROJECT_SOURCE_DIR}/cmake/man_page_text.py\" \"$<TARGET_FILE:${program}>\" \"$@\"\n"
+      FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
     # Generators other than Ninja do not create an output's folder.
     add_custom_command(OUTPUT ${page}.gz
       COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
       COMMAND ${HELP2MAN_PROGRAM} --no-info --section=1
               "--name=${DN_PROGRAM_SUMMARY_${program}}"
-              --output=${page} $<TARGET_FILE:${program}>
+              --output=${page} ${help_script}
       COMMAND ${GZIP_PROGRAM} -9nf ${page}
-      DEPENDS ${program}
+      DEPENDS ${program} ${PROJECT_SOURCE_DIR}/cmake/man_page_text.py
+              ${PROJECT_SOURCE_DIR}/cmake/Programs.cmake
       COMMENT "Man page of ${program} (help2man)"
       VERBATIM)
     list(APPEND man_pages ${page}.gz)
   endforeach()
   add_custom_target(man_pages ALL DEPENDS ${man_pages})
   install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT documentation)
+  find_program(MAN_PROGRAM man)
+  find_program(LEXGROG_PROGRAM lexgrog)
+  if(DN_BUILD_TESTS AND MAN_PROGRAM AND LEXGROG_PROGRAM)
+    add_test(NAME man_pages
+      COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/programs/check_man_pages.py
+              ${MAN_PROGRAM} ${LEXGROG_PROGRAM} ${PROJECT_BINARY_DIR}/programs.txt
+              ${PROJECT_BINARY_DIR}/man)
+  elseif(DN_BUILD_TESTS)
+    message(STATUS "man_pages test: not run (needs man-db: man and lexgrog)")
+  endif()
 else()
-  message(STATUS "man pages: not made (help2man and gzip on a native build needed)")
+  message(STATUS "man pages: not made (help2man, gzip and Python on a native build needed)")
 endif()

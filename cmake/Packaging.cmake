@@ -57,6 +57,10 @@ else()
     set(dn_python_next "${DN_PYTHON_VERSION_MAJOR}.${dn_python_next_minor}")
     set(CPACK_DEBIAN_PACKAGE_DEPENDS
       "python3 (>= ${dn_python_this}~), python3 (<< ${dn_python_next}), python3-numpy")
+    # dn-posterior's sampler, chain file, progress bar, figure and pool.
+    set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+      "python3-emcee, python3-h5py, python3-tqdm, python3-matplotlib, python3-scipy")
+    set(CPACK_DEBIAN_PACKAGE_SUGGESTS "python3-mpi4py, openmpi-bin")
   endif()
 endif()
 

@@ -8,7 +8,12 @@
 #                           summary.  Read by tools/check_packages.sh (the .deb
 #                           from build/, the zip from build-win/) and by the
 #                           install test (tests/install), which also checks that
-#                           every page of DN_PROGRAM_PAGES names every program.
+#                           every page of DN_PROGRAM_PAGES names every program
+#                           and that the README's front page (before its first
+#                           heading) names them all and counts them right; and
+#                           by the Python tests (tests/python/test_program_list.py),
+#                           which check that the package's docstrings name no
+#                           other program.
 set(DN_PROGRAMS
   unification_report
   derived_exponent_report
@@ -23,13 +28,13 @@ set(DN_PROGRAM_SUMMARY_derived_exponent_report
 set(DN_PROGRAM_SUMMARY_exponent_scanner
   "rank Mersenne exponent candidates on a golden-ratio lattice around a known prime")
 set(DN_PROGRAM_SUMMARY_hubble_fit
-  "fit flat LambdaCDM and the D_n cosmology to supernova distances")
+  "confront flat LambdaCDM and the D_n cosmology with every public probe: supernovae, BAO, cosmic chronometers and Gdot/G")
 set(DN_PROGRAM_SUMMARY_mersenne_digits
   "write the decimal digits of the Mersenne number 2^P - 1")
 
 # The pages (relative to the source root, installed alike under <docdir>)
 # that list every program.
-set(DN_PROGRAM_PAGES README.md docs/install.md docs/robustness.md)
+set(DN_PROGRAM_PAGES README.md docs/install.md docs/robustness.md docs/development.md)
 
 # The programs this build makes: mersenne_digits needs GMP and is not built
 # for Windows.

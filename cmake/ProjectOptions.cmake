@@ -31,16 +31,22 @@ endfunction()
 # and relocating the C library.  So the two reports, which load nothing at
 # run time, link fully statically (STANDALONE); the scanner, which loads
 # plug-ins with dlopen, and mersenne_digits carry only the C++ runtime and
-# load the C library dynamically.  Not with the sanitizers, which bring
-# their own runtime.
+# load the C library dynamically.  A program that loads plug-ins
+# (LOADS_PLUGINS) keeps the unwinder shared (libgcc_s): an exception a
+# plug-in throws is unwound by the plug-in's libgcc_s through the program's
+# frames, and a second, static copy in the program aborts that unwinding
+# instead of reaching the program's catch-all.  Not with the sanitizers,
+# which bring their own runtime.
 function(dn_program target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "STANDALONE" "" "")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "STANDALONE;LOADS_PLUGINS" "" "")
   dn_use_project_options(${target})
   if(WIN32 OR DN_SANITIZE)
     return()
   endif()
   if(arg_STANDALONE)
     target_link_options(${target} PRIVATE -static)
+  elseif(arg_LOADS_PLUGINS)
+    target_link_options(${target} PRIVATE -static-libstdc++ -shared-libgcc)
   else()
     target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
   endif()

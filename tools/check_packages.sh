@@ -74,6 +74,11 @@ for set in /usr/share/dn-suite/data/*/; do
   grep -q "^Files: data/$(basename "$set")/\*$" "$copyright" ||
     fail "the copyright file does not cover data/$(basename "$set")"
 done
+# Every data file of the source tree, installed (the .deb) and in the zip.
+mapfile -t data_files < <(cd "$source" && ls -1 data/*/*)
+for file in "${data_files[@]}"; do
+  cmp -s "/usr/share/dn-suite/$file" "$source/$file" || fail "the package lacks $file or changed it"
+done
 # Every page the README links to under docs/, beside it.
 while read -r link; do
   [[ -f /usr/share/doc/dn-suite/$link ]] || fail "the package lacks $link, which the README links to"
@@ -118,6 +123,8 @@ sys.exit(fe.distance_modulus(0.01) != float.fromhex(sys.argv[1]))' "$consumer_mu
   fail "the installed Python package and the C++ library differ"
 [[ $(/usr/bin/python3 -c 'from dn_model import sn; print(sn.shipped_data_directory())') == /usr/share/dn-suite/data/pantheon ]] ||
   fail "the installed Python package does not find the installed data"
+[[ $(command -v dn-posterior) == /usr/bin/dn-posterior && $(dn-posterior --version) == "dn-posterior $version" ]] ||
+  fail "dn-posterior is not on PATH from /usr/bin, or its --version differs"
 echo "import dn_model: ok"
 
 dpkg -r dn-suite
@@ -138,6 +145,9 @@ for file in README.md LICENSE docs/install.md docs/exponent_scanner.md docs/unif
   examples/tvem_analog/tvem_analog.cpp examples/tvem_analog/README.md examples/tvem_analog/dn_plugin.h \
   examples/distance_modulus/CMakeLists.txt examples/distance_modulus/main.cpp; do
   [[ -f $top/$file ]] || fail "the zip holds no $file"
+done
+for file in "${data_files[@]}"; do
+  cmp -s "$top/share/dn-suite/$file" "$source/$file" || fail "the zip lacks $file or changed it"
 done
 [[ -z $(find "$top" -name '*.dll' -o -name '*.so') ]] || fail "the zip holds a library"
 

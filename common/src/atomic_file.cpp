@@ -14,6 +14,8 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #endif
 
@@ -28,29 +30,6 @@ std::FILE* open_for_writing(const std::string& name, AtomicFile::Mode mode)
     errno = 0;
     return std::fopen(name.c_str(), mode == AtomicFile::Mode::text ? "w" : "wb");
 }
-
-#ifdef _WIN32
-
-// Replaces `target` by `source` in one step; an empty string, or the reason.
-std::string replace_file(const std::string& source, const std::string& target)
-{
-    if (MoveFileExA(source.c_str(), target.c_str(),
-                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return std::string();
-    return windows_error_text(GetLastError());
-}
-
-#else
-
-std::string replace_file(const std::string& source, const std::string& target)
-{
-    errno = 0;
-    if (std::rename(source.c_str(), target.c_str()) == 0)
-        return std::string();
-    return std::strerror(errno != 0 ? errno : EIO);
-}
-
-#endif
 
 // The temporary names handed out and not yet released, each as an absolute,
 // lexically normal path (lower case on Windows, whose names ignore case).
@@ -106,7 +85,92 @@ int refusal_errno(const std::string& refusal)
     return refusal.find("directory") != std::string::npos ? EISDIR : EINVAL;
 }
 
+// The file a name that reaches no file would create: its folder resolved
+// through links, then its own name.
+std::string new_file_key(const std::string& path)
+{
+    const fs::path end(final_link_target(path));
+    std::error_code error;
+    fs::path absolute = fs::absolute(end, error);
+    if (error)
+        absolute = end;
+    fs::path folder = fs::weakly_canonical(absolute.parent_path(), error);
+    if (error)
+        folder = absolute.parent_path().lexically_normal();
+    std::string key = (folder / absolute.filename()).lexically_normal().string();
+#ifdef _WIN32
+    std::transform(key.begin(), key.end(), key.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+#endif
+    return key;
+}
+
 }  // namespace
+
+#ifdef _WIN32
+
+std::string replace_file(const std::string& source, const std::string& target)
+{
+    if (MoveFileExA(source.c_str(), target.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return std::string();
+    return windows_error_text(GetLastError());
+}
+
+std::string free_space_refusal(const std::string& path, unsigned long long bytes)
+{
+    std::error_code error;
+    const fs::path folder = fs::absolute(fs::path(final_link_target(path)), error).parent_path();
+    const fs::space_info space = fs::space(folder, error);
+    if (error || space.available >= bytes)
+        return std::string();
+    return "No space left on device: " + std::to_string(space.available) + " bytes free, " +
+           std::to_string(bytes) + " needed";
+}
+
+#else
+
+std::string replace_file(const std::string& source, const std::string& target)
+{
+    errno = 0;
+    if (std::rename(source.c_str(), target.c_str()) == 0)
+        return std::string();
+    return std::strerror(errno != 0 ? errno : EIO);
+}
+
+std::string free_space_refusal(const std::string& path, unsigned long long bytes)
+{
+    std::error_code error;
+    fs::path folder = fs::absolute(fs::path(final_link_target(path)), error).parent_path();
+    if (folder.empty())
+        folder = ".";
+    struct statvfs room {};
+    if (statvfs(folder.string().c_str(), &room) != 0)
+        return std::string();
+    const unsigned long long available =
+        static_cast<unsigned long long>(room.f_bavail) * room.f_frsize;
+    if (available >= bytes)
+        return std::string();
+    return std::string(std::strerror(ENOSPC)) + ": " + std::to_string(available) + " bytes free, " +
+           std::to_string(bytes) + " needed";
+}
+
+#endif
+
+bool same_file(const std::string& a, const std::string& b)
+{
+    std::error_code error_a;
+    std::error_code error_b;
+    const bool a_exists = fs::exists(fs::path(a), error_a);
+    const bool b_exists = fs::exists(fs::path(b), error_b);
+    if (a_exists && b_exists) {
+        std::error_code error;
+        return fs::equivalent(fs::path(a), fs::path(b), error) && !error;
+    }
+    if (a_exists != b_exists)
+        return false;
+    return new_file_key(a) == new_file_key(b);
+}
 
 std::string final_link_target(const std::string& path)
 {
@@ -173,6 +237,19 @@ AtomicFile::~AtomicFile()
         remove_temporary();
     TemporaryNames::instance().release(temporary_);
 }
+
+#ifndef _WIN32
+void AtomicFile::keep_mode_and_owner(unsigned mode, unsigned owner, unsigned group)
+{
+    if (stream_ == nullptr || writer_.failed())
+        return;
+    const int descriptor = fileno(stream_);
+    errno = 0;
+    if (fchown(descriptor, static_cast<uid_t>(owner), static_cast<gid_t>(group)) != 0 ||
+        fchmod(descriptor, static_cast<mode_t>(mode & 07777)) != 0)
+        writer_.fail(errno);
+}
+#endif
 
 bool AtomicFile::commit()
 {

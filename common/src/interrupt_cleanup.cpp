@@ -25,7 +25,7 @@ std::atomic<const char*> registered_names[slot_count];
 static_assert(std::atomic<const char*>::is_always_lock_free,
               "the handler reads the names without locks");
 
-constexpr int cleanup_signals[] = {SIGINT, SIGTERM};
+constexpr int cleanup_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
 
 extern "C" void remove_registered_files(int signal_number)
 {

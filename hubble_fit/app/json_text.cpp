@@ -1,17 +1,16 @@
 #include "outputs.hpp"
 
-#include <nlohmann/json.hpp>
+#include "dn_probes/probe_outputs.hpp"
+#include "dn_probes/probes.hpp"
 
-#include <cmath>
+#include <nlohmann/json.hpp>
 
 namespace hubble_fit {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
-
-// The value, or null when it is NaN or infinite (JSON holds neither).
-Json number(double value) { return std::isfinite(value) ? Json(value) : Json(nullptr); }
+using dn_probes::Json;
+using dn_probes::json_number;
 
 Json model_json(const dn_probes::ComparedModel& row, const dn_probes::Likelihood& likelihood)
 {
@@ -24,10 +23,10 @@ Json model_json(const dn_probes::ComparedModel& row, const dn_probes::Likelihood
     for (const dn_probes::Estimate& e : f.free) {
         Json p;
         p["name"] = e.name;
-        p["value"] = number(e.value);
-        p["error"] = number(e.error);
-        p["delta_chi2_1_lower"] = number(e.lower);
-        p["delta_chi2_1_upper"] = number(e.upper);
+        p["value"] = json_number(e.value);
+        p["error"] = json_number(e.error);
+        p["delta_chi2_1_lower"] = json_number(e.lower);
+        p["delta_chi2_1_upper"] = json_number(e.upper);
         free.push_back(p);
     }
     j["free"] = free;
@@ -36,29 +35,31 @@ Json model_json(const dn_probes::ComparedModel& row, const dn_probes::Likelihood
     Json values;
     const std::vector<std::string>& names = row.model->parameter_names();
     for (std::size_t i = 0; i < names.size(); ++i)
-        values[names[i]] = number(f.values[i]);
+        values[names[i]] = json_number(f.values[i]);
     j["parameters"] = values;
-    j["M"] = number(f.M);
+    j["M"] = json_number(f.M);
     Json parts = Json::object();
     for (std::size_t p = 0; p < f.parts.size(); ++p) {
         const dn_probes::Probe& probe = *likelihood.probes()[p];
         Json part;
-        part["chi2"] = number(f.parts[p].chi2);
+        part["chi2"] = json_number(f.parts[p].chi2);
         part["N"] = probe.size();
         if (probe.has_nuisance())
-            part[probe.nuisance_name()] = number(f.parts[p].nuisance);
+            part[probe.nuisance_name()] = json_number(f.parts[p].nuisance);
         parts[probe.key()] = part;
     }
     j["probes"] = parts;
-    j["Gdot_over_G_per_year"] = number(dn_probes::GdotProbe::prediction(*row.model, f.values));
-    j["chi2"] = number(f.chi2);
+    for (const dn_probes::ProbeKind* kind : dn_probes::probe_kinds())
+        if (kind->model_json != nullptr)
+            kind->model_json(j, row);
+    j["chi2"] = json_number(f.chi2);
     j["N"] = f.n;
     j["k"] = f.k;
-    j["chi2_per_dof"] = number(f.chi2_per_dof);
-    j["AIC"] = number(f.aic);
-    j["BIC"] = number(f.bic);
-    j["delta_AIC"] = number(row.delta_aic);
-    j["delta_BIC"] = number(row.delta_bic);
+    j["chi2_per_dof"] = json_number(f.chi2_per_dof);
+    j["AIC"] = json_number(f.aic);
+    j["BIC"] = json_number(f.bic);
+    j["delta_AIC"] = json_number(row.delta_aic);
+    j["delta_BIC"] = json_number(row.delta_bic);
     j["reading"] = row.reading;
     return j;
 }
@@ -72,53 +73,28 @@ Json rows_json(const std::vector<dn_probes::ComparedModel>& rows,
     return models;
 }
 
-Json probe_json(const dn_probes::Probe& probe, const DataNames& names)
+Json probe_json(const dn_probes::Probe& probe)
 {
     Json j;
     j["key"] = probe.key();
     j["title"] = probe.title();
     j["N"] = probe.size();
-    const std::string key = probe.key();
-    if (key == "sn") {
-        j["data"] = names.table;
-        j["covariance"] = names.covariance.empty() ? Json(nullptr) : Json(names.covariance);
-        j["covariance_is_total"] = names.covariance_total;
-        j["selection"] = names.selection.empty() ? Json(nullptr) : Json(names.selection);
-    } else if (key == "bao") {
-        const auto& data = static_cast<const dn_probes::BaoProbe&>(probe).data();
-        j["data"] = names.bao_shipped ? dn_probes::ShippedNames::bao_means : data.source;
-        j["covariance"] =
-            names.bao_shipped ? dn_probes::ShippedNames::bao_covariance : data.cov_source;
-    } else if (key == "cc") {
-        const auto& data = static_cast<const dn_probes::ChronometerProbe&>(probe).data();
-        j["data"] = names.cc_shipped ? dn_probes::ShippedNames::chronometers : data.source;
-    } else {
-        const auto& data = static_cast<const dn_probes::GdotProbe&>(probe).data();
-        j["data"] = names.gdot_shipped ? dn_probes::ShippedNames::gdot : data.source;
-        j["value_per_year"] = data.value;
-        j["sigma_per_year"] = data.sigma;
-    }
+    probe.add_json(j);
     j["nuisance"] = probe.has_nuisance() ? Json(probe.nuisance_name()) : Json(nullptr);
     return j;
 }
 
 }  // namespace
 
-std::string json_text(const DataNames& names, const dn_probes::Confrontation& result)
+std::string json_text(const dn_probes::Confrontation& result)
 {
     const dn_probes::Likelihood& likelihood = result.likelihood;
     Json document;
     document["program"] = "hubble_fit";
-    const bool supernovae_first = std::string(likelihood.probes().front()->key()) == "sn";
-    if (supernovae_first) {
-        document["data"] = names.table;
-        document["covariance"] = names.covariance.empty() ? Json(nullptr) : Json(names.covariance);
-        document["N"] = likelihood.probes().front()->size();
-        document["M_marginalised"] = "chi2 = A - B^2/E, M = B/E; M is given for H0 = 70 km/s/Mpc";
-    }
+    likelihood.probes().front()->add_lead_json(document);
     Json probes = Json::array();
     for (const auto& probe : likelihood.probes())
-        probes.push_back(probe_json(*probe, names));
+        probes.push_back(probe_json(*probe));
     document["probes"] = probes;
     Json single = Json::object();
     for (std::size_t p = 0; p < likelihood.probes().size(); ++p)

@@ -9,18 +9,20 @@
 #include "dn_probes/comparison.hpp"
 #include "dn_probes/row_selection.hpp"
 
-#include "dn_probes/load.hpp"
+#include "dn_probes/probes.hpp"
 
 #include "dn_common/checked_writer.hpp"
 #include "dn_common/command_line.hpp"
 
+#include <iterator>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace {
 
-// --help: one entry per printed line.
+// --help: one entry per printed line, before the options the table lists.
 constexpr const char* help_text[] = {
     "Usage: hubble_fit [OPTION]... [DATA [COVARIANCE]]",
     "       hubble_fit --help | --version",
@@ -32,49 +34,10 @@ constexpr const char* help_text[] = {
     "the Pantheon compilation in 40 bins with its systematic covariance, DESI DR2",
     "BAO, 30 cosmic-chronometer H(z) and Gdot/G = (7.1 +- 7.6)e-14 per year.",
     "",
-    "Files:",
-    "      --probes LIST  the probes to run, of sn, bao, cc, gdot, separated by",
-    "                  commas; a probe whose data are not given reads the shipped",
-    "                  data.  Default: the probes whose data are given, else all",
-    "  DATA, --sn FILE a supernova table with a header row, whitespace- or",
-    "                  comma-separated; by default its columns zcmb, zhel, mb and",
-    "                  dmb are read (the lcparam format); see --columns",
-    "  COVARIANCE, --sn-cov FILE",
-    "                  the count N, then the N x N values row by row; added to",
-    "                  diag(err^2).  Without it the errors alone are used",
-    "      --sn-cov-total  the covariance is the total one: used as it is, not",
-    "                  added to diag(err^2)",
-    "      --columns MAP",
-    "                  the header names of the columns read, as",
-    "                  z=NAME,zhel=NAME,mu=NAME,err=NAME (any of them; zhel",
-    "                  defaults to the z column when z is named)",
-    "      --where COND  keep only the table's rows where COND holds: COLUMN OP",
-    "                  VALUE, OP one of == != < <= > >=, numbers compared as",
-    "                  numbers; repeatable, every condition must hold",
-    "      --zmin Z    keep only the rows with z >= Z",
-    "      --bao MEANS COV",
-    "                  BAO measurements, one a line as 'z value quantity'",
-    "                  (DM_over_rs, DH_over_rs, DV_over_rs), and their N x N",
-    "                  covariance without a count",
-    "      --cc FILE   expansion rates, one a line as 'z H sigma [source]', km/s/Mpc",
-    "      --gdot VALUE,SIGMA",
-    "                  the measured Gdot/G and its error, per year",
-    "      --gdot-file FILE",
-    "                  the same from a file: 'Gdot_over_G value sigma per_year'",
-    "",
-    "Options:",
-    "  -h, --help      print this help and exit",
-    "      --version   print the program name and version and exit",
-    "      --free NAMES",
-    "                  the record fields to refit, separated by commas; each",
-    "                  edition refits those its record has (default beta,gamma:",
-    "                  the distances depend on alpha, beta and gamma only through",
-    "                  alpha + beta and gamma * alpha); a probe alone holds those",
-    "                  it does not constrain, and says so",
-    "      --json FILE write the results as one JSON document to FILE; with",
-    "                  FILE '-' to standard output instead of the tables",
-    "      --plot FILE draw one panel per probe with every model's curve into",
-    "                  FILE (SVG)",
+};
+
+// --help after the options the table lists.
+constexpr const char* help_tail[] = {
     "--help, -h and --version count only as the first argument.  Every option",
     "but --where may be given once.",
     "",
@@ -90,93 +53,77 @@ constexpr const char* help_text[] = {
     "  2  an internal error (one line on standard error)",
 };
 
-constexpr dn::cli::Program program = dn::cli::program(
-    "hubble_fit", help_text, hubble_fit::option_table, dn::cli::UnknownOption::refuse);
-
-// The shipped files' names as the outputs give them, so that the output does
-// not depend on where the program is installed.
-constexpr const char* shipped_sn = "the shipped lcparam_DS17f.txt (Pantheon, 40 bins)";
-constexpr const char* shipped_sn_covariance = "the shipped sys_DS17f.txt";
-
-struct Run {
-    dn_probes::Likelihood likelihood;
-    hubble_fit::DataNames names;
-};
-
-std::shared_ptr<const dn_probes::Probe> supernova_probe(const hubble_fit::Options& options,
-                                                        hubble_fit::DataNames& names)
+const dn::cli::Program& program()
 {
-    if (options.data.empty()) {
-        names.table = shipped_sn;
-        names.covariance = shipped_sn_covariance;
-        return std::make_shared<dn_probes::SupernovaProbe>(
-            std::make_shared<const dn_probes::Dataset>(dn_probes::shipped_binned_dataset()));
-    }
-    names.table = options.data;
-    names.covariance = options.covariance;
-    names.covariance_total = options.covariance_total;
-    names.mu_column = options.column_map.mu;
-    names.z_column = options.column_map.z;
-    auto data = std::make_shared<const dn_probes::Dataset>(
-        dn_probes::load({options.data, options.covariance,
-                         options.covariance_total ? dn_probes::CovarianceKind::total
-                                                  : dn_probes::CovarianceKind::added_to_errors,
-                         options.column_map, options.selection}));
-    names.selection = dn_probes::selection_text(options.selection, data->table());
-    return std::make_shared<dn_probes::SupernovaProbe>(std::move(data));
+    static const std::vector<dn::cli::Option>& rows = hubble_fit::option_table();
+    static const dn::cli::Program declared{
+        "hubble_fit", help_text,           std::size(help_text),
+        rows.data(),  rows.size(),         dn::cli::UnknownOption::refuse,
+        help_tail,    std::size(help_tail)};
+    return declared;
 }
 
-std::shared_ptr<const dn_probes::Probe> probe_of(const std::string& key,
-                                                 const hubble_fit::Options& options,
-                                                 hubble_fit::DataNames& names)
+const dn_probes::ProbeKind& kind_of(const std::string& key)
 {
-    if (key == "sn")
-        return supernova_probe(options, names);
-    if (key == "bao") {
-        names.bao_shipped = options.bao_means.empty();
-        return std::make_shared<dn_probes::BaoProbe>(
-            names.bao_shipped ? dn_probes::shipped_bao()
-                              : dn_probes::read_bao(options.bao_means, options.bao_covariance));
-    }
-    if (key == "cc") {
-        names.cc_shipped = options.cc.empty();
-        return std::make_shared<dn_probes::ChronometerProbe>(
-            names.cc_shipped ? dn_probes::shipped_chronometers()
-                             : dn_probes::read_chronometers(options.cc));
-    }
-    names.gdot_shipped = options.gdot.empty() && options.gdot_file.empty();
-    return std::make_shared<dn_probes::GdotProbe>(
-        !options.gdot.empty()        ? dn_probes::parse_gdot(options.gdot)
-        : !options.gdot_file.empty() ? dn_probes::read_gdot(options.gdot_file)
-                                     : dn_probes::shipped_gdot());
+    for (const dn_probes::ProbeKind* kind : dn_probes::probe_kinds())
+        if (key == kind->key)
+            return *kind;
+    throw std::logic_error("no kind of probe '" + key + "'");
+}
+
+// What an option's value is called in a refusal: its operand's noun
+// ("the supernova table") where it has one.
+std::string input_role(const std::string& option)
+{
+    for (const dn_probes::ProbeKind* kind : dn_probes::probe_kinds())
+        for (const dn_probes::ProbeOperand& operand : kind->operands)
+            if (option == operand.option)
+                return std::string("the ") + operand.noun;
+    return "the " + option + " file";
+}
+
+// An output that is an input, or two outputs that are one file, by identity.
+// Every value of a probe's options is taken as a file it may read: a value
+// that names no file clashes with nothing.
+void refuse_clashing_outputs(const hubble_fit::Options& o)
+{
+    std::vector<dn::cli::NamedFile> inputs;
+    for (const auto& [option, values] : o.given)
+        for (const std::string& value : values)
+            if (!value.empty())
+                inputs.push_back({input_role(option), value});
+    std::vector<dn::cli::NamedFile> outputs;
+    if (!o.json.empty() && o.json != "-")
+        outputs.push_back({"--json", o.json});
+    if (!o.plot.empty())
+        outputs.push_back({"--plot", o.plot});
+    if (const std::string clash = dn::cli::output_clash(inputs, outputs); !clash.empty())
+        throw dn::cli::UsageError(clash);
 }
 
 int run(const hubble_fit::Options& options, dn::CheckedWriter& out)
 {
-    Run run;
+    refuse_clashing_outputs(options);
     std::vector<std::shared_ptr<const dn_probes::Probe>> probes;
     for (const std::string& key : options.probes)
-        probes.push_back(probe_of(key, options, run.names));
-    run.likelihood = dn_probes::Likelihood(std::move(probes));
-    const dn_probes::Confrontation result = dn_probes::confront(run.likelihood, options.free_names);
+        probes.push_back(kind_of(key).make(options.given));
+    const dn_probes::Confrontation result =
+        dn_probes::confront(dn_probes::Likelihood(std::move(probes)), options.free_names);
     // Every output is made before the first is written, so that a failure
     // leaves nothing half-done.
-    const std::string json =
-        options.json.empty() ? std::string() : hubble_fit::json_text(run.names, result);
-    const std::string svg = options.plot.empty()
-                                ? std::string()
-                                : figure::to_svg(hubble_fit::figure_of(run.names, result));
+    const std::string json = options.json.empty() ? std::string() : hubble_fit::json_text(result);
+    const std::string svg =
+        options.plot.empty() ? std::string() : figure::to_svg(hubble_fit::figure_of(result));
     std::vector<dn::cli::FileOutput> files;
     if (!options.json.empty() && options.json != "-")
         files.push_back({options.json, &json});
     if (!options.plot.empty())
         files.push_back({options.plot, &svg});
-    if (dn::cli::write_files(program, files) != 0)
+    if (dn::cli::write_files(program(), files) != 0)
         return 1;
-    const std::string text =
-        options.json == "-" ? json : hubble_fit::report_text(run.names, result);
+    const std::string text = options.json == "-" ? json : hubble_fit::report_text(result);
     out.write(text.data(), text.size());
-    return out.finish(program.name);
+    return out.finish(program().name);
 }
 
 }  // namespace
@@ -184,11 +131,11 @@ int run(const hubble_fit::Options& options, dn::CheckedWriter& out)
 int main(int argc, char** argv)
 {
     dn::CheckedWriter out(stdout);
-    return dn::cli::run_main(program, argc, argv, out, [&] {
+    return dn::cli::run_main(program(), argc, argv, out, [&] {
         try {
-            return run(hubble_fit::read_options(program, argc, argv), out);
+            return run(hubble_fit::read_options(program(), argc, argv), out);
         } catch (const dn_probes::InputError& error) {
-            return dn::cli::fail(program, error.what());
+            return dn::cli::fail(program(), error.what());
         }
     });
 }

@@ -102,8 +102,8 @@ Confrontation confront(const Likelihood& likelihood, const std::vector<std::stri
     for (const auto& probe : likelihood.probes())
         // The supernovae alone refuse a free name they cannot determine, as
         // they always have; every other probe holds it and says so.
-        result.single.push_back(compare_models(Likelihood({probe}), free,
-                                               several || std::string(probe->key()) != "sn"));
+        result.single.push_back(
+            compare_models(Likelihood({probe}), free, several || probe->holds_when_alone()));
     if (several)
         result.joint = compare_models(likelihood, free);
     return result;

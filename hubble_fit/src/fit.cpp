@@ -216,19 +216,8 @@ void check_start(const Model& model, const std::vector<std::string>& free,
         if (!std::isfinite(start[i]))
             throw InputError("the " + model.name() + "'s start value of " + names[i] +
                              " is not a finite number (" + std::to_string(start[i]) + ")");
-    for (const auto& probe : likelihood.probes()) {
-        const auto* supernovae = dynamic_cast<const SupernovaProbe*>(probe.get());
-        if (supernovae == nullptr)
-            continue;
-        const Dataset& data = supernovae->data();
-        const std::vector<double> mu = distance_moduli(model, start, data);
-        for (std::size_t i = 0; i < mu.size(); ++i)
-            if (!std::isfinite(mu[i]))
-                throw InputError("the " + model.name() +
-                                 " gives no finite distance modulus at its start values for row " +
-                                 std::to_string(i + 1) + " of " + data.table().source +
-                                 " (z = " + std::to_string(data.table().z[i]) + ")");
-    }
+    for (const auto& probe : likelihood.probes())
+        probe->check_start(model, start);
 }
 
 }  // namespace

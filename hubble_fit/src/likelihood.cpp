@@ -1,6 +1,6 @@
 #include "dn_probes/likelihood.hpp"
 
-#include "dn_probes/distance.hpp"
+#include "dn_probes/probes/supernovae.hpp"
 
 #include "portable_math.hpp"
 
@@ -18,8 +18,10 @@ namespace {
 constexpr double km_per_Mpc = 3.0856775814913673e19;
 constexpr double seconds_per_year = 3.15576e7;
 
-// The best scale a of |u - a t|^2 and the chi^2 at it (likelihood.hpp);
-// with w, also w = u - a t.
+}  // namespace
+
+namespace detail {
+
 ProbeChi2 profile_scale(const Eigen::VectorXd& u, const Eigen::VectorXd& t, double* w)
 {
     const double A = u.dot(u);
@@ -36,7 +38,7 @@ Eigen::VectorXd vector_of(const std::vector<double>& v)
     return Eigen::Map<const Eigen::VectorXd>(v.data(), static_cast<Eigen::Index>(v.size()));
 }
 
-}  // namespace
+}  // namespace detail
 
 double per_year(double hubble_rate) { return hubble_rate / km_per_Mpc * seconds_per_year; }
 
@@ -45,145 +47,6 @@ ProbeChi2 Probe::evaluate(const Model& model, const std::vector<double>& values,
     // Borrowed: an owner-less shared_ptr that only points.
     const Likelihood alone({std::shared_ptr<const Probe>(std::shared_ptr<const Probe>(), this)});
     return alone.evaluate(model, values, w)[0];
-}
-
-Demands SupernovaProbe::demands() const
-{
-    if (data_->interpolates_moduli())
-        return {{}, {}, {}, data_->table().z};
-    return {data_->table().z, {}, {}, {}};
-}
-
-ProbeChi2 SupernovaProbe::evaluate_with(const Model&, const std::vector<double>&,
-                                        const ModelValues& at, double* w) const
-{
-    // r = m - mu, mu as the data set takes it (Dataset::modulus).
-    const Table& table = data_->table();
-    Eigen::VectorXd r(static_cast<Eigen::Index>(table.z.size()));
-    for (std::size_t i = 0; i < table.z.size(); ++i)
-        r[static_cast<Eigen::Index>(i)] =
-            table.mu[i] - data_->modulus(i, at.comoving, at.log_ratio);
-    const Eigen::VectorXd u = data_->whiten(r);
-    const Eigen::VectorXd& e = data_->whitened_ones();
-    // E = 1^T C^-1 1 is the data set's own, computed once.
-    const double A = u.dot(u);
-    const double B = e.dot(u);
-    const double E = data_->ones_weight();
-    const double M = B / E;
-    if (w != nullptr)
-        Eigen::Map<Eigen::VectorXd>(w, u.size()) = u - M * e;
-    return {A - (B * B) / E, M};
-}
-
-BaoProbe::BaoProbe(BaoData data) : data_(std::move(data))
-{
-    detail::quadrature_grid(data_.z);  // the redshifts' checks, before anything is kept
-    const Eigen::LLT<Eigen::MatrixXd> llt(data_.covariance);
-    if (llt.info() != Eigen::Success)
-        throw InputError(data_.cov_source + ": not positive definite");
-    lower_ = llt.matrixL();
-    whitened_values_ = lower_.triangularView<Eigen::Lower>().solve(vector_of(data_.value));
-}
-
-Demands BaoProbe::demands() const { return {data_.z, data_.z, {}, {}}; }
-
-namespace {
-
-// D_M, D_H or D_V at each measurement, from D_M and D_H = c/H there.
-Eigen::VectorXd bao_distances(const BaoData& data, const ModelValues& at)
-{
-    Eigen::VectorXd D(static_cast<Eigen::Index>(data.z.size()));
-    for (std::size_t i = 0; i < data.z.size(); ++i) {
-        const double D_M = at.comoving[i];
-        const double D_H = at.ratio[i];
-        double value = 0.0;
-        switch (data.quantity[i]) {
-            case BaoQuantity::DM:
-                value = D_M;
-                break;
-            case BaoQuantity::DH:
-                value = D_H;
-                break;
-            case BaoQuantity::DV:
-                value = portable_math::pow_cr((data.z[i] * (D_M * D_M)) * D_H, 1.0 / 3.0);
-                break;
-        }
-        D[static_cast<Eigen::Index>(i)] = value;
-    }
-    return D;
-}
-
-}  // namespace
-
-std::vector<double> BaoProbe::distances(const Model& model, const std::vector<double>& values) const
-{
-    // The values of a pass of this probe alone, as evaluate() takes them.
-    const detail::QuadratureGrid grid = detail::quadrature_grid(data_.z);
-    std::vector<double> f(grid.nodes.size());
-    model.integrand(values, grid.nodes.data(), grid.log_nodes.data(), f.size(), f.data());
-    const std::vector<double> D_M = detail::cumulative_integrals(grid, f);
-    std::vector<double> D_H;
-    model.integrand(values, data_.z, D_H);
-    const Eigen::VectorXd D = bao_distances(data_, {D_M.data(), D_H.data(), nullptr, nullptr});
-    return std::vector<double>(D.data(), D.data() + D.size());
-}
-
-ProbeChi2 BaoProbe::evaluate_with(const Model&, const std::vector<double>&, const ModelValues& at,
-                                  double* w) const
-{
-    const Eigen::VectorXd t = lower_.triangularView<Eigen::Lower>().solve(bao_distances(data_, at));
-    const ProbeChi2 fit = profile_scale(whitened_values_, t, w);
-    return {fit.chi2, 1.0 / fit.nuisance};
-}
-
-// H at each measurement, then H(0).
-Demands ChronometerProbe::demands() const
-{
-    Demands d{{}, {}, data_.z, {}};
-    d.rate_z.push_back(0.0);
-    return d;
-}
-
-ProbeChi2 ChronometerProbe::evaluate_with(const Model&, const std::vector<double>&,
-                                          const ModelValues& at, double* w) const
-{
-    const auto n = static_cast<Eigen::Index>(data_.z.size());
-    Eigen::VectorXd u(n);
-    Eigen::VectorXd t(n);
-    for (Eigen::Index i = 0; i < n; ++i) {
-        const auto j = static_cast<std::size_t>(i);
-        u[i] = data_.H[j] / data_.sigma[j];
-        t[i] = at.rate[j] / data_.sigma[j];
-    }
-    const ProbeChi2 fit = profile_scale(u, t, w);
-    return {fit.chi2, fit.nuisance * at.rate[data_.z.size()]};
-}
-
-namespace {
-
-double gdot_of(const Model& model, const std::vector<double>& values, double H0)
-{
-    return 0.0 - per_year(H0) * model.log_G_slope(values);
-}
-
-}  // namespace
-
-double GdotProbe::prediction(const Model& model, const std::vector<double>& values)
-{
-    std::vector<double> H0;
-    model.hubble_rate(values, {0.0}, H0);
-    return gdot_of(model, values, H0[0]);
-}
-
-Demands GdotProbe::demands() const { return {{}, {}, {0.0}, {}}; }
-
-ProbeChi2 GdotProbe::evaluate_with(const Model& model, const std::vector<double>& values,
-                                   const ModelValues& at, double* w) const
-{
-    const double pull = (gdot_of(model, values, at.rate[0]) - data_.value) / data_.sigma;
-    if (w != nullptr)
-        w[0] = pull;
-    return {pull * pull, std::numeric_limits<double>::quiet_NaN()};
 }
 
 namespace {
@@ -246,6 +109,20 @@ Likelihood::Likelihood(std::vector<std::shared_ptr<const Probe>> probes)
     rate_points_ = nodes_of(rate_z);
 }
 
+bool any_given(const ProbeKind& kind, const ProbeArguments& given)
+{
+    for (const ProbeOption& option : kind.options)
+        if (given.count(option.name) != 0)
+            return true;
+    return false;
+}
+
+std::string given_value(const ProbeArguments& given, const char* option, std::size_t k)
+{
+    const auto found = given.find(option);
+    return found == given.end() || k >= found->second.size() ? std::string() : found->second[k];
+}
+
 Likelihood Likelihood::of(const Dataset& data)
 {
     // Borrowed: an owner-less shared_ptr that only points.
@@ -257,7 +134,7 @@ std::size_t Likelihood::nuisances() const
 {
     std::size_t n = 0;
     for (const auto& probe : probes_)
-        n += probe->has_nuisance() ? 1 : 0;
+        n += probe->nuisance_count();
     return n;
 }
 

@@ -15,6 +15,24 @@ namespace {
 
 constexpr double speed_of_light = 299792.458;  // km/s
 
+// Radiation today, Omega_r h^2: photons at T = 2.7255 K, Omega_gamma h^2 =
+// (4 sigma_SB T^4 / c^3) / (3 (100 km/s/Mpc)^2 / (8 pi G)) = 2.4729753e-5
+// with the CODATA 2018 constants, and N_eff = 3.044 massless neutrino
+// species of 7/8 (4/11)^(4/3) = 0.22710731766 times a photon's density each.
+// The rounded 2.4728e-5 x (1 + 0.2271 x 3.044) = 4.1822e-5 lies 9e-5 lower,
+// which moves H(z = 1090) by 1e-5 relative.
+constexpr double photons_h2 = 2.4729753287140890e-5;
+constexpr double neutrinos_per_photon = 0.22710731766 * 3.044;
+
+// E^2 = (Om (1+z)^3 + Or (1+z)^4) + (1 - Om - Or), the powers as products,
+// so that every platform gives the same bits.
+double expansion(double Om, double Or, double Ode, double z)
+{
+    const double x = z + 1.0;
+    const double x2 = x * x;
+    return std::sqrt((Om * (x2 * x) + Or * (x2 * x2)) + Ode);
+}
+
 class FlatLcdm final : public Model {
 public:
     std::string name() const override { return "flat LCDM"; }
@@ -22,31 +40,27 @@ public:
     std::vector<double> stored_values() const override { return {0.3, 70.0}; }
     std::vector<std::string> default_free() const override { return {"Om"}; }
 
-    // c / H = (c / H0) / sqrt(Om (1+z)^3 + (1 - Om)); (1+z)^3 as two
-    // products, so that every platform gives the same bits.
+    // c / H = (c / H0) / E(z)
     void integrand(const std::vector<double>& values, const double* z, const double*, std::size_t n,
                    double* out) const override
     {
         const double Om = values[0];
+        const double Or = radiation_density(values[1]);
         const double hubble_distance = speed_of_light / values[1];
-        const double Ode = 1.0 - Om;
-        for (std::size_t i = 0; i < n; ++i) {
-            const double x = z[i] + 1.0;
-            const double E = std::sqrt(Om * ((x * x) * x) + Ode);
-            out[i] = hubble_distance / E;
-        }
+        const double Ode = (1.0 - Om) - Or;
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] = hubble_distance / expansion(Om, Or, Ode, z[i]);
     }
 
-    // H = H0 sqrt(Om (1+z)^3 + (1 - Om))
+    // H = H0 E(z)
     void hubble_rate(const std::vector<double>& values, const double* z, const double*,
                      std::size_t n, double* out) const override
     {
         const double Om = values[0];
-        const double Ode = 1.0 - Om;
-        for (std::size_t i = 0; i < n; ++i) {
-            const double x = z[i] + 1.0;
-            out[i] = values[1] * std::sqrt(Om * ((x * x) * x) + Ode);
-        }
+        const double Or = radiation_density(values[1]);
+        const double Ode = (1.0 - Om) - Or;
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] = values[1] * expansion(Om, Or, Ode, z[i]);
     }
 
     double log_G_slope(const std::vector<double>&) const override { return 0.0; }
@@ -122,6 +136,12 @@ private:
 };
 
 }  // namespace
+
+double radiation_density(double H0)
+{
+    const double h = H0 / 100.0;
+    return (photons_h2 * (1.0 + neutrinos_per_photon)) / (h * h);
+}
 
 Nodes nodes_of(std::vector<double> z)
 {

@@ -6,6 +6,7 @@ Submodules:
     dn_model.cr             correctly rounded exp, log, log10, pow, sin, cos
     dn_model.sn             the supernova fit: data sets, chi^2 with M marginalised, fits
     dn_model.probes         BAO, cosmic chronometers, Gdot/G and the joint chi^2 over any probes
+    dn_model.posterior      dn-posterior: posteriors with emcee, saved chains, convergence, corner plots
 
 Shared by both editions, here: PRIMES, prime_at_index, fibonacci_real,
 a_of_z, phi, inv_phi, sqrt5, pi and RegressionResult.

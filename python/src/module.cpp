@@ -1,7 +1,7 @@
 // The extension module dn_model._core.  The package's __init__ makes its
-// submodules importable as dn_model.first_edition, dn_model.micro_tuned and
-// dn_model.cr; the submodules carry those names, so that their classes
-// pickle under them.
+// submodules importable as dn_model.first_edition, dn_model.micro_tuned,
+// dn_model.cr, dn_model.sn and dn_model.probes; the submodules carry those
+// names, so that their classes pickle under them.
 #include "editions.hpp"
 
 namespace py = pybind11;

@@ -26,23 +26,27 @@ constexpr dn::cli::Program options_only{
 
 }  // namespace
 
+void store_json(void* record, const dn::cli::Item& item)
+{
+    Options& options = *static_cast<Options*>(record);
+    const char* file = item.values.empty() ? nullptr : item.values.front();
+    options.json = true;
+    options.json_file = file != nullptr && std::strcmp(file, "-") == 0 ? nullptr : file;
+}
+
+void store_plot(void* record, const dn::cli::Item& item)
+{
+    Options& options = *static_cast<Options*>(record);
+    options.plot = true;
+    options.plot_file = item.values.empty() ? nullptr : item.values.front();
+}
+
 Options read_options(int argc, const char* const* argv)
 {
-    const dn::cli::Parsed parsed = dn::cli::parse(options_only, argc, argv);
     Options options;
-    options.warnings = parsed.warnings;
-    for (const dn::cli::Item& item : parsed.items) {
-        if (item.option == nullptr)
-            continue;  // an operand: the report reads nothing
-        const char* file = item.values.empty() ? nullptr : item.values.front();
-        if (std::strcmp(item.option->name, "--json") == 0) {
-            options.json = true;
-            options.json_file = file != nullptr && std::strcmp(file, "-") == 0 ? nullptr : file;
-        } else {
-            options.plot = true;
-            options.plot_file = file;
-        }
-    }
+    // An operand is ignored: the report reads nothing.
+    options.warnings =
+        dn::cli::parse_into(options_only, argc, argv, options, [](const dn::cli::Item&) {});
     if (options.plot_file != nullptr && !ends_in_svg(options.plot_file)) {
         options.warnings.push_back(std::string(options.plot_file) +
                                    " will hold an SVG figure whatever its name says");

@@ -28,9 +28,12 @@ int run_report(const dn::cli::Program& program, int argc, const char* const* arg
         status = dn::cli::fail(program, "--plot needs a file name");
     else if (options.plot)
         files.push_back({options.plot_file, &svg});
-    if (status == 0 && files.size() == 2 && files[0].path == files[1].path)
-        status =
-            dn::cli::fail(program, "--json and --plot name the same file '" + files[0].path + "'");
+    if (status == 0 && files.size() == 2) {
+        const std::string clash =
+            dn::cli::output_clash({}, {{"--json", files[0].path}, {"--plot", files[1].path}});
+        if (!clash.empty())
+            status = dn::cli::fail(program, clash);
+    }
     if (status == 0)
         status = dn::cli::write_files(program, files);
 

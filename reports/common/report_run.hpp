@@ -33,7 +33,7 @@ struct ReportForms {
 };
 
 // A report's declaration: its name and the lines its --help prints before
-// options_help (usage and description); unknown options are warned about.
+// the options (usage and description); unknown options are warned about.
 template <std::size_t N>
 constexpr dn::cli::Program report_program(const char* name, const char* const (&help_lines)[N])
 {
@@ -44,7 +44,8 @@ constexpr dn::cli::Program report_program(const char* name, const char* const (&
             std::size(option_table),
             dn::cli::UnknownOption::warn,
             options_help,
-            std::size(options_help)};
+            std::size(options_help),
+            help_column};
 }
 
 // Runs the report for the command line, its text or standard-output JSON

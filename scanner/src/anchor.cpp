@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
@@ -66,17 +68,21 @@ void AnchorDigits::feed(const char* data, std::size_t size)
     }
 }
 
-bool read_anchor_digits(std::FILE* stream, AnchorDigits& digits, std::size_t block_size)
+bool read_anchor_digits(std::FILE* stream, AnchorDigits& digits, std::size_t block_size,
+                        std::uint64_t limit)
 {
     if (block_size == 0)
         block_size = 1;
     // Left uninitialised: the reads fill it, and zeroing it first would cost
     // a pass over memory the file data is about to overwrite.
     const std::unique_ptr<char[]> block(new char[block_size]);
-    for (;;) {
-        const std::size_t got = std::fread(block.get(), 1, block_size, stream);
+    while (limit > 0) {
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(block_size, limit));
+        const std::size_t got = std::fread(block.get(), 1, want, stream);
         digits.feed(block.get(), got);
-        if (got < block_size)
+        limit -= got;
+        if (got < want)
             break;
     }
     return std::ferror(stream) == 0;
@@ -140,17 +146,57 @@ AnchorEstimate estimate_from_number(const char* text)
     return estimate;
 }
 
+namespace {
+
+// Why the anchor text names no regular file to read ("names a FIFO, not a
+// regular file"), or an empty string: a regular file, or no file at all.
+std::string not_a_regular_file(const std::string& anchor)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    switch (fs::status(fs::path(anchor), error).type()) {
+        case fs::file_type::regular:
+        case fs::file_type::not_found:
+        case fs::file_type::none:
+            return std::string();
+        case fs::file_type::directory:
+            return "names a directory, not a regular file";
+        case fs::file_type::fifo:
+            return "names a FIFO, not a regular file";
+        case fs::file_type::block:
+        case fs::file_type::character:
+            return "names a device, not a regular file";
+        default:
+            return "names no regular file";
+    }
+}
+
+// The bytes a regular file holds as the read begins: the read ends there,
+// so a file that grows meanwhile is not read without end.
+std::uint64_t size_to_read(const std::string& anchor)
+{
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(std::filesystem::path(anchor), error);
+    return error ? 0 : static_cast<std::uint64_t>(size);
+}
+
+}  // namespace
+
 AnchorReading read_anchor(const std::string& anchor)
 {
     AnchorReading reading;
-    std::string file_trouble;
+    std::string file_trouble = not_a_regular_file(anchor);
     errno = 0;
     // Binary mode: every byte but a digit is skipped, including a Ctrl-Z,
     // which a text-mode read on Windows would take for the end of the file.
-    if (std::FILE* file = std::fopen(anchor.c_str(), "rb")) {
+    std::FILE* file = file_trouble.empty() ? std::fopen(anchor.c_str(), "rb") : nullptr;
+    if (!file_trouble.empty()) {
+        // Neither opened nor read: a FIFO or a device could block or never end.
+    } else if (file != nullptr) {
         AnchorDigits digits;
+        const std::uint64_t size = size_to_read(anchor);
         errno = 0;
-        const bool read_ok = read_anchor_digits(file, digits);
+        const bool read_ok = read_anchor_digits(file, digits, anchor_block_size, size);
         const int read_error = errno;
         std::fclose(file);
         if (!read_ok) {
@@ -270,5 +316,14 @@ std::string mersenne_mismatch(const AnchorReading& reading)
 }
 
 bool numeric_anchor_holds_exponent(const AnchorEstimate& anchor) { return anchor.p >= 2; }
+
+std::string digits_without_exponent(const std::string& anchor, const AnchorReading& reading)
+{
+    return "anchor \"" + anchor +
+           "\" holds digits whose exponent p = " + std::to_string(reading.estimate.p) +
+           " is below 2 (they begin " + reading.leading +
+           "), so its window holds no exponent to scan" +
+           (reading.leading.front() == '0' ? "; a Mersenne prime's digits begin with no 0" : "");
+}
 
 }  // namespace scanner

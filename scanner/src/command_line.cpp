@@ -19,10 +19,13 @@ bool is_space(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-// A whole number as written: one to `most_digits` decimal digits, nothing
-// else, from `low` to `high`.
+// A whole number as written: one to `most_digits` decimal digits after any
+// leading zeros (so 032 and 05 are read alike), nothing else, from `low` to
+// `high`.
 bool parse_small_number(const char* text, std::size_t most_digits, int low, int high, int& number)
 {
+    while (text[0] == '0' && text[1] >= '0' && text[1] <= '9')
+        ++text;
     const std::size_t length = std::strlen(text);
     if (length == 0 || length > most_digits)
         return false;

@@ -149,6 +149,10 @@ int backtest(const scanner::SplitCommandLine& command, dn::CheckedWriter& out)
 int tune(const scanner::SplitCommandLine& command, dn::CheckedWriter& out)
 {
     out.print("%s\n", scanner::banner);  // the banner's own newline, then a blank line
+    // Standard output is checked before any file is opened or read: a run
+    // whose output goes nowhere stops here, and touches no file.
+    if (!out.flush())
+        return scanner::finish_output(0, out, stderr);
     scanner::TuneConfig config = scanner::parse_command_line(command.argc(), command.argv());
     config.triage = command.triage.triage;
     config.factor_bits = command.triage.factor_bits;

@@ -1,5 +1,7 @@
 #include "scanner/plugin.hpp"
 
+#include <exception>
+#include <stdexcept>
 #include <utility>
 
 #include "scanner/lattice.hpp"
@@ -96,9 +98,20 @@ void unbind_plugin(DnPlugin& plugin)
 
 double dn_value(const DnPlugin& plugin, std::int32_t k, double r, double omega)
 {
-    if (plugin.entry != nullptr)
+    if (plugin.entry == nullptr)
+        return dn_builtin(k, r, omega);
+    // An exception the plug-in throws is turned into one of ours here, while
+    // the library that made it is still loaded: its type and its text may
+    // live in the library, which the unwinding releases.
+    try {
         return plugin.entry(k, r, omega);
-    return dn_builtin(k, r, omega);
+    } catch (const std::exception& error) {
+        throw std::runtime_error(std::string("the plug-in's ") + dn_export_name +
+                                 " threw: " + error.what());
+    } catch (...) {
+        throw std::runtime_error(std::string("the plug-in's ") + dn_export_name +
+                                 " threw an exception of an unknown type");
+    }
 }
 
 }  // namespace scanner

@@ -53,6 +53,10 @@ void sweep_point(double omega, const AnchorEstimate& anchor, const LatticePoint&
         if (point.d_index != anchor_point.d_index)
             return;
     }
+    if (omega > 64.0 && exponent_from_omega(omega) == 0) {
+        ++list.beyond_64_bits;  // no exponent to test: left out of the ranking
+        return;
+    }
     const double dn = dn_value(plugin, point.d_number, point.radius, omega);
     const double score = resonance_score(point, omega, dn, anchor_point, anchor.omega);
     if (list.count == candidate_capacity && !(score > list.slots[candidate_capacity - 1].score))
@@ -171,6 +175,8 @@ std::vector<Candidate> ranked_records(const AnchorEstimate& anchor,
         const double omega = sweep_omega(anchor.omega, w, n, j);
         if (omega <= 0.0 || lattice_d_index(std::floor(omega)) != anchor_point.d_index)
             continue;
+        if (omega > 64.0 && exponent_from_omega(omega) == 0)
+            continue;  // an exponent beyond 64 bits: left out, as by the sweep
         const LatticePoint point = lattice_point(omega);
         const double dn = dn_value(plugin, point.d_number, point.radius, omega);
         const double score = resonance_score(point, omega, dn, anchor_point, anchor.omega);

@@ -19,42 +19,6 @@ namespace scanner {
 
 namespace {
 
-// The work file: checked, read and its temporary file created (holding the
-// old content) before the scan, so that a path that cannot be written, or a
-// file that is not a work file, stops the run before anything else is
-// replaced.  The new lines are added at the end and the file renamed into
-// place only when there are any.
-class WorktodoFile {
-public:
-    WorktodoFile(const std::string& name, WorkFile existing)
-        : name_(name),
-          existing_(std::move(existing)),
-          temporary_(dn::process_temporary_name(name)),
-          cleanup_(temporary_),
-          file_(name, temporary_, dn::AtomicFile::Mode::binary)
-    {
-        file_.out().write(existing_.bytes.data(), existing_.bytes.size());
-    }
-    dn::AtomicFile& file() { return file_; }
-    const WorkFile& existing() const { return existing_; }
-
-    // Adds the lines and renames the file into place.
-    bool add(const std::vector<std::string>& lines)
-    {
-        const std::string text = work_file_text(existing_, lines);
-        const std::string added = text.substr(existing_.bytes.size());
-        file_.out().write(added.data(), added.size());
-        return file_.commit();
-    }
-
-private:
-    std::string name_;
-    WorkFile existing_;
-    std::string temporary_;
-    dn::RemoveOnInterrupt cleanup_;
-    dn::AtomicFile file_;
-};
-
 // What the triage needs beyond the ranked list: the sweep again, for the
 // ranks that --survivors adds.
 struct SweepContext {
@@ -184,7 +148,7 @@ void widen(const TuneConfig& config, const SweepContext& sweep,
 
 // Phase 7: the triage lines, the widening and, when asked for, the work file.
 RunOutcome triage_phase(const TuneConfig& config, const CandidateList& list,
-                        const SweepContext& sweep, WorktodoFile* worktodo, dn::CheckedWriter& out,
+                        const SweepContext& sweep, WorkFileUpdate* worktodo, dn::CheckedWriter& out,
                         std::FILE* err)
 {
     out.flush();
@@ -222,8 +186,8 @@ RunOutcome triage_phase(const TuneConfig& config, const CandidateList& list,
         return {};
     }
     if (!worktodo->add(lines))
-        return {RunFailure::worktodo, worktodo->file().reason()};
-    out.print("Added %zu PRP line%s to %s", lines.size(), lines.size() == 1 ? "" : "s",
+        return {RunFailure::worktodo_refused, worktodo->refusal()};
+    out.print("Added %zu PRP line%s to %s", worktodo->added(), worktodo->added() == 1 ? "" : "s",
               config.worktodo.c_str());
     if (worktodo->existing().exists)
         out.print(" after its %zu earlier entr%s", worktodo->existing().entries,
@@ -231,24 +195,6 @@ RunOutcome triage_phase(const TuneConfig& config, const CandidateList& list,
     if (!listed.empty())
         out.print("; already listed there: %s", already.c_str());
     out.print("\n");
-    return {};
-}
-
-// Phase 0: the work file, or why it cannot be one.
-RunOutcome open_work_file(const TuneConfig& config, std::unique_ptr<WorktodoFile>& worktodo)
-{
-    const std::string conflict = work_file_conflict(config.worktodo, candidate_file_name);
-    if (!conflict.empty())
-        return {RunFailure::worktodo_refused, conflict};
-    const std::string refusal = dn::replacement_refusal(config.worktodo);
-    if (!refusal.empty())
-        return {RunFailure::worktodo, refusal};
-    WorkFile existing = read_work_file(config.worktodo);
-    if (!existing.error.empty())
-        return {RunFailure::worktodo_refused, existing.error};
-    worktodo = std::make_unique<WorktodoFile>(config.worktodo, std::move(existing));
-    if (worktodo->file().out().failed())
-        return {RunFailure::worktodo, worktodo->file().reason()};
     return {};
 }
 
@@ -271,11 +217,12 @@ RunOutcome mersenne_tune(const TuneConfig& config, dn::CheckedWriter& out, Clock
                          std::FILE* err)
 {
     // 0. The work file.
-    std::unique_ptr<WorktodoFile> worktodo;
+    std::unique_ptr<WorkFileUpdate> worktodo;
     if (!config.worktodo.empty()) {
-        const RunOutcome opened = open_work_file(config, worktodo);
-        if (opened.failure != RunFailure::none)
-            return opened;
+        worktodo = std::make_unique<WorkFileUpdate>(config.worktodo, candidate_file_name,
+                                                    std::vector<std::string>{config.anchor});
+        if (!worktodo->refusal().empty())
+            return {RunFailure::worktodo_refused, worktodo->refusal()};
     }
 
     // 1. The plug-in, held until the end of the run.
@@ -295,6 +242,8 @@ RunOutcome mersenne_tune(const TuneConfig& config, dn::CheckedWriter& out, Clock
     if (!reading.valid)
         return {RunFailure::anchor, reading.reason};
     const AnchorEstimate& anchor = reading.estimate;
+    if (anchor.from_file && anchor.p < 2)
+        return {RunFailure::no_exponent, digits_without_exponent(config.anchor, reading)};
     if (anchor.from_file) {
         const std::string mismatch = mersenne_mismatch(reading);
         if (!mismatch.empty()) {
@@ -323,6 +272,12 @@ RunOutcome mersenne_tune(const TuneConfig& config, dn::CheckedWriter& out, Clock
     // 4. The sweep.
     const CandidateList list =
         scan_window(anchor, anchor_point, config.window, config.steps, plugin, out, clock);
+
+    if (list.beyond_64_bits > 0)
+        std::fprintf(err,
+                     "exponent_scanner: warning: %lld points of the window lie beyond ω ≈ 91.5, "
+                     "whose exponents do not fit in 64 bits; they are left out\n",
+                     static_cast<long long>(list.beyond_64_bits));
 
     // 5. The ranked list and the candidate file.
     const ReportResult report = write_candidate_report(list, anchor.p, out);
@@ -367,7 +322,9 @@ int finish_run(const RunOutcome& outcome, const TuneConfig& config, dn::CheckedW
                          usage_line);
             return 1;
         case RunFailure::no_exponent:
-            std::fprintf(err, "exponent_scanner: %s\n", no_exponent_message(config).c_str());
+            std::fprintf(
+                err, "exponent_scanner: %s\n",
+                (outcome.reason.empty() ? no_exponent_message(config) : outcome.reason).c_str());
             return 1;
         case RunFailure::candidate_file:
             std::fprintf(err, "exponent_scanner: cannot write %s: %s\n", candidate_file_name,

@@ -1,10 +1,19 @@
 #include "scanner/worktodo.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <utility>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace scanner {
 
@@ -98,6 +107,15 @@ std::string key_of(const std::string& line)
     return line.substr(start, end - start);
 }
 
+// A value without the double quotes around it, if it has them.
+std::string unquoted(const std::string& value)
+{
+    std::string text = trimmed(value);
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
+        text = text.substr(1, text.size() - 2);
+    return text;
+}
+
 // A line as the file format allows it (see the header).
 bool is_work_file_line(const std::string& line)
 {
@@ -133,7 +151,7 @@ std::optional<std::int64_t> entry_exponent(const std::string& line)
     const std::string key = key_of(line);
     if (key.empty())
         return std::nullopt;
-    const std::vector<std::string> fields = fields_of(line.substr(line.find('=') + 1));
+    const std::vector<std::string> fields = fields_of(unquoted(line.substr(line.find('=') + 1)));
     for (std::size_t i = 0; i + 3 < fields.size(); ++i) {
         if (fields[i] == "1" && fields[i + 1] == "2" && fields[i + 3] == "-1") {
             if (const auto n = whole_number(fields[i + 2]))
@@ -150,46 +168,25 @@ std::optional<std::int64_t> entry_exponent(const std::string& line)
     return std::nullopt;
 }
 
-WorkFile read_work_file(const std::string& path)
+WorkFile parse_work_file(std::string bytes, const std::string& path)
 {
     WorkFile file;
     file.line_end = native_line_end;
-    std::error_code status_error;
-    if (!fs::exists(fs::path(path), status_error))
-        return file;  // created by the run, when there is anything to add
     file.exists = true;
-    errno = 0;
-    std::FILE* stream = std::fopen(path.c_str(), "rb");
-    if (stream == nullptr) {
-        file.error = std::string("cannot read ") + path + ": " + std::strerror(errno);
-        return file;
-    }
-    char block[65536];
-    std::size_t got = 0;
-    while ((got = std::fread(block, 1, sizeof block, stream)) > 0)
-        file.bytes.append(block, got);
-    const int read_error = std::ferror(stream) != 0 ? errno : 0;
-    std::fclose(stream);
-    if (read_error != 0) {
-        file.error = std::string("cannot read ") + path + ": " + std::strerror(read_error);
-        return file;
-    }
+    file.bytes = std::move(bytes);
+    const std::string& text = file.bytes;
     bool line_end_seen = false;
-    std::size_t start = 0;
-    for (int number = 1; start < file.bytes.size(); ++number) {
-        std::size_t end = file.bytes.find('\n', start);
-        const std::size_t next = end == std::string::npos ? file.bytes.size() : end + 1;
-        if (end == std::string::npos)
-            end = file.bytes.size();
-        std::string line = file.bytes.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r' && end < file.bytes.size()) {
-            line.pop_back();
-            if (!line_end_seen)
-                file.line_end = "\r\n";
-        } else if (end < file.bytes.size() && !line_end_seen) {
-            file.line_end = "\n";
+    std::size_t start = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;  // a byte-order mark
+    for (int number = 1; start < text.size(); ++number) {
+        const std::size_t end = std::min(text.find_first_of("\r\n", start), text.size());
+        std::size_t next = end;
+        if (end < text.size())
+            next += text.compare(end, 2, "\r\n") == 0 ? 2 : 1;
+        if (end < text.size() && !line_end_seen) {
+            file.line_end = text.substr(end, next - end);
+            line_end_seen = true;
         }
-        line_end_seen = line_end_seen || end < file.bytes.size();
+        const std::string line = text.substr(start, end - start);
         if (line.find('\0') != std::string::npos || !is_work_file_line(line)) {
             file.error = path + " is not a work file: line " + std::to_string(number) + ", " +
                          shown(line) + ", is neither blank, a comment nor KEY=VALUE; it is left " +
@@ -206,19 +203,37 @@ WorkFile read_work_file(const std::string& path)
     return file;
 }
 
+WorkFile read_work_file(const std::string& path)
+{
+    WorkFile file;
+    file.line_end = native_line_end;
+    std::error_code status_error;
+    if (!fs::exists(fs::path(path), status_error))
+        return file;  // created by the run, when there is anything to add
+    file.exists = true;
+    errno = 0;
+    std::FILE* stream = std::fopen(path.c_str(), "rb");
+    if (stream == nullptr) {
+        file.error = std::string("cannot read ") + path + ": " + std::strerror(errno);
+        return file;
+    }
+    std::string bytes;
+    char block[65536];
+    std::size_t got = 0;
+    while ((got = std::fread(block, 1, sizeof block, stream)) > 0)
+        bytes.append(block, got);
+    const int read_error = std::ferror(stream) != 0 ? (errno != 0 ? errno : EIO) : 0;
+    std::fclose(stream);
+    if (read_error != 0) {
+        file.error = std::string("cannot read ") + path + ": " + std::strerror(read_error);
+        return file;
+    }
+    return parse_work_file(std::move(bytes), path);
+}
+
 std::string work_file_conflict(const std::string& work_file, const std::string& candidate_file)
 {
-    std::error_code error;
-    const fs::path work = fs::weakly_canonical(fs::absolute(fs::path(work_file), error), error);
-    std::error_code other_error;
-    const fs::path candidates =
-        fs::weakly_canonical(fs::absolute(fs::path(candidate_file), other_error), other_error);
-    bool same = !error && !other_error && work == candidates;
-    std::error_code ignored;
-    if (!same && fs::exists(fs::path(work_file), ignored) &&
-        fs::exists(fs::path(candidate_file), ignored))
-        same = fs::equivalent(fs::path(work_file), fs::path(candidate_file), ignored);
-    if (!same)
+    if (!dn::same_file(work_file, candidate_file))
         return std::string();
     return "--worktodo " + work_file + " names the candidate file " + candidate_file +
            ", which the run replaces; give the work file another name";
@@ -227,11 +242,222 @@ std::string work_file_conflict(const std::string& work_file, const std::string& 
 std::string work_file_text(const WorkFile& file, const std::vector<std::string>& new_lines)
 {
     std::string text = file.bytes;
-    if (!text.empty() && text.back() != '\n')
+    if (!text.empty() && text.back() != '\n' && text.back() != '\r')
         text += file.line_end;
     for (const std::string& line : new_lines)
         text += line + file.line_end;
     return text;
+}
+
+std::string merged_work_file(const WorkFile& first, const WorkFile& now,
+                             const std::vector<std::string>& new_lines, std::size_t* added)
+{
+    std::vector<std::string> kept;
+    std::set<std::int64_t> taken = now.exponents;
+    for (const std::string& line : new_lines) {
+        const auto p = entry_exponent(line);
+        if (p && taken.count(*p) != 0 && first.exponents.count(*p) == 0)
+            continue;  // added by another run meanwhile
+        if (p)
+            taken.insert(*p);
+        kept.push_back(line);
+    }
+    *added = kept.size();
+    return kept.empty() ? now.bytes : work_file_text(now, kept);
+}
+
+namespace {
+
+// Room kept for the lines a run adds, and for the candidate file.
+constexpr unsigned long long room_for_new_lines = 65536;
+
+#ifndef _WIN32
+
+// Why the existing file `path` cannot be rewritten in place of itself: its
+// hard links, or no write permission.
+std::string rewrite_refusal(const std::string& shown_name, const struct stat& status)
+{
+    if (status.st_nlink > 1)
+        return "--worktodo " + shown_name + " has " + std::to_string(status.st_nlink) +
+               " hard links, which a rewrite would split; give a work file of one name";
+    if ((status.st_mode & S_IWUSR) == 0)
+        return "--worktodo " + shown_name + " is read-only; it is left as it was";
+    return std::string();
+}
+
+// An exclusive flock(2) on the file a name reaches, held while the object
+// lives.  The file is created (empty) when it is not there.  A rename by
+// another holder replaces the file under the lock: then the lock is taken
+// again on the new one.
+class FileLock {
+public:
+    explicit FileLock(const std::string& path)
+    {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            struct stat before {};
+            created_ = ::stat(path.c_str(), &before) != 0 && errno == ENOENT;
+            descriptor_ = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+            if (descriptor_ < 0) {
+                error_ = errno;
+                return;
+            }
+            while (::flock(descriptor_, LOCK_EX) != 0) {
+                if (errno != EINTR) {
+                    error_ = errno;
+                    return;
+                }
+            }
+            struct stat named {};
+            if (::fstat(descriptor_, &status_) == 0 && ::stat(path.c_str(), &named) == 0 &&
+                named.st_dev == status_.st_dev && named.st_ino == status_.st_ino)
+                return;
+            ::close(descriptor_);  // replaced meanwhile: lock the new file
+            descriptor_ = -1;
+        }
+        error_ = EAGAIN;
+    }
+    ~FileLock()
+    {
+        if (descriptor_ >= 0)
+            ::close(descriptor_);
+    }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+    int error() const { return error_; }
+    bool created() const { return created_; }
+    const struct stat& status() const { return status_; }
+
+    // The whole file, read through the locked descriptor; false on an error.
+    bool read(std::string& bytes) const
+    {
+        char block[65536];
+        for (;;) {
+            const ssize_t got = ::read(descriptor_, block, sizeof block);
+            if (got == 0)
+                return true;
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                return false;
+            bytes.append(block, static_cast<std::size_t>(got));
+        }
+    }
+
+private:
+    int descriptor_ = -1;
+    int error_ = 0;
+    bool created_ = false;
+    struct stat status_ {};
+};
+
+#endif
+
+}  // namespace
+
+WorkFileUpdate::WorkFileUpdate(std::string path, const std::string& candidate_file,
+                               const std::vector<std::string>& inputs)
+    : path_(std::move(path)), destination_(dn::final_link_target(path_))
+{
+    refusal_ = work_file_conflict(path_, candidate_file);
+    for (const std::string& input : inputs) {
+        std::error_code ignored;
+        if (refusal_.empty() && fs::exists(fs::path(input), ignored) && dn::same_file(path_, input))
+            refusal_ = "--worktodo " + path_ + " is the anchor file " + input +
+                       "; an output never replaces an input";
+    }
+    if (!refusal_.empty())
+        return;
+    if (const std::string refused = dn::replacement_refusal(path_); !refused.empty()) {
+        refusal_ = "cannot write " + path_ + ": " + refused;
+        return;
+    }
+    existing_ = read_work_file(path_);
+    if (!existing_.error.empty()) {
+        refusal_ = existing_.error;
+        return;
+    }
+#ifndef _WIN32
+    struct stat status {};
+    if (existing_.exists && ::stat(destination_.c_str(), &status) == 0) {
+        refusal_ = rewrite_refusal(path_, status);
+        if (!refusal_.empty())
+            return;
+    }
+#endif
+    const unsigned long long size = existing_.bytes.size();
+    if (std::string room = dn::free_space_refusal(path_, size + room_for_new_lines);
+        !room.empty()) {
+        refusal_ = "cannot write " + path_ + ": " + room;
+        return;
+    }
+    if (std::string room = dn::free_space_refusal(candidate_file, room_for_new_lines);
+        !room.empty()) {
+        refusal_ = "cannot write " + candidate_file + ": " + room;
+        return;
+    }
+    probe_name_ = dn::process_temporary_name(path_);
+    probe_cleanup_ = std::make_unique<dn::RemoveOnInterrupt>(probe_name_);
+    probe_ = std::make_unique<dn::AtomicFile>(path_, probe_name_, dn::AtomicFile::Mode::binary);
+    probe_->out().write(existing_.bytes.data(), existing_.bytes.size());
+    if (!probe_->out().flush())
+        refusal_ = "cannot write " + path_ + ": " + probe_->out().reason();
+}
+
+WorkFileUpdate::~WorkFileUpdate() = default;
+
+bool WorkFileUpdate::add(const std::vector<std::string>& lines)
+{
+    added_ = 0;
+    probe_.reset();  // removes the probe's temporary file
+#ifndef _WIN32
+    const FileLock lock(destination_);
+    if (lock.error() != 0) {
+        refusal_ = "cannot write " + path_ + ": " + std::strerror(lock.error());
+        return false;
+    }
+    std::string bytes;
+    if (!lock.read(bytes)) {
+        refusal_ = "cannot read " + path_ + ": " + std::strerror(errno != 0 ? errno : EIO);
+        return false;
+    }
+    WorkFile now = parse_work_file(std::move(bytes), path_);
+    now.exists = existing_.exists || !lock.created();
+    if (now.exists) {
+        refusal_ = rewrite_refusal(path_, lock.status());
+        if (!refusal_.empty())
+            return false;
+    }
+#else
+    WorkFile now = read_work_file(path_);
+#endif
+    if (!now.error.empty()) {
+        refusal_ = now.error + " (it was changed during the run)";
+        return false;
+    }
+    if (now.bytes.empty() && !now.exists)
+        now.line_end = existing_.line_end;
+    const std::string text = merged_work_file(existing_, now, lines, &added_);
+    existing_ = std::move(now);
+    if (added_ == 0)
+        return true;
+    const std::string temporary = dn::process_temporary_name(destination_);
+    const dn::RemoveOnInterrupt cleanup(temporary);
+    dn::AtomicFile file(destination_, temporary, dn::AtomicFile::Mode::binary);
+    file.out().write(text.data(), text.size());
+#ifndef _WIN32
+    if (existing_.exists)
+        file.keep_mode_and_owner(lock.status().st_mode, lock.status().st_uid, lock.status().st_gid);
+#endif
+    if (file.commit())
+        return true;
+    added_ = 0;
+    refusal_ = "cannot write " + path_ + ": " + file.reason();
+#ifndef _WIN32
+    if (lock.created())
+        ::unlink(destination_.c_str());  // the empty file the lock made
+#endif
+    return false;
 }
 
 }  // namespace scanner

@@ -105,14 +105,15 @@ TEST(Quadrature, InterpolatedModuliKeepTheChi2)
         largest);
 }
 
-// Redshifts in any order, repeated, and far apart give what each alone gives.
+// Redshifts in any order, repeated, and far apart give what each alone gives,
+// bit for bit: a value at z depends on z alone (quadrature.hpp).
 TEST(Quadrature, CumulativeSumsDoNotDependOnOrder)
 {
     const auto lcdm = dn_probes::flat_lcdm();
     const std::vector<double> z = {2.3, 0.01, 0.5, 0.5, 0.0101, 1.2};
     const std::vector<double> together = dn_probes::distance_moduli(*lcdm, {0.3, 70.0}, z);
     for (std::size_t i = 0; i < z.size(); ++i)
-        EXPECT_NEAR(together[i], dn_probes::flat_lcdm_distance_modulus(z[i], 0.3), 1e-12) << z[i];
+        EXPECT_EQ(together[i], dn_probes::flat_lcdm_distance_modulus(z[i], 0.3)) << z[i];
     EXPECT_EQ(together[2], together[3]);
 }
 
@@ -332,16 +333,21 @@ TEST(Reading, KassRafteryScale)
         EXPECT_EQ(dn_probes::evidence_reading(c.delta, "A", "B"), c.reading) << c.delta;
 }
 
-// Flat LCDM with Om = 1 (H = H0 (1+z)^1.5, D = 2 c/H0 (1 - 1/sqrt(1+z)))
+// Flat LCDM with no dark energy, Om = 1 - Or (H = H0 x^1.5 sqrt(Om + Or x),
+// x = 1 + z, D = 2 c/(H0 Om) (sqrt(Om + Or) - sqrt(Om + Or x) / sqrt(x)))
 // has moduli exact to 1e-10 mag up to the last redshift of the domain, and
 // the grid's size depends on the largest redshift alone.
 TEST(Quadrature, BoundedInRedshiftAndStillExact)
 {
     const std::vector<double> z = {0.5, 2.9, 3.0, 3.1, 10.0, 100.0, 1100.0};
     const auto model = dn_probes::flat_lcdm();
-    const std::vector<double> mu = dn_probes::distance_moduli(*model, {1.0, 70.0}, z);
+    const double Or = dn_probes::radiation_density(70.0);
+    const double Om = 1.0 - Or;
+    const std::vector<double> mu = dn_probes::distance_moduli(*model, {Om, 70.0}, z);
     for (std::size_t i = 0; i < z.size(); ++i) {
-        const double D = 2.0 * 299792.458 / 70.0 * (1.0 - 1.0 / std::sqrt(1.0 + z[i]));
+        const double x = 1.0 + z[i];
+        const double D = 2.0 * 299792.458 / (70.0 * Om) *
+                         (std::sqrt(Om + Or) - std::sqrt(Om + Or * x) / std::sqrt(x));
         EXPECT_NEAR(mu[i], 5.0 * std::log10((1.0 + z[i]) * D) + 25.0, 1e-10) << z[i];
     }
     EXPECT_EQ(dn_probes::detail::quadrature_grid({1100.0}).nodes.size(), 29u * 16u);

@@ -13,6 +13,7 @@ import subprocess
 
 import numpy as np
 import pytest
+from astropy.cosmology import FlatLambdaCDM
 from scipy import integrate, linalg, optimize
 
 PANTHEON = os.environ["DN_PANTHEON"]
@@ -64,8 +65,13 @@ def moduli(f, data):
     return 5 * np.log10((1 + data.zhel) * comoving(f, data)) + 25
 
 
+# Radiation today for H0 = 70 (photons at 2.7255 K, N_eff = 3.044), astropy's.
+_RADIATION = FlatLambdaCDM(H0=70.0, Om0=0.3, Tcmb0=2.7255, Neff=3.044, m_nu=0.0)
+OR = _RADIATION.Ogamma0 + _RADIATION.Onu0
+
+
 def lcdm(Om):
-    return lambda z: C_KM_S / 70.0 / np.sqrt(Om * (1 + z) ** 3 + 1 - Om)
+    return lambda z: C_KM_S / 70.0 / np.sqrt(Om * (1 + z) ** 3 + OR * (1 + z) ** 4 + 1 - Om - OR)
 
 
 def edition(first, beta=0.360942, gamma=0.993975):

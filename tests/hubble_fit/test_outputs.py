@@ -130,3 +130,28 @@ def test_each_probe_runs_alone(tmp_path):
     rows = json.loads(gdot.stdout)["models"]
     assert [row["too_few_data"] for row in rows] == [False, False, True, False, True]
     assert rows[0]["held"] == ["Om"]
+
+
+def test_data_vector_from_files(tmp_path):
+    """--data reads the shipped BAO files as a data vector: the same chi^2
+    and r_d as the BAO probe, row by row; a CMB distance at z = 1090 joins
+    them under one r_d, in every output."""
+    desi = os.path.join(os.environ["DN_PANTHEON"], "..", "desi_dr2_bao")
+    means, cov = os.path.join(desi, "desi_dr2_bao_mean.txt"), os.path.join(desi, "desi_dr2_bao_cov.txt")
+    bao = json.loads(run_any(tmp_path, "--probes", "bao", "--json", "-").stdout)["models"]
+    data = json.loads(run_any(tmp_path, "--data", means, cov, "--json", "-").stdout)["models"]
+    assert [(r["chi2"], r["probes"]["data"]["r_d"]) for r in data] == \
+        [(r["chi2"], r["probes"]["bao"]["r_d"]) for r in bao]
+    (tmp_path / "cmb.txt").write_text("1090 94.4 DM_over_rs\n")
+    (tmp_path / "cmb_cov.txt").write_text("0.09\n")
+    done = run_any(tmp_path, "--data", means, cov, "--data", "cmb.txt", "cmb_cov.txt", "--probes",
+                   "data,cc", "--json", "both.json", "--plot", "both.svg")
+    assert done.returncode == 0, done.stderr
+    assert b"  data  14 values (7 DM_over_rs, 6 DH_over_rs, 1 DV_over_rs)" in done.stdout
+    document = json.load(open(tmp_path / "both.json"))
+    assert [p["key"] for p in document["probes"]] == ["data", "cc"]
+    assert document["probes"][0]["data"] == [means, "cmb.txt"]
+    assert all(row["k"] == len(row["free"]) + 2 for row in document["joint"])
+    assert "data vector: whitened residuals" in "".join(ElementTree.parse(tmp_path / "both.svg").getroot().itertext())
+    refused = run_any(tmp_path, "--probes", "data")
+    assert (refused.returncode, refused.stderr) == (1, b"hubble_fit: --probes data needs --data MEANS COV\n")

@@ -3,7 +3,7 @@
 #
 #   install_test.sh CASE WORKDIR
 #
-# CASE: stage, programs, cmake_package, example, pkg_config, shared_object,
+# CASE: stage, programs, cmake_package, example, pkg_config, headers, shared_object,
 # python_data or wheel.  The environment names the build (DN_BUILD_DIR,
 # DN_BUILD_CONFIG, DN_CMAKE, DN_GENERATOR, DN_CXX, DN_CONSUMER_FLAGS), the
 # staging prefix DN_STAGE, the consumer's source and its build-tree twin, the
@@ -37,6 +37,11 @@ print(len(sn.shipped_binned_dataset()))" 2>&1)
 
 fresh_workdir
 cd "$work" || exit 1
+
+# What the installed example prints for `distance_modulus 67.4 0.01 1.5`:
+# the stored H0 gives the derived report's modulus at z = 0.01 (33.178);
+# d_L goes as 1 / H0, so H0 = 67.4 adds 5 log10(70 / 67.4) = 0.082191 mag.
+expected_example=$'       z    mu (H0 70)   mu (H0 new)\n  0.0100     33.177819     33.260010\n  1.5000     45.266149     45.348340'
 
 # compare_runs TAG: the staged and the build tree's program gave the same
 # status, standard output and standard error (files TAG.{stage,build}.*).
@@ -88,6 +93,13 @@ stage)
     share/dn-suite/data/cosmic_chronometers/cc_hz.txt
     share/dn-suite/data/cosmic_chronometers/PROVENANCE.md
     share/dn-suite/data/local_gravity/gdot_over_g.txt share/dn-suite/data/local_gravity/PROVENANCE.md
+    share/dn-suite/data/local_gravity/gdot_over_g_llr2021.txt
+    share/dn-suite/data/pantheon/lcparam_full_long_zhel.txt
+    share/dn-suite/data/cmb_acoustic_scale/theta_star.txt share/dn-suite/data/cmb_acoustic_scale/PROVENANCE.md
+    share/dn-suite/data/union3/lcparam_full.txt share/dn-suite/data/union3/mag_covmat.txt
+    share/dn-suite/data/union3/LICENSE share/dn-suite/data/union3/PROVENANCE.md
+    share/dn-suite/data/fine_structure/fine_structure.txt share/dn-suite/data/fine_structure/PROVENANCE.md
+    share/dn-suite/data/nucleosynthesis/g_bbn.txt share/dn-suite/data/nucleosynthesis/PROVENANCE.md
     share/doc/dn-suite/LICENSE share/doc/dn-suite/copyright)
   for program in "${programs[@]}"; do
     [[ -x bin/$program ]] || fail "bin/$program is not installed"
@@ -99,12 +111,23 @@ stage)
     set=$(basename "$set")
     [[ -f share/dn-suite/data/$set/PROVENANCE.md ]] || fail "the data set $set is not installed"
   done
-  # Every page that lists the programs names each of them.
+  # Every page that lists the programs names each of them; the README's
+  # front page (before its first heading) too, and any count it gives in
+  # words ("five console programs") is theirs.
   for page in $DN_PROGRAM_PAGES; do
     for program in "${programs[@]}"; do
       grep -qw -- "$program" "share/doc/dn-suite/$page" || fail "$page does not name $program"
     done
   done
+  front_page=$(sed -n '2,/^## /p' share/doc/dn-suite/README.md)
+  for program in "${programs[@]}"; do
+    grep -qw -- "$program" <<<"$front_page" || fail "the README's front page does not name $program"
+  done
+  count_words=(zero one two three four five six seven eight nine ten)
+  while read -r word; do
+    [[ $word == "${count_words[$DN_PROGRAM_COUNT]}" ]] ||
+      fail "the README's front page speaks of $word programs; cmake/Programs.cmake lists $DN_PROGRAM_COUNT"
+  done < <(grep -oE '\b(one|two|three|four|five|six|seven|eight|nine|ten)( console)? programs' <<<"$front_page" | cut -d' ' -f1)
   # The copyright file in Debian's machine-readable format: our licence and
   # every data set's.
   head -n 1 share/doc/dn-suite/copyright | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' ||
@@ -211,10 +234,7 @@ example)
   example-build/distance_modulus 67.4 0.01 1.5 >example.out 2>example.err
   check_status $? 0
   check_stderr example.err
-  # The stored H0 gives the derived report's modulus at z = 0.01 (33.178);
-  # d_L goes as 1 / H0, so H0 = 67.4 adds 5 log10(70 / 67.4) = 0.082191 mag.
-  expected=$'       z    mu (H0 70)   mu (H0 new)\n  0.0100     33.177819     33.260010\n  1.5000     45.266149     45.348340'
-  [[ $(cat example.out) == "$expected" ]] || { fail "the example printed:"; cat example.out; }
+  [[ $(cat example.out) == "$expected_example" ]] || { fail "the example printed:"; cat example.out; }
   awk 'NR > 1 { d = $3 - $2; if (d < 0.0821905 || d > 0.0821915) exit 1 }' example.out ||
     fail "the change of H0 does not shift every modulus by 5 log10(70 / 67.4)"
   example-build/distance_modulus 67.4 0.01 abc >bad.out 2>bad.err
@@ -224,20 +244,58 @@ example)
   ;;
 
 pkg_config)
+  # As a user whose compiler defaults to an older standard would build: the
+  # consumer and the installed example, each with -std=gnu++14 first and
+  # then pkg-config's flags, which must bring the C++17 the headers need.
+  # Without them the same command warns of C++17 extensions (GCC) or fails
+  # (compilers without the extensions): -Werror turns either into a failure.
   pc_file=$(find "$DN_STAGE" -name dn_model.pc -print -quit)
   export PKG_CONFIG_PATH=${pc_file%/*}
   [[ $("$DN_PKG_CONFIG" --modversion dn_model) == "$DN_VERSION" ]] ||
     fail "pkg-config --modversion: $("$DN_PKG_CONFIG" --modversion dn_model)"
-  read -r -a flags <<<"$("$DN_PKG_CONFIG" --cflags --libs dn_model)"
-  [[ " ${flags[*]} " == *" -I$DN_STAGE/include "* ]] || fail "pkg-config flags do not name the stage: ${flags[*]}"
+  read -r -a cflags <<<"$("$DN_PKG_CONFIG" --cflags dn_model)"
+  read -r -a libs <<<"$("$DN_PKG_CONFIG" --libs dn_model)"
+  [[ " ${cflags[*]} " == *" -I$DN_STAGE/include "* ]] || fail "pkg-config's Cflags do not name the stage: ${cflags[*]}"
   read -r -a extra <<<"$DN_CONSUMER_FLAGS"
-  "$DN_CXX" -std=c++17 "${extra[@]}" "$DN_CONSUMER_SOURCE/main.cpp" "${flags[@]}" -o consumer >build.log 2>&1 ||
-    { fail "building the consumer with pkg-config's flags failed:"; cat build.log; finish; }
+  older=(-std=gnu++14 -Wall -Wextra -Werror "${extra[@]}")
+  example=$DN_STAGE/share/doc/dn-suite/examples/distance_modulus/main.cpp
+  "$DN_CXX" "${older[@]}" -I"$DN_STAGE/include" -fsyntax-only "$example" >older.log 2>&1 &&
+    fail "the example built with -std=gnu++14 and no -std from pkg-config: the check below proves nothing"
+  grep -q 'c++17' older.log || { fail "without pkg-config's -std the build failed for another reason:"; cat older.log; }
+  "$DN_CXX" "${older[@]}" "${cflags[@]}" "$DN_CONSUMER_SOURCE/main.cpp" "${libs[@]}" -o consumer >build.log 2>&1 ||
+    { fail "building the consumer with -std=gnu++14 and pkg-config's flags failed:"; cat build.log; finish; }
+  "$DN_CXX" "${older[@]}" "${cflags[@]}" "$example" "${libs[@]}" -o distance_modulus >example.log 2>&1 ||
+    { fail "building the example with -std=gnu++14 and pkg-config's flags failed:"; cat example.log; finish; }
   ./consumer >consumer.out 2>consumer.err
   check_status $? 0
   check_stderr consumer.err
   "$DN_CONSUMER_REFERENCE" >reference.out
   cmp -s consumer.out reference.out || { fail "the consumer's values differ from the build tree's:"; diff consumer.out reference.out; }
+  ./distance_modulus 67.4 0.01 1.5 >example.out 2>example.err
+  check_status $? 0
+  check_stderr example.err
+  [[ $(cat example.out) == "$expected_example" ]] || { fail "the example built with pkg-config printed:"; cat example.out; }
+  ;;
+
+headers)
+  # Each installed header alone, as the first and only include of a file:
+  # it compiles, and the standard exceptions it documents (a throw or a
+  # "throws std::domain_error" in its comments) can be caught with no other
+  # include, as a user's program that catches them would.
+  read -r -a extra <<<"$DN_CONSUMER_FLAGS"
+  mapfile -t headers < <(cd "$DN_STAGE/include" && find . -name '*.hpp' | cut -c3- | sort)
+  ((${#headers[@]} >= 9)) || fail "only ${#headers[@]} installed headers: ${headers[*]}"
+  for header in "${headers[@]}"; do
+    source_file=${header//\//_}.cpp
+    printf '#include "%s"\n' "$header" >"$source_file"
+    while read -r error; do
+      printf 'void catches_%s() { try { throw %s("x"); } catch (const %s&) { } }\n' \
+        "${error#std::}" "$error" "$error" >>"$source_file"
+    done < <(grep -o 'std::[a-z_]*_error' "$DN_STAGE/include/$header" | sort -u)
+    "$DN_CXX" -std=c++17 -Wall -Wextra -Wpedantic -Werror "${extra[@]}" -I"$DN_STAGE/include" \
+      -fsyntax-only "$source_file" >"$source_file.log" 2>&1 ||
+      { fail "$header does not compile alone:"; cat "$source_file"; cat "$source_file.log"; }
+  done
   ;;
 
 shared_object)
@@ -270,6 +328,11 @@ python_data)
   cp -a "$DN_STAGE" moved
   site=$(dirname "$(dirname "$(find "$PWD/moved" -path '*/dn_model/__init__.py' -print -quit)")")
   check_finds_data "$site" "$PWD/moved/share/dn-suite/data"
+  # dn-posterior beside the programs, running the moved package.
+  command=$PWD/moved/bin/dn-posterior
+  version=$(cd / && LD_PRELOAD=${DN_PYTHON_PRELOAD:-} PYTHONPATH=$site "$command" --version 2>&1) ||
+    fail "dn-posterior --version failed: $version"
+  [[ $version == "dn-posterior "* ]] || fail "dn-posterior --version printed: $version"
   ;;
 
 wheel)
@@ -290,6 +353,10 @@ wheel)
     grep -qF "$file" contents.txt || fail "the wheel holds no $file"
   done
   grep -q 'dn_model/_core\.' contents.txt || fail "the wheel holds no extension module"
+  grep -qF dn_model/posterior.py contents.txt || fail "the wheel holds no dn_model/posterior.py"
+  entry=$("$DN_PYTHON" -c 'import sys, zipfile; z = zipfile.ZipFile(sys.argv[1])
+print(z.read(next(n for n in z.namelist() if n.endswith("entry_points.txt"))).decode())' "$wheel")
+  [[ $entry == *"dn-posterior = dn_model.posterior:main"* ]] || fail "the wheel has no dn-posterior command: $entry"
   # Installed as pip installs it: unpacked into a folder on the path.
   "$DN_PYTHON" -m zipfile -e "$wheel" site
   check_finds_data "$PWD/site" "$PWD/site/dn_model/data"

@@ -1,8 +1,6 @@
 // Luminosity distance and distance modulus.
 #include "editions.hpp"
 
-#include "portable_math.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -34,24 +32,22 @@ TYPED_TEST(Distance, NegativeRedshiftIntegratesBackwards)
     EXPECT_TRUE(std::isnan(TypeParam::distance_modulus(-0.5, p)));
 }
 
-// Through the correctly rounded log10, so the same bits on every runtime.
-TYPED_TEST(Distance, ModulusIsFiveLog10OfTheDistancePlus25)
-{
-    const auto p = TypeParam::params();
-    for (double z : {0.01, 0.3, 1.2}) {
-        EXPECT_EQ(TypeParam::distance_modulus(z, p),
-                  portable_math::log10_cr(TypeParam::luminosity_distance(z, p)) * 5.0 + 25.0);
-    }
-}
-
+// The reference rows come from an evaluation independent of the library:
+// the same 1001-node trapezoid of c/H over [0, z], from c/H's closed form in
+// 40-digit decimal arithmetic, rounded to the digits shown.
+// tests/python/test_distance_reference_values.py recomputes it and reads
+// the rows back from this file.  The tolerances are half a unit in the last
+// digit shown, the rounding of the rows (the library's doubles agree with
+// the 40-digit values to 2.2e-15 relative in d_L and 5.3e-15 mag in mu, far
+// inside it).
 struct DistanceRow {
     double z;
-    double d_L;      // Mpc, as quoted
-    double d_L_tol;  // half a unit in the last quoted digit of d_L
-    double mu;       // mag, quoted to seven decimals (tolerance 5e-8)
+    double d_L;      // Mpc, rounded to the digits shown
+    double d_L_tol;  // half a unit in the last digit of d_L
+    double mu;       // mag, rounded to seven decimals (tolerance 5e-8)
 };
 
-// Each edition's distances and moduli against its quoted reference values.
+// Each edition's distances and moduli against its reference values.
 template <typename Edition>
 void expect_reference_distances(const DistanceRow (&rows)[3])
 {

@@ -145,7 +145,9 @@ TYPED_TEST(Distances, ModuliAgreeWithALongDoubleIntegral)
             const long double reference = 5.0L * std::log10((1.0L + zs[i]) * D[i]) + 25.0L;
             const double difference = std::fabs(static_cast<double>(mu[i] - reference));
             largest = std::max(largest, difference);
-            EXPECT_LE(difference, 1e-12) << "z = " << zs[i] << ", record " << record;
+            // 1.0e-14 mag at most measured: the rounding of the last steps
+            // (log10 of a modulus near 45 is good to an ulp, 7.1e-15).
+            EXPECT_LE(difference, 2e-14) << "z = " << zs[i] << ", record " << record;
         }
         std::printf("[ measured ] record %d: largest |mu - long-double integral| %.3g mag\n",
                     record, largest);

@@ -98,6 +98,89 @@ TEST(CommandLine, OnePolicyForUnknownOptions)
     EXPECT_EQ(parsed(UnknownOption::refuse, {"-", "--flag"}), "- --flag");
 }
 
+// A record the into:: stores fill, and a table that lists its options.
+struct Record {
+    std::string name;
+    std::string first;
+    std::string second;
+    bool on = false;
+    std::vector<std::string> conditions;
+};
+
+constexpr const char* head[] = {"Usage: tool [OPTION]...", ""};
+constexpr const char* tail[] = {"Exit status: 0"};
+constexpr Option listed[] = {
+    {"--in", Value::nonempty, 2, Repeat::once, true,
+     dn::cli::into::files<&Record::first, &Record::second>, "IN, --in A B", "two files", "Files:"},
+    {"--name", Value::nonempty, 1, Repeat::many, true, dn::cli::into::text<&Record::name>,
+     "--name NAME", "a name;\na later one replaces it", "Files:"},
+    {"--help", Value::none, 0, Repeat::many, false, nullptr, "-h, --help", "print this help",
+     "Options:"},
+    {"--on", Value::none, 0, Repeat::once, false, dn::cli::into::flag<&Record::on>, "--on"},
+    {"--if", Value::nonempty, 1, Repeat::many, true, dn::cli::into::each<&Record::conditions>,
+     "--if CONDITION", "repeatable", "Options:"},
+    {"--hidden", Value::none, 0, Repeat::many, false, nullptr},
+};
+
+TEST(CommandLine, TheHelpTextIsMadeFromTheTable)
+{
+    const dn::cli::Program with_rows =
+        dn::cli::program("tool", head, listed, UnknownOption::refuse, tail);
+    const std::vector<std::string> expected = {
+        "Usage: tool [OPTION]...",
+        "",
+        "Files:",
+        "  IN, --in A B    two files",
+        "      --name NAME a name;",
+        "                  a later one replaces it",
+        "",
+        "Options:",
+        "  -h, --help      print this help",
+        "      --on",
+        "      --if CONDITION",
+        "                  repeatable",
+        "Exit status: 0",
+    };
+    EXPECT_EQ(dn::cli::help_lines(with_rows), expected);
+    // A label that ends where the text would start puts the text below it.
+    dn::cli::Program narrow = with_rows;
+    narrow.help_column = 17;
+    EXPECT_EQ(dn::cli::help_lines(narrow)[4], "      --name NAME");
+    EXPECT_EQ(dn::cli::help_lines(narrow)[5], "                 a name;");
+}
+
+TEST(CommandLine, RowsSayWhereTheirValuesGo)
+{
+    const dn::cli::Program with_rows =
+        dn::cli::program("tool", head, listed, UnknownOption::refuse, tail);
+    const auto run = [&](std::vector<const char*> args, Record& record) {
+        args.insert(args.begin(), "tool");
+        std::string others;
+        dn::cli::parse_into(with_rows, static_cast<int>(args.size()), args.data(), record,
+                            [&](const dn::cli::Item& item) { others += item.word; });
+        return others;
+    };
+    Record record;
+    EXPECT_EQ(run({"x", "--name", "a", "--if", "p", "--on", "--name", "b", "--hidden", "--if", "q",
+                   "--in", "f", "g", "y"},
+                  record),
+              "x--hiddeny");
+    EXPECT_EQ(record.name, "b");
+    EXPECT_EQ(record.first, "f");
+    EXPECT_EQ(record.second, "g");
+    EXPECT_TRUE(record.on);
+    EXPECT_EQ(record.conditions, (std::vector<std::string>{"p", "q"}));
+    // A file already named (here before the parse) is not named again.
+    Record named;
+    named.second = "earlier";
+    try {
+        run({"--in", "f", "g"}, named);
+        ADD_FAILURE() << "a second name for the file was taken";
+    } catch (const dn::cli::UsageError& error) {
+        EXPECT_STREQ(error.what(), "--in: the file is given already, as earlier");
+    }
+}
+
 // What a body's exception becomes, and standard error's line.
 struct Ending {
     int status;

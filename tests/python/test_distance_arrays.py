@@ -49,7 +49,10 @@ def test_moduli_agree_with_an_adaptive_integral(edition, label, changes):
     rng = np.random.default_rng(27)
     z = np.concatenate([rng.uniform(0.001, 2.5, 40), [1e-4, 0.01, 3.0, 10.0, 150.0, 1100.0]])
     mu = module.distance_moduli(z, p)
-    np.testing.assert_allclose(mu, exact_moduli(edition, p, z), rtol=0, atol=1e-9)
+    # 7.1e-15 mag at most measured, one unit in the last place of a modulus
+    # between 32 and 64: the bound is two of them (distances_test.cpp holds
+    # the same check against a long-double integral to 2e-14).
+    np.testing.assert_allclose(mu, exact_moduli(edition, p, z), rtol=0, atol=1.5e-14)
 
 
 @pytest.mark.parametrize("edition", EDITIONS)

@@ -103,7 +103,7 @@ CASES = [
      r"ValueError: flat_lcdm_distance_modulus: z = 1000000 is outside 0 < z <= 1100"),
     (2, "z = 1100, the largest, costs little", {}, ("py", """
         result = round(float(sn.flat_lcdm_distance_modulus(1100.0, 0.3)), 6)"""),
-     r"OK 60.889924"),
+     r"OK 60.879474"),
     (3, "covariance declaring N = 100000 with 3 values",
      {"d.txt": HEADER + ROWS, "c.txt": "100000\n1 0 0\n"}, ("cli", ["d.txt", "c.txt"]),
      r"hubble_fit: c.txt: declares a 100000 x 100000 matrix \(10000000000 values\), more than "

@@ -24,14 +24,16 @@ def hubble_fit():
 def test_bao_distances_of_flat_lcdm_match_astropy():
     bao = probes.shipped("bao")
     for Om in (0.25, 0.3, 0.35):
-        cosmology = FlatLambdaCDM(H0=70.0, Om0=Om, Tcmb0=0.0)
+        cosmology = FlatLambdaCDM(H0=70.0, Om0=Om, Tcmb0=2.7255, Neff=3.044, m_nu=0.0)
         got = bao.distances(sn.flat_lcdm(), {"Om": Om})
         for z, quantity, value in zip(bao.z, bao.quantities, got):
             D_M = cosmology.comoving_distance(z).value
             D_H = C / cosmology.H(z).value
             want = {"DM_over_rs": D_M, "DH_over_rs": D_H,
                     "DV_over_rs": (z * D_M ** 2 * D_H) ** (1 / 3)}[quantity]
-            assert value == pytest.approx(want, rel=1e-6), (Om, z, quantity)
+            # Two quadratures of one integral (astropy's and the Gauss panels):
+            # 6.6e-15 relative at most measured, so 1e-14.
+            assert value == pytest.approx(want, rel=1e-14), (Om, z, quantity)
 
 
 def test_joint_chi2_is_the_sum_of_the_probes():

@@ -69,7 +69,7 @@ def raises_or(call):
 def test_flat_lcdm_distance_modulus_is_one_pass_per_Om(z, Om):
     """Broadcast as NumPy does; the redshifts of each Om in one pass, which
     gives the bits of distance_moduli over them, and within the quadrature's
-    error of one redshift at a time."""
+    same bits as one redshift at a time (a value at z depends on z alone)."""
     got = raises_or(lambda: sn.flat_lcdm_distance_modulus(z, Om))
     if got is None:
         return
@@ -82,7 +82,7 @@ def test_flat_lcdm_distance_modulus_is_one_pass_per_Om(z, Om):
         assert all(same_bits(a, b) for a, b in zip(got[where], expected))
     for index in np.ndindex(zs.shape):
         alone = sn.flat_lcdm_distance_modulus(float(zs[index]), float(oms[index]))
-        assert got[index] == pytest.approx(alone, abs=1e-10, nan_ok=True)
+        assert same_bits(got[index], alone)
 
 
 @given(arrays(max_dims=1))
@@ -97,8 +97,8 @@ def test_distance_moduli_refuse_or_agree_with_one_redshift_at_a_time(z):
         return
     assert z.ndim == 1 and np.all((values > 0) & (values <= 1100))
     for zi, mu in zip(values, got):
-        # Another quadrature grid, so agreement to far below the data's errors.
-        assert mu == pytest.approx(sn.flat_lcdm_distance_modulus(float(zi), 0.3), abs=1e-10)
+        # A value at z depends on z alone, whatever else the call holds: the bits.
+        assert same_bits(mu, sn.flat_lcdm_distance_modulus(float(zi), 0.3))
 
 
 FIELD_VALUES = st.one_of(

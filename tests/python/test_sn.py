@@ -77,11 +77,11 @@ def test_fit_of_a_column_mapped_table_is_the_program_s(hubble_fit, binned, tmp_p
 
 @pytest.mark.parametrize("Om, H0", [(0.3, 70.0), (0.2, 65.0), (0.95, 74.0)])
 def test_flat_lcdm_against_astropy(Om, H0):
-    # astropy's flat LambdaCDM without radiation (Tcmb0 = 0) is an
-    # elliptic-integral closed form; the quadrature's error is far below
-    # 1e-10 relative, so 1e-9 mag bounds both.
+    # astropy's flat LambdaCDM with photons at 2.7255 K and N_eff = 3.044
+    # massless neutrinos, Omega_r h^2 fixed as in dn_probes; astropy's own
+    # integration is the looser of the two, well within 1e-9 mag.
     z = np.geomspace(1e-3, 3.0, 60)
-    want = FlatLambdaCDM(H0=H0, Om0=Om, Tcmb0=0).distmod(z).value
+    want = FlatLambdaCDM(H0=H0, Om0=Om, Tcmb0=2.7255, Neff=3.044, m_nu=0.0).distmod(z).value
     assert np.abs(sn.flat_lcdm_distance_modulus(z, Om, H0) - want).max() < 1e-9
     got = sn.distance_moduli(sn.flat_lcdm(), {"Om": Om, "H0": H0}, z)
     assert np.abs(got - want).max() < 1e-9

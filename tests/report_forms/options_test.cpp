@@ -60,8 +60,6 @@ TEST(ReportOptions, PlotTakesTheNextWordUnlessItLooksLikeAnOption)
         {{"--plot", "--json"}, true, "(none)", {}},
         {{"--json", "--plot"}, true, "(none)", {}},
         {{"--plot", "-o", "fig.svg"}, false, "(none)", {"unknown option -o ignored"}},
-        {{"--plot", "a.svg", "--plot", "b.SVG"}, false, "b.SVG", {}},
-        {{"--plot", "a.svg", "--plot"}, false, "(none)", {}},
         {{"--plot", "figure.png"},
          false,
          "figure.png",
@@ -81,6 +79,26 @@ TEST(ReportOptions, PlotTakesTheNextWordUnlessItLooksLikeAnOption)
         EXPECT_EQ(o.json, c.json);
         EXPECT_EQ(plot_file(o), c.plot_file);
         EXPECT_EQ(o.warnings, c.warnings) << c.args[1];
+    }
+}
+
+// Each option once, as hubble_fit takes them: a second one is refused
+// (it silently won before, and the first file was never written).
+TEST(ReportOptions, AnOptionGivenTwiceIsRefused)
+{
+    const std::vector<std::vector<const char*>> cases = {
+        {"--json", "a.json", "--json", "b.json"},
+        {"--json", "--json", "-"},
+        {"--plot", "a.svg", "--plot", "b.SVG"},
+        {"--plot", "a.svg", "--plot"},
+    };
+    for (const auto& args : cases) {
+        try {
+            read(args);
+            ADD_FAILURE() << "accepted " << args[0] << " twice";
+        } catch (const dn::cli::UsageError& error) {
+            EXPECT_EQ(std::string(error.what()), std::string(args[0]) + " given twice");
+        }
     }
 }
 

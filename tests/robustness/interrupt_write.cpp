@@ -1,26 +1,29 @@
-// A loop of signals timed into the candidate file's write: no temporary file
-// is ever left, and the candidate file is always the old one or the new one,
-// whole.
+// A loop of signals placed into the candidate file's write: no temporary
+// file is ever left, and the candidate file is always the old one or the
+// new one, whole.
 //
 //   interrupt_write SCANNER WORKDIR ROUNDS
 //
-// Each round runs "SCANNER --mersenne-tune M127.txt 1 1000 ''" in WORKDIR over
-// an old candidate file.  inotify reports the moment the temporary file
-// mersenne_candidates.txt.<pid>.tmp is created; after a delay that grows
-// from round to round (0 to about 200 microseconds) the scanner is stopped
-// (SIGSTOP) where it is, the test notes whether the temporary file exists at
-// that instant, sends SIGTERM or SIGINT (alternately) and lets the scanner
-// go on (SIGCONT), so the signal arrives exactly at the noted state.  The
-// summary counts the rounds by that state; at least a tenth must have caught
-// the temporary file in existence, or the test has not tested the write.
-// Linux only (inotify).
-#include <sys/inotify.h>
+// Each round runs "SCANNER --mersenne-tune M127.txt 1 1000 ''" in WORKDIR
+// over an old candidate file, traced (ptrace) from one system call to the
+// next.  The marker is the temporary file mersenne_candidates.txt.<pid>.tmp:
+// at the first system-call stop that finds it in the directory the count
+// starts, and at stop number (round mod span) from there the test notes
+// whether the temporary file exists, sends SIGTERM or SIGINT and lets the
+// scanner go untraced, so the signal arrives at exactly that state, however
+// loaded the machine is.  span is the number of stops from the temporary
+// file's creation to the end of an untouched traced run, so the rounds walk
+// every system call of the write (creation, write, close, the checks of the
+// target, the rename) and those after it, each with both signals.  The
+// summary counts the rounds by the state they caught; at least a tenth must
+// have caught the temporary file in existence, or the test has not tested
+// the write.  Linux only (ptrace's system-call stops).
+#include <sys/ptrace.h>
 #include <sys/wait.h>
-#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -62,10 +65,14 @@ std::string temporary_files(const std::string& dir)
     return found;
 }
 
-pid_t start_scanner(const std::string& scanner, const std::string& dir)
+// Starts the scanner in dir; traced, it stops at its exec until the tracer
+// lets it go.
+pid_t start_scanner(const std::string& scanner, const std::string& dir, bool traced)
 {
     const pid_t pid = fork();
     if (pid == 0) {
+        if (traced && ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
+            _exit(126);
         if (chdir(dir.c_str()) != 0)
             _exit(127);
         const int null = open("/dev/null", O_WRONLY);
@@ -80,32 +87,52 @@ pid_t start_scanner(const std::string& scanner, const std::string& dir)
     return pid;
 }
 
-// Waits for the creation of a "*.tmp" file; false after the timeout.
-bool wait_for_temporary(int watch_fd, int timeout_ms)
+// Lets a traced scanner run to its next system-call stop (entry or exit);
+// false once it has ended (status then holds how).  Other stops pass their
+// signal on.
+bool next_system_call_stop(pid_t pid, int& status)
 {
-    alignas(inotify_event) char buffer[4096];
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    while (std::chrono::steady_clock::now() < deadline) {
-        pollfd p{watch_fd, POLLIN, 0};
-        if (poll(&p, 1, 50) <= 0)
-            continue;
-        const ssize_t got = read(watch_fd, buffer, sizeof buffer);
-        for (ssize_t at = 0; at < got;) {
-            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-            const std::string name = event->len > 0 ? event->name : "";
-            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0)
-                return true;
-            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-        }
+    int signal_number = 0;
+    for (;;) {
+        if (ptrace(PTRACE_SYSCALL, pid, nullptr, signal_number) != 0 ||
+            waitpid(pid, &status, 0) != pid)
+            return false;
+        if (!WIFSTOPPED(status))
+            return false;
+        if (WSTOPSIG(status) == (SIGTRAP | 0x80))
+            return true;
+        signal_number = WSTOPSIG(status);
     }
+}
+
+// A traced scanner stopped at its exec, set to report system-call stops
+// apart from other traps, and to die with the tracer.
+// Else a line saying why: a scanner that could not be run (status 127) or
+// traced (126).
+bool begin_trace(pid_t pid)
+{
+    int status = 0;
+    if (waitpid(pid, &status, 0) == pid && WIFSTOPPED(status) &&
+        ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL) == 0)
+        return true;
+    std::printf("the scanner did not stop at its start (status %d: %s)\n", status,
+                WIFEXITED(status) ? "exited" : std::strerror(errno));
     return false;
 }
 
-void spin_microseconds(int us)
+// Runs a traced scanner to its end untouched: the number of system-call
+// stops from the first one that finds a temporary file in dir; -1 when none
+// does.
+int stops_after_creation(pid_t pid, const std::string& dir)
 {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(us);
-    while (std::chrono::steady_clock::now() < until) {
+    int status = 0;
+    int count = -1;
+    while (next_system_call_stop(pid, status)) {
+        if (count >= 0 || !temporary_files(dir).empty())
+            ++count;
     }
+    waitpid(pid, &status, 0);
+    return count;
 }
 
 }  // namespace
@@ -125,40 +152,49 @@ int main(int argc, char** argv)
     // The new file, from an uninterrupted run.
     write_file(candidates, old_text);
     int status = 0;
-    waitpid(start_scanner(scanner, dir), &status, 0);
+    waitpid(start_scanner(scanner, dir, false), &status, 0);
     const std::string new_text = read_file(candidates);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || new_text == old_text) {
         std::printf("FAIL: the uninterrupted run did not write the candidate file\n");
         return 1;
     }
 
-    const int watch_fd = inotify_init1(IN_NONBLOCK);
-    if (watch_fd < 0 || inotify_add_watch(watch_fd, dir.c_str(), IN_CREATE) < 0) {
-        std::printf("FAIL: inotify: %s\n", std::strerror(errno));
+    const pid_t calibration = start_scanner(scanner, dir, true);
+    if (!begin_trace(calibration)) {
+        std::printf("FAIL: the scanner cannot be traced: %s\n", std::strerror(errno));
+        return 1;
+    }
+    write_file(candidates, old_text);
+    const int span = stops_after_creation(calibration, dir);
+    if (span < 4) {
+        std::printf("FAIL: a traced run made no temporary file (%d stops)\n", span);
         return 1;
     }
     int failures = 0;
     int before = 0, during = 0, after = 0, finished = 0;
     for (int round = 0; round < rounds; ++round) {
         write_file(candidates, old_text);
-        char drain[4096];
-        while (read(watch_fd, drain, sizeof drain) > 0) {
+        const int target = round % span;
+        const int signal_number = (round / span) % 2 == 0 ? SIGTERM : SIGINT;
+        const pid_t pid = start_scanner(scanner, dir, true);
+        if (!begin_trace(pid)) {
+            std::printf("FAIL: round %d: the scanner cannot be traced\n", round);
+            return 1;
         }
-        const int signal_number = round % 2 == 0 ? SIGTERM : SIGINT;
-        const pid_t pid = start_scanner(scanner, dir);
-        const bool created = wait_for_temporary(watch_fd, 5000);
-        spin_microseconds((round * 7) % 200);
-        kill(pid, SIGSTOP);
-        int stop_status = 0;
-        const pid_t stopped = waitpid(pid, &stop_status, WUNTRACED);
-        const bool still_running = stopped == pid && WIFSTOPPED(stop_status);
-        if (still_running) {
+        int count = -1;
+        bool signalled = false;
+        while (next_system_call_stop(pid, status)) {
+            if (count < 0 && temporary_files(dir).empty())
+                continue;
+            if (++count < target)
+                continue;
             const bool temporary_present = !temporary_files(dir).empty();
             const bool renamed = read_file(candidates) != old_text;
             (temporary_present ? during : renamed ? after : before) += 1;
             kill(pid, signal_number);
-            kill(pid, SIGCONT);
+            ptrace(PTRACE_DETACH, pid, nullptr, 0);
             waitpid(pid, &status, 0);
+            signalled = true;
             if (!WIFSIGNALED(status) || WTERMSIG(status) != signal_number) {
                 // Ending normally is allowed only once the file was in place.
                 if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0 && renamed)) {
@@ -167,12 +203,12 @@ int main(int argc, char** argv)
                     ++failures;
                 }
             }
-        } else {
-            ++finished;  // the run ended before it could be stopped
-            status = stop_status;
+            break;
         }
-        if (!created)
-            std::printf("note: round %d saw no temporary file created\n", round);
+        if (!signalled) {
+            ++finished;  // the run ended before the stop it was to be signalled at
+            waitpid(pid, &status, 0);
+        }
         const std::string left = temporary_files(dir);
         if (!left.empty()) {
             std::printf("FAIL: round %d: temporary file left: %s\n", round, left.c_str());
@@ -187,9 +223,9 @@ int main(int argc, char** argv)
         }
     }
     std::printf(
-        "%d rounds; signal while the temporary file existed: %d, before it: %d, after the "
-        "rename: %d; runs ended before the signal: %d\n",
-        rounds, during, before, after, finished);
+        "%d rounds over %d system-call stops; signal while the temporary file existed: %d, "
+        "before it: %d, after the rename: %d; runs ended before the signal: %d\n",
+        rounds, span, during, before, after, finished);
     if (during * 10 < rounds) {
         std::printf("FAIL: too few signals landed while the temporary file existed\n");
         ++failures;

@@ -78,9 +78,15 @@ anchor_empty)
   expect_anchor_error empty.txt 'names a file without digits and is not a number'
   ;;
 anchor_zeros)
+  # Digits whose exponent is below 2 are the no-exponent error, as a number
+  # below 1.6 is.
   printf '0000000000\n' >"$work/zeros.txt"
   run_scanner --mersenne-tune zeros.txt 1 1000 ""
-  expect_success anchor_zeros "exponent_scanner: warning: anchor \"zeros\.txt\" does not hold the digits of a Mersenne prime: its estimated p = 0 is not prime; it does not look truncated"
+  check_status "$status" 1
+  check_stderr "$work/stderr" "exponent_scanner: anchor \"zeros\.txt\" holds digits whose exponent p = 0 is below 2 \(they begin 0000000000\), so its window holds no exponent to scan; a Mersenne prime's digits begin with no 0"
+  compare_stdout "$work/stdout" "$DN_EXPECTED/banner_only.stdout"
+  check_old_candidates_intact
+  check_no_temporary_files
   ;;
 anchor_noise)
   # Every byte value 0..255, sixteen times: NUL, control bytes, bytes that
@@ -105,23 +111,22 @@ anchor_directory)
   run_scanner --mersenne-tune digits.txt 1 1000 ""
   expect_anchor_error digits.txt '.+ and is not a number'
   ;;
-anchor_fifo)
-  # A writer that sends the digits in two pieces and closes.
+anchor_fifo | anchor_fifo_closed_empty)
+  # Only regular files are anchors: a FIFO is never opened, whether a writer
+  # waits on it or not (the read would wait, or never end).
   mkfifo "$work/anchor.fifo"
-  { printf '12'; sleep 0.3; printf '7\n'; } >"$work/anchor.fifo" &
-  writer=$!
+  if [[ $case_name == anchor_fifo ]]; then
+    { printf '12'; sleep 0.3; printf '7\n'; } >"$work/anchor.fifo" &
+    writer=$!
+  fi
   run_scanner --mersenne-tune anchor.fifo 1 1000 ""
-  wait "$writer"
-  expect_success anchor_fifo
+  [[ $case_name == anchor_fifo ]] && { kill "$writer" 2>/dev/null; wait "$writer" 2>/dev/null; }
+  expect_anchor_error anchor.fifo 'names a FIFO, not a regular file and is not a number'
   ;;
-anchor_fifo_closed_empty)
-  # A writer that opens the FIFO and closes it without writing.
-  mkfifo "$work/anchor.fifo"
-  : >"$work/anchor.fifo" &
-  writer=$!
-  run_scanner --mersenne-tune anchor.fifo 1 1000 ""
-  wait "$writer"
-  expect_anchor_error anchor.fifo 'names a file without digits and is not a number'
+anchor_device)
+  # A device without end: refused at once, not read forever.
+  run_scanner --mersenne-tune /dev/zero 1 1000 ""
+  expect_anchor_error /dev/zero 'names a device, not a regular file and is not a number'
   ;;
 anchor_sparse)
   # "12", a hole that takes the file past 4 GiB, then "7": 127 in 3 digits.

@@ -60,6 +60,14 @@ public:
     // commit() or the destructor.
     const char* temporary_path() const noexcept { return temporary_.c_str(); }
 
+#ifndef _WIN32
+    // Gives the temporary file the permission bits of `mode` and the owner
+    // and group given, so that the file renamed into place keeps those of the
+    // one it replaces.  A failure (an owner this process may not give) fails
+    // the writer with its reason: the target is then not replaced.
+    void keep_mode_and_owner(unsigned mode, unsigned owner, unsigned group);
+#endif
+
     // Closes the temporary file and, when every write and the close
     // succeeded, renames it over the target.  False on any failure, with the
     // temporary file removed and the target left as it was.
@@ -73,7 +81,10 @@ public:
     // when the target is refused or the temporary file cannot be created,
     // else after a failed commit() ("No space left on device", or the
     // rename's reason).
-    const std::string& reason() const { return reason_; }
+    std::string reason() const
+    {
+        return reason_.empty() && writer_.failed() ? writer_.reason() : reason_;
+    }
 
 private:
     // Closes the stream; a failed close counts as a failed write.
@@ -102,6 +113,24 @@ std::string replacement_refusal(const std::string& path);
 // itself when it is no link).  A chain longer than 40 links ends where it
 // stopped.
 std::string final_link_target(const std::string& path);
+
+// Whether two names reach one file.  Files that exist are compared by
+// identity after following links (device and inode on POSIX), so "a.txt",
+// "./a.txt", a hard link and a symbolic link to it are all the same file; a
+// name that reaches no file yet is compared by the file it would create: its
+// chain of links followed, its folder resolved, and its own name (case
+// ignored on Windows).
+bool same_file(const std::string& a, const std::string& b);
+
+// Why a file of `bytes` more bytes cannot be written beside `path` (the file
+// system holding it has less room left, as "No space left on device: 1024
+// bytes free, 65536 needed"), or an empty string.  Where the free room
+// cannot be told, empty.
+std::string free_space_refusal(const std::string& path, unsigned long long bytes);
+
+// Replaces `target` by `source` in one step (rename on POSIX, MoveFileExA on
+// Windows); an empty string, or the system's reason.
+std::string replace_file(const std::string& source, const std::string& target);
 
 // "<target>.<process id>.tmp": a temporary name that no other running process
 // uses, beside the file the target names (through its symbolic links, so the

@@ -1,10 +1,11 @@
-// Temporary files removed when SIGINT or SIGTERM ends the process.
+// Temporary files removed when a signal ends the process: SIGINT, SIGTERM,
+// SIGHUP (the terminal closed), SIGQUIT and SIGPIPE (a reader gone).
 //
 //   const std::string temporary = dn::process_temporary_name(target);
 //   const dn::RemoveOnInterrupt cleanup(temporary);  // before the file exists
 //   dn::AtomicFile file(target, temporary);
 //
-// While a RemoveOnInterrupt lives, a SIGINT or SIGTERM at any moment (while
+// While a RemoveOnInterrupt lives, any of these signals at any moment (while
 // the file is created, written, closed or renamed) runs a handler that
 // removes the file of that name, if there is one, then restores the
 // signal's default action and raises the signal again, so the process ends

@@ -9,16 +9,8 @@
 //   chi^2(a) = |u - a t|^2,  best a = (t.u) / (t.t),
 //   chi^2 at it = u.u - (t.u)^2 / (t.t),  whitened residuals w = u - a t,
 //
-// and |w|^2 equals that chi^2.  The probes:
-//
-//   supernovae  m = mu(z) + M: u = L^-1 (m - mu), t = L^-1 1, a = M
-//   BAO         D/r_d = (1/r_d) D(z): u = L^-1 (D/r_d), t = L^-1 D, a = 1/r_d,
-//               with D_M = integral_0^z c/H dz' (the model's own c(z)),
-//               D_H = c(z)/H(z), D_V = (z D_M^2 D_H)^(1/3)
-//   chronometers  H = a H_model(z): u = H/sigma, t = H_model/sigma; a is the
-//               scale of the model's H, reported as a H_model(0)
-//   Gdot/G      no nuisance: w = (prediction - value) / sigma with the
-//               prediction -H(0) (d ln G/dz)(0), H(0) the model's own
+// and |w|^2 equals that chi^2 (detail::profile_scale, probe.hpp).  Each
+// probe's own file (dn_probes/probes/) gives its terms.
 //
 // A fit (fit.hpp) minimises |w|^2 of the probes together, every nuisance
 // profiled out: the joint chi^2 is the sum of the probes' chi^2, each at its
@@ -39,7 +31,7 @@
 
 #include "dn_probes/dataset.hpp"
 #include "dn_probes/models.hpp"
-#include "dn_probes/probes.hpp"
+#include "dn_probes/probe.hpp"
 #include "dn_probes/quadrature_grid.hpp"
 
 #include <Eigen/Cholesky>
@@ -51,131 +43,6 @@
 #include <vector>
 
 namespace dn_probes {
-
-// km/s/Mpc to 1/year: 1 Mpc = 3.0856775814913673e19 km, 1 year = 365.25 d.
-double per_year(double hubble_rate);
-
-// A probe's chi^2 at its best nuisance, and that nuisance in the units the
-// outputs give it (M in mag, r_d in Mpc, H0 in km/s/Mpc); NaN for none.
-struct ProbeChi2 {
-    double chi2 = 0.0;
-    double nuisance = 0.0;
-};
-
-// What a probe asks of the model at each parameter point.
-struct Demands {
-    std::vector<double> comoving_z;   // integral_0^z c/H dz' at each z
-    std::vector<double> ratio_z;      // c/H at each z
-    std::vector<double> rate_z;       // H at each z (0 <= z)
-    std::vector<double> log_ratio_z;  // log10(D(z) / z), D = integral_0^z c/H dz'
-};
-
-// The model's values for a probe, in the order of its Demands.
-struct ModelValues {
-    const double* comoving;   // Mpc
-    const double* ratio;      // Mpc
-    const double* rate;       // km/s/Mpc
-    const double* log_ratio;  // log10 of Mpc
-};
-
-class Probe {
-public:
-    virtual ~Probe() = default;
-    // "sn", "bao", "cc", "gdot": the names --probes takes.
-    virtual const char* key() const = 0;
-    // "supernovae", "BAO", "cosmic chronometers", "Gdot/G".
-    virtual const char* title() const = 0;
-    // The nuisance's name in the outputs ("M", "r_d", "H0"), or "" for none.
-    virtual const char* nuisance_name() const = 0;
-    virtual std::size_t size() const = 0;
-    // The data's file as given (for the means, with BAO).
-    virtual const std::string& source() const = 0;
-    bool has_nuisance() const { return *nuisance_name() != '\0'; }
-    virtual Demands demands() const = 0;
-    // chi^2 at the best nuisance from the model's values at these
-    // parameters; with w, also the whitened residuals (size() of them,
-    // |w|^2 = chi^2) from w[0] on.
-    virtual ProbeChi2 evaluate_with(const Model& model, const std::vector<double>& values,
-                                    const ModelValues& at, double* w) const = 0;
-    // The same alone: one pass over this probe's own redshifts.
-    ProbeChi2 evaluate(const Model& model, const std::vector<double>& values,
-                       double* w = nullptr) const;
-};
-
-class SupernovaProbe final : public Probe {
-public:
-    explicit SupernovaProbe(std::shared_ptr<const Dataset> data) : data_(std::move(data)) {}
-    const char* key() const override { return "sn"; }
-    const char* title() const override { return "supernovae"; }
-    const char* nuisance_name() const override { return "M"; }
-    std::size_t size() const override { return data_->size(); }
-    const std::string& source() const override { return data_->table().source; }
-    Demands demands() const override;
-    ProbeChi2 evaluate_with(const Model& model, const std::vector<double>& values,
-                            const ModelValues& at, double* w) const override;
-    const Dataset& data() const { return *data_; }
-
-private:
-    std::shared_ptr<const Dataset> data_;
-};
-
-class BaoProbe final : public Probe {
-public:
-    // Throws InputError when the covariance cannot be factored.
-    explicit BaoProbe(BaoData data);
-    const char* key() const override { return "bao"; }
-    const char* title() const override { return "BAO"; }
-    const char* nuisance_name() const override { return "r_d"; }
-    std::size_t size() const override { return data_.z.size(); }
-    const std::string& source() const override { return data_.source; }
-    Demands demands() const override;
-    ProbeChi2 evaluate_with(const Model& model, const std::vector<double>& values,
-                            const ModelValues& at, double* w) const override;
-    const BaoData& data() const { return data_; }
-    // D_M, D_H or D_V in Mpc at each measurement's z and of its quantity.
-    std::vector<double> distances(const Model& model, const std::vector<double>& values) const;
-
-private:
-    BaoData data_;
-    Eigen::MatrixXd lower_;  // L of C = L L^T
-    Eigen::VectorXd whitened_values_;
-};
-
-class ChronometerProbe final : public Probe {
-public:
-    explicit ChronometerProbe(ChronometerData data) : data_(std::move(data)) {}
-    const char* key() const override { return "cc"; }
-    const char* title() const override { return "cosmic chronometers"; }
-    const char* nuisance_name() const override { return "H0"; }
-    std::size_t size() const override { return data_.z.size(); }
-    const std::string& source() const override { return data_.source; }
-    Demands demands() const override;
-    ProbeChi2 evaluate_with(const Model& model, const std::vector<double>& values,
-                            const ModelValues& at, double* w) const override;
-    const ChronometerData& data() const { return data_; }
-
-private:
-    ChronometerData data_;
-};
-
-class GdotProbe final : public Probe {
-public:
-    explicit GdotProbe(GdotMeasurement data) : data_(std::move(data)) {}
-    const char* key() const override { return "gdot"; }
-    const char* title() const override { return "Gdot/G"; }
-    const char* nuisance_name() const override { return ""; }
-    std::size_t size() const override { return 1; }
-    const std::string& source() const override { return data_.source; }
-    Demands demands() const override;
-    ProbeChi2 evaluate_with(const Model& model, const std::vector<double>& values,
-                            const ModelValues& at, double* w) const override;
-    const GdotMeasurement& data() const { return data_; }
-    // -H(0) (d ln G/dz)(0), per year.
-    static double prediction(const Model& model, const std::vector<double>& values);
-
-private:
-    GdotMeasurement data_;
-};
 
 // Probes confronted together.
 class Likelihood {

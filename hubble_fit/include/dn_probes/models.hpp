@@ -71,9 +71,14 @@ public:
                      std::vector<double>& out) const;
 };
 
-// Flat LambdaCDM without radiation: H = H0 sqrt(Om (1+z)^3 + (1 - Om)),
-// c = 299792.458 km/s; parameters Om, H0.
+// Flat LambdaCDM with radiation: H = H0 sqrt(Om (1+z)^3 + Or (1+z)^4 +
+// (1 - Om - Or)), Or = 4.1826e-5 / h^2 (photons at 2.7255 K and N_eff = 3.044
+// massless neutrinos; h = H0 / 100 = 0.7 as stored), c = 299792.458 km/s;
+// parameters Om, H0.  At z = 1090 radiation is a third of the matter
+// density.  The editions are their own formulas: they hold no radiation.
 std::unique_ptr<Model> flat_lcdm();
+// Omega_r = Omega_r h^2 / h^2 of flat LCDM, h = H0 / 100.
+double radiation_density(double H0);
 // dn_model's first edition; G(z) = G(0) (1+z)^(alpha + beta), so
 // d ln G / dz (0) = alpha + beta; parameters k, r0, Omega0, s0, alpha,
 // beta, gamma, c0, H0, M.

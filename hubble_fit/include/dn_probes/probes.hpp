@@ -1,79 +1,26 @@
-// The data of the probes beside the supernovae: baryon acoustic
-// oscillation distances, cosmic-chronometer expansion rates and today's
-// rate of change of G.  Formats (each folder's PROVENANCE.md under data/
-// tells where the shipped files come from):
-//
-//   BAO means       one measurement a line, "z value quantity", with quantity
-//                   DM_over_rs, DH_over_rs or DV_over_rs ('#' lines and blank
-//                   lines skipped)
-//   BAO covariance  the N x N covariance of those values, row by row, in any
-//                   line layout, with no count before it
-//   chronometers    one measurement a line, "z H sigma [source]", H and sigma
-//                   in km/s/Mpc
-//   Gdot/G          one line "Gdot_over_G value sigma per_year [source]", or
-//                   "VALUE,SIGMA" on the command line, both per year
+// The probes the programs know, one unit each (dn_probes/probes/), and the
+// list of their kinds in the order the programs run them (the default
+// run's, the help's).  A new probe is its own unit, its data and its tests,
+// and one entry here: its header and its kind in the list.
 #pragma once
 
-#include "dn_probes/input_error.hpp"
+#include "dn_probes/probe.hpp"
+#include "dn_probes/probes/bao.hpp"
+#include "dn_probes/probes/chronometers.hpp"
+#include "dn_probes/probes/data_vector.hpp"
+#include "dn_probes/probes/gdot.hpp"
+#include "dn_probes/probes/supernovae.hpp"
 
-#include <Eigen/Core>
-
-#include <string>
 #include <vector>
 
 namespace dn_probes {
 
-enum class BaoQuantity { DM, DH, DV };
-
-// "DM_over_rs", "DH_over_rs", "DV_over_rs".
-const char* bao_quantity_name(BaoQuantity quantity);
-
-struct BaoData {
-    std::string source;      // the means' file as given
-    std::string cov_source;  // the covariance's file as given
-    std::vector<double> z;   // > 0
-    std::vector<double> value;
-    std::vector<BaoQuantity> quantity;
-    Eigen::MatrixXd covariance;  // symmetric, positive definite
-};
-
-struct ChronometerData {
-    std::string source;
-    std::vector<double> z;      // > 0
-    std::vector<double> H;      // km/s/Mpc
-    std::vector<double> sigma;  // > 0
-};
-
-struct GdotMeasurement {
-    std::string source;  // the file as given, or "--gdot"
-    double value = 0.0;  // per year
-    double sigma = 0.0;  // per year, > 0
-};
-
-// Each throws InputError ("FILE:LINE: reason") for a file that cannot be
-// read, a field that is not a finite number, a redshift outside the domain
-// of the distances, an unknown quantity, an error that is not > 0, a
-// covariance whose count of values is not N x N or that is not symmetric
-// and positive definite, and for no rows at all.
-BaoData read_bao(const std::string& means_path, const std::string& covariance_path);
-ChronometerData read_chronometers(const std::string& path);
-GdotMeasurement read_gdot(const std::string& path);
-// "VALUE,SIGMA", per year.
-GdotMeasurement parse_gdot(const std::string& text);
-
-// The shipped data: share/dn-suite/data/{desi_dr2_bao,cosmic_chronometers,
-// local_gravity} beside the folder of the shipped supernovae.  Throw
-// InputError when they cannot be found or read.
-BaoData shipped_bao();
-ChronometerData shipped_chronometers();
-GdotMeasurement shipped_gdot();
-
-// The shipped files' names as the outputs give them ("desi_dr2_bao_mean.txt").
-struct ShippedNames {
-    static constexpr const char* bao_means = "desi_dr2_bao_mean.txt";
-    static constexpr const char* bao_covariance = "desi_dr2_bao_cov.txt";
-    static constexpr const char* chronometers = "cc_hz.txt";
-    static constexpr const char* gdot = "gdot_over_g.txt";
-};
+inline const std::vector<const ProbeKind*>& probe_kinds()
+{
+    static const std::vector<const ProbeKind*> kinds = {
+        &supernova_kind(), &bao_kind(), &chronometer_kind(), &gdot_kind(), &data_vector_kind(),
+    };
+    return kinds;
+}
 
 }  // namespace dn_probes

@@ -22,7 +22,7 @@
 //     trapezoid)                             101 in 0 < z <= 2.5      1.6e-7 mag
 //
 // for the stored records of both editions (and one with beta = -0.7,
-// gamma = 1.8 against the integral).  The tests hold them to 1e-12 mag and
+// gamma = 1.8 against the integral).  The tests hold them to 2e-14 mag and
 // 2.5e-7 mag.  The second is the trapezoid's own error, which grows as z^2
 // beyond z = 2.5.
 //
@@ -42,6 +42,7 @@
 #include "dn_model/cosmology.hpp"
 
 #include <cstddef>
+#include <stdexcept>  // std::domain_error, which the functions below throw
 #include <vector>
 
 namespace dn_model {

@@ -48,6 +48,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <stdexcept>  // std::domain_error, which the functions below throw
 #include <vector>
 
 namespace dn_model::quadrature {

@@ -51,8 +51,10 @@ std::uint64_t count_digits(const char* data, std::size_t size);
 // Streams the whole stream into digits in blocks of block_size bytes.
 // Returns false when the stream reports a read error (the digits read before
 // it stay in digits).
+// At most `limit` bytes are read.
 bool read_anchor_digits(std::FILE* stream, AnchorDigits& digits,
-                        std::size_t block_size = anchor_block_size);
+                        std::size_t block_size = anchor_block_size,
+                        std::uint64_t limit = UINT64_MAX);
 
 // Rounding rule for every exponent of the scanner: to the nearest integer,
 // halves away from zero (as llround); a value that is not finite or whose
@@ -107,9 +109,16 @@ std::string mersenne_mismatch(const AnchorReading& reading);
 // rounding rule) hold none, whatever the window.
 bool numeric_anchor_holds_exponent(const AnchorEstimate& anchor);
 
-// Reads the anchor: the file named `anchor` when it opens, reads without
-// error and holds at least one digit; otherwise the text as a number when it
-// is wholly one (is_whole_number); otherwise not valid.  Prints nothing.
+// The error for an anchor file whose digits give an exponent below 2 (the
+// digit 1, zeros, or 31 leading zeros before a prime's digits): the text
+// after "exponent_scanner: ".
+struct AnchorReading;
+std::string digits_without_exponent(const std::string& anchor, const AnchorReading& reading);
+
+// Reads the anchor: the file named `anchor` when it is a regular file (a
+// directory, FIFO or device is never opened), opens, reads without error and
+// holds at least one digit, read up to the size it had when the read began; otherwise the text as a
+// number when it is wholly one (is_whole_number); otherwise not valid.  Prints nothing.
 AnchorReading read_anchor(const std::string& anchor);
 
 }  // namespace scanner

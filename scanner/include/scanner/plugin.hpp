@@ -54,7 +54,10 @@ std::string plugin_failure_message(const std::string& plugin_path, const DnPlugi
 void unbind_plugin(DnPlugin& plugin);
 
 // compute_Dn_r(k, r, omega) when the plug-in's entry is set, else
-// dn_builtin(k, r, omega).  The plug-in's result is used unchanged.
+// dn_builtin(k, r, omega).  The plug-in's result is used unchanged.  An
+// exception from the plug-in becomes a std::runtime_error with its text,
+// which ends the run in the catch-all (status 2), the temporary files
+// removed and the library released on the way.
 double dn_value(const DnPlugin& plugin, std::int32_t k, double r, double omega);
 
 }  // namespace scanner

@@ -35,6 +35,9 @@ struct Candidate {
 struct CandidateList {
     std::array<Candidate, candidate_capacity> slots{};
     std::int32_t count = 0;
+    // Points on the anchor's D index left out because their exponent does
+    // not fit in 64 bits (omega beyond about 91.5, where p would be 0).
+    std::int64_t beyond_64_bits = 0;
 };
 
 // Inserts the record while the list has room; in a full list it replaces

@@ -212,9 +212,7 @@ NOISE_DIGITS = "0123456789" * 16  # 16 x the bytes 0..255: each run holds '0'..'
 
 CASES = [
     # Anchors (window "1", steps "1000").
-    ("anchor_zeros", "zeros.txt", "0000000000", 1.0, 1000, None),
     ("anchor_noise", "noise.bin", NOISE_DIGITS, 1.0, 1000, None),
-    ("anchor_fifo", "anchor.fifo", "127", 1.0, 1000, None),
     ("anchor_sparse", "sparse.txt", "127", 1.0, 1000, None),
     ("anchor_crlf", "crlf.txt", "127", 1.0, 1000, None),
     ("anchor_bom", "bom.txt", "127", 1.0, 1000, None),

@@ -1,17 +1,20 @@
-#include "outputs.hpp"
-
-#include "figure_styles.hpp"
+// The supernovae's figures: the Hubble diagram, when they run alone, and
+// their panel among the other probes'.
+#include "dn_probes/probes/supernovae.hpp"
 
 #include "dn_probes/distance.hpp"
+#include "dn_probes/probe_outputs.hpp"
 
 #include "portable_math.hpp"
 
 #include <algorithm>
 #include <cmath>
 
-namespace hubble_fit {
+namespace dn_probes {
 
 namespace {
+
+using namespace figures;
 
 constexpr double hubble_top = 70.0;
 constexpr double hubble_height = 380.0;
@@ -31,9 +34,9 @@ std::vector<double> curve_grid(double lo, double hi)
 }
 
 // m - M of each model, on the grid: its distance modulus.
-std::vector<double> model_curve(const dn_probes::ComparedModel& row, const std::vector<double>& z)
+std::vector<double> model_curve(const ComparedModel& row, const std::vector<double>& z)
 {
-    return dn_probes::distance_moduli(*row.model, row.fit.values, z);
+    return distance_moduli(*row.model, row.fit.values, z);
 }
 
 // Tables of many rows are drawn in bins of log10 z: each bin's
@@ -84,17 +87,18 @@ std::pair<double, double> range_of(const std::vector<double>& a, const std::vect
 
 }  // namespace
 
-figure::Figure hubble_diagram(const DataNames& names, const dn_probes::Dataset& data,
-                              const std::vector<dn_probes::ComparedModel>& rows)
+figure::Figure SupernovaProbe::hubble_diagram(const std::vector<ComparedModel>& rows) const
 {
-    const dn_probes::Table& t = data.table();
-    const dn_probes::ComparedModel& reference = rows.front();
+    const Dataset& data = *data_;
+    const SupernovaNames& names = names_;
+    const Table& t = data.table();
+    const ComparedModel& reference = rows.front();
     const double M_ref = reference.fit.M;
     const auto [z_lo, z_hi] = std::minmax_element(t.z.begin(), t.z.end());
     const std::vector<double> grid = curve_grid(*z_lo, *z_hi);
     const std::vector<double> reference_curve = model_curve(reference, grid);
     const std::vector<double> reference_at_data =
-        dn_probes::distance_moduli(*reference.model, reference.fit.values, data);
+        distance_moduli(*reference.model, reference.fit.values, data);
 
     Points modulus;
     Points residual_points;
@@ -188,4 +192,41 @@ figure::Figure hubble_diagram(const DataNames& names, const dn_probes::Dataset& 
     return f;
 }
 
-}  // namespace hubble_fit
+// m - M - mu(flat LCDM) at the data, and each model's mu minus flat LCDM's,
+// both with their own M.
+void SupernovaProbe::add_panels(const std::vector<ComparedModel>& rows, std::size_t p,
+                                std::vector<figure::Panel>& panels) const
+{
+    const Dataset& data = *data_;
+    const Table& t = data.table();
+    figure::Panel panel = panel_at(0.0, "supernovae: Hubble-diagram residuals against flat LCDM");
+    const ComparedModel& reference = rows.front();
+    const double M_ref = reference.fit.parts[p].nuisance;
+    const std::vector<double> at_data =
+        distance_moduli(*reference.model, reference.fit.values, data);
+    const auto [lo, hi] = std::minmax_element(t.z.begin(), t.z.end());
+    std::vector<double> residual;
+    std::vector<double> sigma;
+    for (std::size_t i = 0; i < t.z.size(); ++i) {
+        residual.push_back(t.mu[i] - M_ref - at_data[i]);
+        sigma.push_back(std::sqrt(data.variance(i)));
+    }
+    panel.x = figure::linear_axis("redshift (column " + names_.z_column + ")", 0.0, *hi);
+    panel.guides.push_back({false, 0.0, "", "#555555"});
+    panel.series.push_back(points("data ± σ", t.z, residual, sigma));
+    const std::vector<double> grid = linear_grid(*lo, *hi);
+    const std::vector<double> ref = distance_moduli(*reference.model, reference.fit.values, grid);
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const std::vector<double> mu = distance_moduli(*rows[r].model, rows[r].fit.values, grid);
+        std::vector<double> y;
+        for (std::size_t i = 0; i < grid.size(); ++i)
+            y.push_back(mu[i] + (rows[r].fit.parts[p].nuisance - M_ref) - ref[i]);
+        panel.series.push_back(curve(rows[r], r, grid, y, true));
+    }
+    fit_y(panel, "Δμ (mag)");
+    panel.y =
+        figure::linear_axis("Δμ (mag)", std::max(panel.y.from, -1.0), std::min(panel.y.to, 1.0));
+    panels.push_back(std::move(panel));
+}
+
+}  // namespace dn_probes

@@ -1,0 +1,220 @@
+#include "dn_probes/probes/gdot.hpp"
+
+#include "dn_probes/probe_outputs.hpp"
+
+#include "../probe_files.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace dn_probes {
+
+using detail::where;
+
+GdotMeasurement read_gdot(const std::string& path)
+{
+    const std::vector<detail::Row> rows = detail::data_rows(path);
+    if (rows.size() != 1)
+        throw InputError(where(path, rows[1].line) + "one measurement only, not " +
+                         std::to_string(rows.size()));
+    const detail::Row& row = rows.front();
+    if (row.fields.front() != "Gdot_over_G")
+        throw InputError(where(path, row.line) + "unknown quantity '" +
+                         detail::printable(row.fields.front()) + "' (expected Gdot_over_G)");
+    if (row.fields.size() < 4 || row.fields[3] != "per_year")
+        throw InputError(where(path, row.line) + "the unit must be per_year");
+    detail::require_columns(row, 5, path);
+    GdotMeasurement m;
+    m.source = path;
+    m.value = detail::number_at(row, 1, "value", path);
+    m.sigma = detail::positive_at(row, 2, "sigma", path);
+    detail::check_size(m.value, detail::max_rate_per_year, "value", where(path, row.line));
+    detail::check_size(m.sigma, detail::max_rate_per_year, "sigma", where(path, row.line));
+    return m;
+}
+
+GdotMeasurement parse_gdot(const std::string& text)
+{
+    const std::vector<std::string> fields = detail::split_fields(text, true);
+    GdotMeasurement m;
+    m.source = "--gdot";
+    if (fields.size() != 2 || !detail::parse_finite(fields[0], m.value) ||
+        !detail::parse_finite(fields[1], m.sigma))
+        throw InputError("--gdot: expected VALUE,SIGMA (per year), not '" +
+                         detail::printable(text) + "'");
+    if (!(m.sigma > 0.0) || !std::isnormal(m.sigma))
+        throw InputError("--gdot: SIGMA must be a normal number > 0, not '" +
+                         detail::printable(fields[1]) + "'");
+    detail::check_size(m.value, detail::max_rate_per_year, "VALUE", "--gdot: ");
+    detail::check_size(m.sigma, detail::max_rate_per_year, "SIGMA", "--gdot: ");
+    return m;
+}
+
+GdotMeasurement shipped_gdot()
+{
+    GdotMeasurement m =
+        read_gdot(detail::shipped_folder("local_gravity") + "/" + GdotProbe::shipped_file);
+    m.shipped = true;
+    return m;
+}
+
+double GdotProbe::prediction(const Model& model, const std::vector<double>& values, double H0)
+{
+    return 0.0 - per_year(H0) * model.log_G_slope(values);
+}
+
+double GdotProbe::prediction(const Model& model, const std::vector<double>& values)
+{
+    std::vector<double> H0;
+    model.hubble_rate(values, {0.0}, H0);
+    return prediction(model, values, H0[0]);
+}
+
+Demands GdotProbe::demands() const { return {{}, {}, {0.0}, {}}; }
+
+ProbeChi2 GdotProbe::evaluate_with(const Model& model, const std::vector<double>& values,
+                                   const ModelValues& at, double* w) const
+{
+    const double pull = (prediction(model, values, at.rate[0]) - data_.value) / data_.sigma;
+    if (w != nullptr)
+        w[0] = pull;
+    return {pull * pull, std::numeric_limits<double>::quiet_NaN()};
+}
+
+std::string GdotProbe::data_line() const
+{
+    return formatted("  gdot  Gdot/G = (%.3g ± %.3g) per year, from %s%s\n", data_.value,
+                     data_.sigma, data_.shipped ? "the shipped " : "",
+                     data_.shipped ? shipped_file : data_.source.c_str());
+}
+
+std::string GdotProbe::heading() const
+{
+    return "Gdot/G alone (no nuisance; the model's own H(0))";
+}
+
+// The prediction of each stored record, and of each joint refit, against
+// the measurement.
+std::string GdotProbe::alone_text(const Confrontation& result, std::size_t) const
+{
+    std::string text =
+        formatted("%-42s %14s %12s %12s\n", "model", "Gdot/G [1/yr]", "pull [sigma]", "chi^2");
+    const auto line = [&](const std::string& label, const ComparedModel& row) {
+        const double predicted = prediction(*row.model, row.fit.values);
+        const double pull = (predicted - data_.value) / data_.sigma;
+        text += formatted("%-42s %+14.3e %+12.1f %12.4g\n", label.c_str(), predicted, pull,
+                          pull * pull);
+    };
+    const std::vector<ComparedModel>& rows =
+        result.joint.empty() ? result.single.back() : result.joint;
+    for (const ComparedModel& row : rows)
+        line(row.label + (result.joint.empty() || row.fit.free.empty() ? "" : " (joint fit)"), row);
+    return text;
+}
+
+std::string GdotProbe::verdict_line(const ComparedModel& stored,
+                                    const std::vector<ComparedModel>&) const
+{
+    const double predicted = prediction(*stored.model, stored.fit.values);
+    return formatted(
+        "  stored record, Gdot/G: predicts %+.3e per year, %.0f sigma from "
+        "the measurement (flat LCDM: 0, %.1f sigma)\n",
+        predicted, std::fabs(predicted - data_.value) / data_.sigma,
+        std::fabs(data_.value) / data_.sigma);
+}
+
+void GdotProbe::add_json(Json& entry) const
+{
+    entry["data"] = data_.shipped ? shipped_file : data_.source;
+    entry["value_per_year"] = data_.value;
+    entry["sigma_per_year"] = data_.sigma;
+}
+
+// |Gdot/G| of each model on a log axis beside the measurement's 1-sigma
+// upper end; flat LCDM's 0 has no place on it and is named in the title.
+void GdotProbe::add_panels(const std::vector<ComparedModel>& rows, std::size_t,
+                           std::vector<figure::Panel>& panels) const
+{
+    using namespace figures;
+    std::vector<std::string> labels;
+    std::vector<double> values;
+    for (const ComparedModel& row : rows) {
+        const double v = std::fabs(prediction(*row.model, row.fit.values));
+        if (v > 0.0) {
+            labels.push_back(row.label);
+            values.push_back(v);
+        }
+    }
+    figure::Panel panel =
+        panel_at(0.0, "Gdot/G today against the measurement (flat LCDM: 0, off a log axis)");
+    const double bound = std::fabs(data_.value) + data_.sigma;
+    double lo = bound;
+    double hi = bound;
+    for (double v : values) {
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    }
+    // Room on the left for the models' names.
+    panel.left = 250.0;
+    panel.width = figure_width - panel.left - plot_right;
+    panel.height = 40.0 * static_cast<double>(values.size()) + 40.0;
+    panel.x = figure::log_axis("|Gdot/G| (per year)", lo / 3.0, hi * 3.0);
+    panel.y = figure::category_axis("", labels, 0.5);
+    panel.guides.push_back({true, bound, "|value| + σ", "#D55E00"});
+    panel.guides.push_back({true, std::fabs(data_.value), "|value|", "#555555"});
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        figure::Series s = points("", {values[i]}, {static_cast<double>(i)}, {});
+        s.color = "#0072B2";
+        panel.series.push_back(s);
+    }
+    panel.legend = figure::Corner::top_left;
+    panels.push_back(std::move(panel));
+}
+
+namespace {
+
+void check(const ProbeArguments& given)
+{
+    if (given.count("--gdot") != 0 && given.count("--gdot-file") != 0)
+        throw InputError("--gdot and --gdot-file: one of them");
+    if (given.count("--gdot") != 0)
+        parse_gdot(given_value(given, "--gdot"));
+}
+
+std::shared_ptr<const Probe> make(const ProbeArguments& given)
+{
+    if (given.count("--gdot") != 0)
+        return std::make_shared<GdotProbe>(parse_gdot(given_value(given, "--gdot")));
+    if (given.count("--gdot-file") != 0)
+        return std::make_shared<GdotProbe>(read_gdot(given_value(given, "--gdot-file")));
+    return std::make_shared<GdotProbe>(shipped_gdot());
+}
+
+// Every model's entry holds its prediction, whichever probes run.
+void model_json(Json& entry, const ComparedModel& row)
+{
+    entry["Gdot_over_G_per_year"] = json_number(GdotProbe::prediction(*row.model, row.fit.values));
+}
+
+}  // namespace
+
+const ProbeKind& gdot_kind()
+{
+    static const ProbeKind kind{
+        "gdot",
+        {{"--gdot", 1, false, "--gdot VALUE,SIGMA", "the measured Gdot/G and its error, per year"},
+         {"--gdot-file", 1, false, "--gdot-file FILE",
+          "the same from a file: 'Gdot_over_G value sigma per_year'"}},
+        {},
+        nullptr,
+        check,
+        make,
+        "Gdot/G",
+        false,
+        model_json,
+    };
+    return kind;
+}
+
+}  // namespace dn_probes
