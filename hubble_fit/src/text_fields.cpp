@@ -129,7 +129,8 @@ bool LineReader::next(std::string& line)
     while (true) {
         const char* bytes = bytes_.data();
         const std::size_t available = bytes_.size();
-        const void* end = std::memchr(bytes + scanned, '\n', available - scanned);
+        const void* end =
+            available > scanned ? std::memchr(bytes + scanned, '\n', available - scanned) : nullptr;
         const std::size_t length =
             end != nullptr ? static_cast<std::size_t>(static_cast<const char*>(end) - bytes)
                            : available;

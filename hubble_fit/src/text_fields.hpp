@@ -69,7 +69,7 @@ std::string read_small_file(const std::string& path, std::uintmax_t max_bytes);
 // yet taken.
 class BlockReader {
 public:
-    explicit BlockReader(std::istream& in) : in_(in) {}
+    explicit BlockReader(std::istream& in) : in_(in), buffer_(block) {}
     const char* data() const { return buffer_.data() + start_; }
     std::size_t size() const { return end_ - start_; }
     void take(std::size_t bytes) { start_ += bytes; }
