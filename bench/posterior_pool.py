@@ -2,8 +2,8 @@
 """What dn-posterior's pool buys: the wall time of the same posterior run
 (the first edition's beta and gamma on every shipped probe, WALKERS walkers,
 a fixed number of steps, seed 20, the chain in memory) serially and in local
-process pools of W workers (beside the sampling process, which computes a
-share too), in one process, the rows in turns (the best of ROUNDS):
+process pools of W workers, in one process, the rows in turns (the best of
+ROUNDS):
 
   with a slow Python probe (slow_probe below: G's mean over 0 < z < 1 by a
     pure-Python trapezoid of NODES nodes, about 1 ms a call here), as a user's own

@@ -24,7 +24,9 @@ parameter-independent array made before the clock starts):
     comoving distances with the cosmology built once per parameter value
     (before the clock starts) and the same NumPy chi^2
   every shipped probe (sn, bao, cc, gdot): probes.Likelihood.chi2, one call a
-    point and in batches of 16
+    point and in batches of 16; the same with an H0 prior as a probe from a
+    Python function (probes.from_function), and with the prior as a probe
+    from arrays (probes.data_vector, a BAO-like D_H/r_d row), which is C++
 
 Every row runs in turns with the others it is compared with (ROUNDS rounds of
 SECONDS each, the best round kept), in wall and processor time; the ratios
@@ -292,11 +294,23 @@ def main(seconds, rounds):
 
     joint = probes.Likelihood([probes.shipped(key) for key in ("sn", "bao", "cc", "gdot")])
     dicts = [{"beta": b, "gamma": g} for b, g in points]
-    compare(f"first edition, every shipped probe ({joint.keys}, {len(joint)} values)", [
+    prior = probes.from_function("h0", lambda v: [(v["H"][0] - 73.04) / 1.04], 1, [0.0])
+    with_prior = probes.Likelihood(list(joint.probes) + [prior])
+    row = probes.data_vector([0.5], [20.0], ["DH_over_rs"], [[0.25]], key="bao2")
+    with_row = probes.Likelihood(list(joint.probes) + [row])
+    best = compare(f"first edition, every shipped probe ({joint.keys}, {len(joint)} values)", [
         ("probes.Likelihood.chi2, one call a point", lambda d: joint.chi2(model, d), dicts, 0),
         ("probes.Likelihood.chi2, batches of 16 (names=)",
          lambda P: joint.chi2(model, P, names=names), points, 16),
+        ("+ a Python H0 prior, one call a point", lambda d: with_prior.chi2(model, d), dicts, 0),
+        ("+ a Python H0 prior, batches of 16",
+         lambda P: with_prior.chi2(model, P, names=names), points, 16),
+        ("+ a data_vector row, one call a point", lambda d: with_row.chi2(model, d), dicts, 0),
     ], seconds, rounds)
+    print("    {:48s} {:10.1f} {:10.1f}".format(
+        "ratio without / with the Python prior, batches", *ratio(
+            best, "probes.Likelihood.chi2, batches of 16 (names=)",
+            "+ a Python H0 prior, batches of 16")))
 
 
 if __name__ == "__main__":

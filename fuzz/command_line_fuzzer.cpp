@@ -136,18 +136,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 1; i < arguments.size(); ++i)
         check_numbers(arguments[i].c_str());
 
-    // The triage options out: what is left, by a walk of its own.
-    const scanner::SplitCommandLine split = scanner::take_triage_options(argc, argv.data());
+    // The triage options out: what is left, by a walk of its own.  A bad
+    // triage value is the UsageError, one printable line.
+    scanner::SplitCommandLine split;
+    try {
+        split = scanner::take_triage_options(argc, argv.data());
+    } catch (const dn::cli::UsageError& error) {
+        FUZZ_CHECK(error.what()[0] != '\0', "an empty usage error");
+        return 0;
+    }
     std::vector<std::string> left{arguments[0]};
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         const std::string& a = arguments[i];
-        if (a == "--triage")
+        if (a == "--triage" || a == "--below-frontier" || a == "--prp-only" || a == "--force")
             continue;
         if (a == "--factor-bits" || a == "--survivors") {
             ++i;
             continue;
         }
-        if (a == "--worktodo") {
+        if (a == "--worktodo" || a == "--json") {
             if (i + 1 < arguments.size() && !arguments[i + 1].empty() && arguments[i + 1][0] != '-')
                 ++i;
             continue;
@@ -159,8 +166,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int i = 0; i < split.argc() && i < static_cast<int>(left.size()); ++i)
         FUZZ_CHECK(left[static_cast<std::size_t>(i)] == split.argv()[i], "argument %d", i);
     FUZZ_CHECK(split.argv()[split.argc()] == nullptr, "no terminating null");
-    if (split.triage.error.empty()) {
-        FUZZ_CHECK(split.triage.factor_bits >= 0 && split.triage.factor_bits <= 64, "bits %d",
+    {
+        FUZZ_CHECK(split.triage.factor_bits >= -1 && split.triage.factor_bits <= 64, "bits %d",
                    split.triage.factor_bits);
         std::size_t unknown = 0;
         for (const std::string& warning : scanner::command_line_warnings(split)) {

@@ -21,7 +21,7 @@ seconds=$1
 shift
 
 all=(anchor_reader_fuzzer command_line_fuzzer lattice_fuzzer offer_candidate_fuzzer dn_model_fuzzer
-     dataset_reader_fuzzer probe_reader_fuzzer)
+     dataset_reader_fuzzer probe_reader_fuzzer work_file_fuzzer)
 if [[ $# -gt 0 ]]; then harnesses=("$@"); else harnesses=("${all[@]}"); fi
 
 compiler=$(command -v clang++-14 || command -v clang++ || true)

@@ -141,7 +141,7 @@ for program in "${windows_programs[@]}"; do
   [[ -f $top/bin/$program.exe ]] || fail "the zip holds no bin/$program.exe"
 done
 for file in README.md LICENSE docs/install.md docs/exponent_scanner.md docs/unification_report_figure.png \
-  share/dn-suite/data/pantheon/lcparam_DS17f.txt \
+  share/dn-suite/data/pantheon/lcparam_DS17f.txt share/dn-suite/data/mersenne_factoring/tf_breakeven.txt \
   examples/tvem_analog/tvem_analog.cpp examples/tvem_analog/README.md examples/tvem_analog/dn_plugin.h \
   examples/distance_modulus/CMakeLists.txt examples/distance_modulus/main.cpp; do
   [[ -f $top/$file ]] || fail "the zip holds no $file"

@@ -30,6 +30,8 @@ Json model_json(const dn_probes::ComparedModel& row, const dn_probes::Likelihood
         free.push_back(p);
     }
     j["free"] = free;
+    if (!f.domain_edge.empty())
+        j["domain_edge"] = f.domain_edge;
     j["held"] = row.held;
     j["too_few_data"] = row.too_few_data;
     Json values;

@@ -83,8 +83,7 @@ std::string verdict_text(const std::string& edition, const dn_probes::Confrontat
     const double slope = value_of(*refit, "alpha") + value_of(*refit, "beta");
     std::string fitted;
     for (const dn_probes::Estimate& e : refit->fit.free)
-        fitted += (fitted.empty() ? "" : ", ") +
-                  formatted("%s = %.4f ± %.4f", e.name.c_str(), e.value, e.error);
+        fitted += (fitted.empty() ? "" : ", ") + dn_probes::estimate_text(refit->fit, e);
     text +=
         "  joint refit of every probe: " + (fitted.empty() ? "nothing refitted" : fitted) + "\n";
     if (estimate_of(refit->fit, "beta") != nullptr || estimate_of(refit->fit, "alpha") != nullptr)

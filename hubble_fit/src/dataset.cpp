@@ -216,6 +216,51 @@ Table read_table(const std::string& path, const ColumnMap& columns, const RowSel
     return table;
 }
 
+TableColumns read_columns(const std::string& path, const RowSelection& selection)
+{
+    detail::TextFile file(path);
+    detail::LineReader lines(file.stream(), path);
+    TableColumns table;
+    table.source = path;
+    std::string line;
+    bool have_header = false;
+    bool comma_separated = false;
+    std::vector<std::size_t> condition_index;
+    while (lines.next(line)) {
+        const std::size_t number = lines.line();
+        if (!have_header) {
+            if (line.find_first_not_of(" \t") == std::string::npos)
+                continue;
+            table.names = header_names(line, comma_separated);
+            table.fields.resize(table.names.size());
+            for (const Condition& condition : selection.conditions)
+                condition_index.push_back(column_of(table.names, condition.column, path, number));
+            have_header = true;
+            continue;
+        }
+        if (skipped(line))
+            continue;
+        std::vector<std::string> fields = detail::split_fields(line, comma_separated);
+        bool kept = true;
+        for (std::size_t c = 0; c < condition_index.size() && kept; ++c) {
+            if (condition_index[c] >= fields.size())
+                throw InputError(where(path, number) + "too few columns (" +
+                                 std::to_string(fields.size()) + ", need " +
+                                 std::to_string(condition_index[c] + 1) + ")");
+            kept = holds(selection.conditions[c], fields[condition_index[c]]);
+        }
+        if (!kept)
+            continue;
+        fields.resize(std::max(fields.size(), table.names.size()));
+        for (std::size_t c = 0; c < table.names.size(); ++c)
+            table.fields[c].push_back(std::move(fields[c]));
+    }
+    file.check_read();
+    if (!have_header)
+        throw InputError(path + ": no header row");
+    return table;
+}
+
 namespace {
 
 Eigen::MatrixXd read_covariance_of(const std::string& path, const Table* table)
@@ -234,9 +279,14 @@ Eigen::MatrixXd read_covariance_of(const std::string& path, const Table* table)
                          detail::printable(std::string(token)) + "'");
     const auto n = static_cast<Eigen::Index>(count);
     const std::string matrix_size = std::to_string(n) + " x " + std::to_string(n) + " matrix";
-    if (table != nullptr && static_cast<std::size_t>(n) != table->z.size())
-        throw InputError(path + ": holds a " + matrix_size + " for the " +
-                         std::to_string(table->z.size()) + " rows of " + table->source);
+    // One row and column per row of the table's file, checked before any
+    // room is made (a pipe has no size to check the count against).
+    const bool selected = table != nullptr && !table->kept_rows.empty();
+    const std::size_t rows = selected ? table->rows_read : table != nullptr ? table->z.size() : 0;
+    if (table != nullptr && static_cast<std::size_t>(n) != rows)
+        throw InputError(path + ": holds a " + matrix_size + " for the " + std::to_string(rows) +
+                         " rows of " + table->source +
+                         (selected ? " (before --where and --zmin)" : ""));
     const auto values = static_cast<std::uintmax_t>(n) * static_cast<std::uintmax_t>(n);
     detail::check_count_fits(path, file.size(), values, "a " + matrix_size);
     Eigen::MatrixXd matrix(n, n);

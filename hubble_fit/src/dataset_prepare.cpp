@@ -31,18 +31,25 @@ void check_table(const Table& table)
         check_row(table, i, table.source + ": row " + std::to_string(i + 1) + ": ");
 }
 
+void check_covariance_shape(std::size_t rows, std::size_t columns, const std::string& source,
+                            const Table& table)
+{
+    if (rows != columns)
+        throw InputError(source + ": a covariance matrix must be square, not " +
+                         std::to_string(rows) + " x " + std::to_string(columns));
+    if (rows != table.z.size())
+        throw InputError(source + ": holds a " + std::to_string(rows) + " x " +
+                         std::to_string(rows) + " matrix for the " +
+                         std::to_string(table.z.size()) + " rows of " + table.source);
+}
+
 namespace {
 
 void check_matrix(const Eigen::MatrixXd& matrix, const std::string& source, const Table& table)
 {
     const auto n = static_cast<Eigen::Index>(table.z.size());
-    if (matrix.rows() != matrix.cols())
-        throw InputError(source + ": a covariance matrix must be square, not " +
-                         std::to_string(matrix.rows()) + " x " + std::to_string(matrix.cols()));
-    if (matrix.rows() != n)
-        throw InputError(source + ": holds a " + std::to_string(matrix.rows()) + " x " +
-                         std::to_string(matrix.rows()) + " matrix for the " + std::to_string(n) +
-                         " rows of " + table.source);
+    check_covariance_shape(static_cast<std::size_t>(matrix.rows()),
+                           static_cast<std::size_t>(matrix.cols()), source, table);
     for (Eigen::Index j = 0; j < n; ++j)
         for (Eigen::Index i = 0; i < n; ++i) {
             const double value = matrix(i, j);
@@ -66,12 +73,12 @@ Dataset::Dataset(Table table, const Eigen::MatrixXd* systematic, std::string cov
     check_table(table_);
     const auto n = static_cast<Eigen::Index>(table_.z.size());
     if (systematic != nullptr) {
-        check_matrix(*systematic, covariance_source_.empty() ? "systematic" : covariance_source_,
-                     table_);
+        const std::string subject = covariance_source_.empty() ? "systematic" : covariance_source_;
+        check_matrix(*systematic, subject, table_);
         covariance_ = covariance_with(*systematic);
         const Eigen::LLT<Eigen::MatrixXd> cholesky(*covariance_);
         if (cholesky.info() != Eigen::Success)
-            throw InputError(covariance_source_ +
+            throw InputError(subject +
                              (kind_ == CovarianceKind::total
                                   ? ": the total covariance is not positive definite"
                                   : ": the covariance (with the errors squared on its diagonal) is "

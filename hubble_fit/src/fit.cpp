@@ -72,13 +72,18 @@ struct ProfiledResiduals {
         return all;
     }
 
+    // Whether an evaluation since the last reset found the model undefined.
+    mutable bool undefined = false;
+
     int operator()(const Eigen::VectorXd& x, Eigen::VectorXd& w) const
     {
         ++evaluations;
         w.resize(values());
         likelihood->evaluate(*model, all_values(x), w.data());
-        if (!w.allFinite())
+        if (!w.allFinite()) {
+            undefined = true;
             w.setConstant(1e3);
+        }
         return 0;
     }
 };
@@ -220,7 +225,33 @@ void check_start(const Model& model, const std::vector<std::string>& free,
         probe->check_start(model, start);
 }
 
+// Whether the model is undefined (chi^2 not finite) one error bar to either
+// side of the minimum along any free parameter, or the error bar itself is
+// not finite.
+bool at_domain_edge(const Model& model, const Likelihood& likelihood,
+                    const std::vector<double>& best, const std::vector<std::size_t>& free,
+                    const Eigen::VectorXd& sigma)
+{
+    for (std::size_t j = 0; j < free.size(); ++j) {
+        const double step = sigma[static_cast<Eigen::Index>(j)];
+        if (!std::isfinite(step))
+            return true;
+        for (const double side : {-1.0, 1.0}) {
+            std::vector<double> values = best;
+            values[free[j]] += side * step;
+            if (!std::isfinite(likelihood.chi2(model, values)))
+                return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
+
+double defined_chi2(double chi2)
+{
+    return std::isnan(chi2) ? std::numeric_limits<double>::infinity() : chi2;
+}
 
 Chi2 chi2(const Model& model, const std::vector<double>& values, const Dataset& data)
 {
@@ -229,7 +260,7 @@ Chi2 chi2(const Model& model, const std::vector<double>& values, const Dataset& 
     const double A = u.dot(u);
     const double B = e.dot(u);
     const double E = data.ones_weight();
-    return {A - (B * B) / E, B / E};
+    return {defined_chi2(A - (B * B) / E), B / E};
 }
 
 double chi2_at_M(const Model& model, const std::vector<double>& values, const Dataset& data,
@@ -296,13 +327,28 @@ FitResult fit(const Model& model, const std::vector<std::string>& free,
         throw InputError("the fit of the " + model.name() + " with --free " + joined(free) +
                          " did not converge (" + std::to_string(residuals.evaluations) +
                          " evaluations)");
+    // The curvature's differences step to either side of the minimum.
+    residuals.undefined = false;
     const Eigen::MatrixXd J = jacobian(residuals, x);
-    require_identifiable(J, scale, free, model);
     const Eigen::MatrixXd curvature = J.transpose() * J;
     const Eigen::MatrixXd covariance =
         curvature.ldlt().solve(Eigen::MatrixXd::Identity(curvature.rows(), curvature.cols()));
-
     result.evaluations = residuals.evaluations;
+    if (residuals.undefined || at_domain_edge(model, likelihood, result.values, residuals.free,
+                                              covariance.diagonal().cwiseSqrt())) {
+        // A minimum where the model ends: the curvature there is no error bar.
+        result.domain_edge = "the " + model.name() +
+                             " is undefined (H^2 <= 0 at a redshift the data need) within an "
+                             "error bar of " +
+                             listed(free) + ": the fit stopped at the edge of its domain";
+        const double none = std::numeric_limits<double>::quiet_NaN();
+        for (std::size_t j = 0; j < free.size(); ++j)
+            result.free.push_back({free[j], x[static_cast<Eigen::Index>(j)], none, none, none});
+        fill_scores(result);
+        return result;
+    }
+    require_identifiable(J, scale, free, model);
+
     for (std::size_t j = 0; j < free.size(); ++j) {
         const auto jj = static_cast<Eigen::Index>(j);
         Estimate estimate{free[j], x[jj], std::sqrt(covariance(jj, jj)),

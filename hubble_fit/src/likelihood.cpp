@@ -1,5 +1,7 @@
 #include "dn_probes/likelihood.hpp"
 
+#include "dn_probes/fit.hpp"
+
 #include "dn_probes/probes/supernovae.hpp"
 
 #include "portable_math.hpp"
@@ -193,6 +195,7 @@ std::vector<ProbeChi2> Likelihood::evaluate(const Model& model, const std::vecto
                              log_ratio.data() + log_offset_[p]};
         parts.push_back(
             probes_[p]->evaluate_with(model, values, at, w == nullptr ? nullptr : w + offset));
+        parts.back().chi2 = defined_chi2(parts.back().chi2);
         offset += probes_[p]->size();
     }
     return parts;

@@ -10,7 +10,7 @@ Dataset load(const LoadRequest& request)
     if (request.covariance.empty())
         return Dataset(std::move(table));
     const Eigen::MatrixXd matrix =
-        selected_covariance(read_covariance(request.covariance), table, request.covariance);
+        selected_covariance(read_covariance(request.covariance, table), table, request.covariance);
     return Dataset(std::move(table), &matrix, request.covariance, request.kind);
 }
 

@@ -19,6 +19,13 @@ std::string formatted(const char* format, ...)
 
 Json json_number(double value) { return std::isfinite(value) ? Json(value) : Json(nullptr); }
 
+std::string estimate_text(const FitResult& fit, const Estimate& e)
+{
+    if (!fit.domain_edge.empty())
+        return formatted("%s = %.4f at the domain's edge", e.name.c_str(), e.value);
+    return formatted("%s = %.4f ± %.4f", e.name.c_str(), e.value, e.error);
+}
+
 namespace {
 
 // "beta = 0.3609 ± 0.0123, gamma = ..." or, with nothing free, the note
@@ -28,8 +35,7 @@ std::string parameters_text(const ComparedModel& row)
     const FitResult& fit = row.fit;
     std::string text;
     for (const Estimate& e : fit.free)
-        text += (text.empty() ? "" : ", ") +
-                formatted("%s = %.4f ± %.4f", e.name.c_str(), e.value, e.error);
+        text += (text.empty() ? "" : ", ") + estimate_text(fit, e);
     if (row.too_few_data)
         return "stored record: too few data to refit";
     if (!row.held.empty()) {

@@ -101,12 +101,13 @@ class Setup:
 _BUILT = {}
 
 
-def load_python_probe(spec):
+def load_python_probe(spec, option="--python-probe"):
     """The function of a Python probe "MODULE:FUNCTION" or "FILE.py:FUNCTION":
-    chi2(model, params) -> float, params a dict of every parameter's value."""
+    chi2(model, params) -> float, params a dict of every parameter's value
+    (or, for --probe-factory, a function that makes a dn_model.probes.Probe)."""
     target, colon, name = spec.rpartition(":")
     if not colon or not target or not name:
-        raise PosteriorError(f"--python-probe {spec}: expected MODULE:FUNCTION or FILE.py:FUNCTION")
+        raise PosteriorError(f"{option} {spec}: expected MODULE:FUNCTION or FILE.py:FUNCTION")
     try:
         if target.endswith(".py"):
             module_spec = importlib.util.spec_from_file_location(
@@ -116,14 +117,30 @@ def load_python_probe(spec):
         else:
             module = importlib.import_module(target)
     except (ImportError, OSError) as error:
-        raise PosteriorError(f"--python-probe {spec}: cannot load {target}: {error}") from None
+        raise PosteriorError(f"{option} {spec}: cannot load {target}: {error}") from None
     function = getattr(module, name, None)
     if not callable(function):
-        raise PosteriorError(f"--python-probe {spec}: {target} has no function {name}")
+        raise PosteriorError(f"{option} {spec}: {target} has no function {name}")
     return function
 
 
+def factory_probe(spec):
+    """The probe that the function of `spec` makes (probes.from_function,
+    probes.data_vector ...), called once in each process."""
+    probe = load_python_probe(spec, "--probe-factory")()
+    if not isinstance(probe, _probes.Probe):
+        raise PosteriorError(f"--probe-factory {spec}: made {type(probe).__name__}, not a "
+                             "dn_model.probes.Probe")
+    return probe
+
+
+# The probe key of a probe that a Python function of the user's makes.
+FACTORY = "factory"
+
+
 def make_probe(key, files):
+    if key == FACTORY:
+        return factory_probe(files[0])
     if not files:
         return _probes.shipped(key)
     if key not in FILE_PROBES:
@@ -160,8 +177,7 @@ def chi2_rows(setup, rows):
 class LogPosterior:
     """log posterior of every walker of a step at once (emcee's
     vectorize=True).  With a pool of W workers the rows inside the priors
-    are split in W + 1 chunks, one computed here; each row's value is the
-    same in every case."""
+    go out in W chunks; each row's value is the same in every case."""
 
     def __init__(self, setup, pool=None, workers=0):
         self.setup = setup
@@ -181,12 +197,12 @@ class LogPosterior:
             if self.pool is None or self.workers < 1 or len(rows) < 2:
                 chi2 = chi2_rows(self.setup, rows)
             else:
-                # One chunk a worker and one for this process, which computes
-                # its own while the workers compute theirs.
-                chunks = np.array_split(rows, min(self.workers + 1, len(rows)))
-                theirs = self.pool.map(chi2_rows, [self.setup] * (len(chunks) - 1), chunks[1:])
-                ours = chi2_rows(self.setup, chunks[0])
-                chi2 = np.concatenate([ours] + list(theirs))
+                # One chunk a worker, this process waiting: computing a chunk
+                # here too would keep the pool's own threads, which send the
+                # chunks out, from the GIL.
+                chunks = np.array_split(rows, min(self.workers, len(rows)))
+                chi2 = np.concatenate(list(self.pool.map(chi2_rows, [self.setup] * len(chunks),
+                                                         chunks)))
             result[inside] = np.where(np.isfinite(chi2), -0.5 * chi2, -np.inf)
         return result
 
@@ -200,6 +216,8 @@ def probe_spec(item):
         return (item, ())
     key, files = item
     files = tuple(files)
+    if key == FACTORY:
+        return (key, tuple(python_probe_spec(f) for f in files))
     if key != "gdot":
         files = tuple(os.path.abspath(os.fspath(f)) for f in files)
     return (key, tuple(str(f) for f in files))
@@ -436,8 +454,7 @@ def run(setup, *, walkers=32, seed=20, max_steps=20000, check_every=100, chain=N
     tau or max_steps long; the chain goes to the HDF5 file `chain` as it
     runs (None: kept in memory), and with `resume` a chain there goes on.
     `pool` (anything with map, such as a concurrent.futures executor) of
-    `workers` workers evaluates the walkers of a step in chunks, this
-    process computing one too."""
+    `workers` workers evaluates the walkers of a step in chunks."""
     import emcee
     from tqdm import tqdm
 
@@ -652,10 +669,15 @@ def open_pool(kind, workers):
         from mpi4py.futures import MPIPoolExecutor
     except ImportError:
         raise PosteriorError("--pool mpi needs mpi4py (Debian: python3-mpi4py)") from None
+    # Under `python3 -m mpi4py.futures` rank 0 alone runs the command, the
+    # other ranks serving as its pool; run otherwise, every rank would
+    # sample on its own.
+    from mpi4py.futures import _lib as futures_lib
+
     workers = MPI.COMM_WORLD.Get_size() - 1
-    if workers < 1:
-        raise PosteriorError("--pool mpi: no MPI workers; run as mpiexec -n N /usr/bin/python3 "
-                             "-m mpi4py.futures -m dn_model.posterior --pool mpi ...")
+    if getattr(futures_lib, "SharedPool", None) is None or workers < 1:
+        raise PosteriorError("--pool mpi: run it as mpiexec -n N /usr/bin/python3 -m mpi4py.futures "
+                             "-m dn_model.posterior --pool mpi ..., N - 1 ranks its workers")
     return MPIPoolExecutor(), workers
 
 
@@ -692,6 +714,10 @@ def argument_parser():
     add("--python-probe", action="append", default=[], metavar="MODULE:FUNCTION",
         help="a probe of one's own: FUNCTION(model, params) -> chi2, params a dict of every "
         "parameter's value, from an importable MODULE or FILE.py; repeatable")
+    add("--probe-factory", action="append", default=[], metavar="MODULE:FUNCTION",
+        help="a probe of one's own that joins the likelihood and the best fit: FUNCTION() "
+        "returns a dn_model.probes.Probe (probes.from_function, probes.data_vector), from an "
+        "importable MODULE or FILE.py; repeatable")
     add("--free", metavar="NAMES",
         help="the free parameters, separated by commas (default: the model's default free set)")
     add("--prior", action="append", default=[], metavar="NAME=LOW,HIGH",
@@ -708,13 +734,13 @@ def argument_parser():
     add("--chain", default="posterior.h5", metavar="FILE",
         help="the HDF5 file the chain is saved to as it runs (default posterior.h5)")
     add("--resume", action="store_true",
-        help="continue the chain in --chain (same options, a larger --max-steps to go further)")
+        help="continue the chain in --chain (same options, a larger --max-steps to go further; "
+        "a new chain when the file holds none)")
     add("--plot", default="posterior.png", metavar="FILE",
         help="the corner plot, PNG (default posterior.png); 'none' draws none")
     add("--pool", nargs="+", default=["serial"], metavar="KIND",
-        help="serial (the default), 'processes N' (N local worker processes beside this one) or "
-        "mpi (mpiexec's other ranks, through mpi4py.futures); this process computes a share "
-        "too; worth it only for slow Python probes")
+        help="serial (the default), 'processes N' (N local worker processes) or mpi (mpiexec's "
+        "other ranks, through mpi4py.futures); worth it only for slow Python probes")
     add("--quiet", action="store_true", help="no progress bar")
     return parser
 
@@ -742,7 +768,8 @@ def probes_of(args):
         unused = [k for k in given if k not in keys]
         if unused:
             raise PosteriorError(f"data given for {', '.join(unused)}, which --probes leaves out")
-    return [(k, given[k]) if k in given else k for k in keys]
+    return ([(k, given[k]) if k in given else k for k in keys] +
+            [(FACTORY, (spec,)) for spec in args.probe_factory])
 
 
 def check_outputs(args, probe_items):
@@ -755,6 +782,9 @@ def check_outputs(args, probe_items):
         raise PosteriorError("an output file (--chain, --plot) is one of the inputs")
     if plot == chain:
         raise PosteriorError("--chain and --plot name the same file")
+    for option, path in (("--chain", chain), ("--plot", plot)):
+        if path is not None and not os.access(os.path.dirname(path), os.W_OK):
+            raise PosteriorError(f"{option} {path}: its directory is missing or not writable")
 
 
 def main(argv=None):
@@ -786,8 +816,11 @@ def main(argv=None):
               "continues it", file=sys.stderr)
         return 1
     except ImportError as error:
-        print(f"{PROGRAM}: needs the Python package {error.name} (Debian: python3-{error.name})",
-              file=sys.stderr)
+        if error.name:
+            print(f"{PROGRAM}: needs the Python package {error.name} (Debian: python3-{error.name})",
+                  file=sys.stderr)
+        else:
+            print(f"{PROGRAM}: {' '.join(str(error).split())}", file=sys.stderr)
         return 1
     except (ValueError, OSError) as error:
         print(f"{PROGRAM}: {' '.join(str(error).split())}", file=sys.stderr)

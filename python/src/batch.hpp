@@ -30,6 +30,28 @@ struct Batch {
 // dn_probes::batch_threads(rows), otherwise a whole number >= 1.  Unknown names
 // raise InputError (as a dict of them would), anything else malformed a
 // TypeError or ValueError.
+// threads=: a whole number from 1 to 256 (a Python or NumPy integer, not a
+// bool); anything else a TypeError or ValueError naming it.
+inline unsigned thread_count(const py::object& threads)
+{
+    const char* limits = "threads must be a whole number from 1 to 256, or None";
+    if (py::isinstance<py::bool_>(threads) || !PyIndex_Check(threads.ptr())) {
+        throw py::type_error(std::string(limits) + ", not " +
+                             py::repr(threads).cast<std::string>());
+    }
+    const py::int_ count = py::reinterpret_steal<py::int_>(PyNumber_Index(threads.ptr()));
+    if (!count) {
+        throw py::error_already_set();
+    }
+    int overflow = 0;
+    const long long value = PyLong_AsLongLongAndOverflow(count.ptr(), &overflow);
+    if (overflow != 0 || value < 1 || value > 256) {
+        throw py::value_error(std::string(limits) + ", not " +
+                              py::repr(threads).cast<std::string>());
+    }
+    return static_cast<unsigned>(value);
+}
+
 inline Batch batch_of(const dn_probes::Model& model, const py::object& points,
                       const py::object& names, const py::object& threads)
 {
@@ -70,11 +92,7 @@ inline Batch batch_of(const dn_probes::Model& model, const py::object& points,
     if (threads.is_none()) {
         batch.threads = dn_probes::batch_threads(batch.rows);
     } else {
-        const auto count = threads.cast<long long>();
-        if (count < 1 || count > 256) {
-            throw py::value_error("threads must be a whole number from 1 to 256, or None");
-        }
-        batch.threads = static_cast<unsigned>(count);
+        batch.threads = thread_count(threads);
     }
     return batch;
 }

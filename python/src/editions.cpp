@@ -20,15 +20,6 @@ void bind_D_n(py::module_& m, DnFunction D_n, const char* doc)
         py::arg("base"), doc);
 }
 
-namespace {
-
-std::string shape_text(const DoubleArray& a)
-{
-    return py::str(py::tuple(py::cast(std::vector<py::ssize_t>(a.shape(), a.shape() + a.ndim()))));
-}
-
-}  // namespace
-
 void bind_linear_regression(py::module_& m, RegressionFunction linear_regression, const char* doc)
 {
     m.def(

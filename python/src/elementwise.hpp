@@ -23,9 +23,21 @@ namespace py = pybind11;
 
 using DoubleArray = py::array_t<double, py::array::c_style | py::array::forcecast>;
 
-// The argument as a C-contiguous float64 array.  Booleans, complex numbers,
-// strings and objects are refused with a TypeError naming the argument.
+// The argument as NumPy reads it, without a copy: an array of a real dtype.
+// Booleans, complex numbers, strings and objects are refused with a
+// TypeError naming the argument.
+py::array real_input(const py::handle& value, const char* name);
+
+// An array as a C-contiguous float64 array (a view when it is one already,
+// else a copy).  A copy that cannot be allocated is a MemoryError naming the
+// argument, never a null array.
+DoubleArray doubles_of(const py::array& array, const char* name);
+
+// The argument as a C-contiguous float64 array: doubles_of(real_input()).
 DoubleArray real_array(const py::handle& value, const char* name);
+
+// "(40, 1)": an array's shape as NumPy prints it.
+std::string shape_text(const py::array& array);
 
 // True for a number (Python or NumPy scalar), false for an array or a
 // sequence, even of one element.
@@ -43,7 +55,7 @@ std::array<DoubleArray, N> broadcast(std::array<DoubleArray, N> arrays)
         }
         py::list views = py::module_::import("numpy").attr("broadcast_arrays")(*args);
         for (std::size_t i = 0; i < N; ++i) {
-            arrays[i] = DoubleArray::ensure(views[i]);
+            arrays[i] = doubles_of(views[i], "an argument");
         }
     }
     return arrays;

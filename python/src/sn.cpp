@@ -64,18 +64,6 @@ std::string path_of(const py::handle& value)
     return path;
 }
 
-std::vector<std::string> names_of(const py::handle& value)
-{
-    if (py::isinstance<py::str>(value)) {
-        throw py::type_error("free must be a list of parameter names, such as ['beta', 'gamma']");
-    }
-    try {
-        return value.cast<std::vector<std::string>>();
-    } catch (const py::cast_error&) {
-        throw py::type_error("free must be a list of parameter names, such as ['beta', 'gamma']");
-    }
-}
-
 // A table made from arrays holds what read_table would accept from a file:
 // dn_probes's checks of every table.
 dn_probes::Table table_of(const py::object& z, const py::object& mu, const py::object& err,
@@ -93,7 +81,7 @@ dn_probes::Table table_of(const py::object& z, const py::object& mu, const py::o
 constexpr const char* table_tag = "dn_model.sn.Table/1";
 constexpr const char* dataset_tag = "dn_model.sn.Dataset/1";
 constexpr const char* estimate_tag = "dn_model.sn.Estimate/1";
-constexpr const char* fit_result_tag = "dn_model.sn.FitResult/1";
+constexpr const char* fit_result_tag = "dn_model.sn.FitResult/2";
 constexpr const char* model_tag = "dn_model.sn.Model/1";
 
 void check_tag(const py::handle& tag, const char* expected)
@@ -170,6 +158,69 @@ dn_probes::ColumnMap columns_of(const py::object& columns)
     return dn_probes::parse_columns(text);
 }
 
+// Row selection as hubble_fit's --where and --zmin: where a condition text
+// or a list of them, zmin a number (or its text); the z column is the
+// column map's.
+dn_probes::RowSelection selection_of(const py::object& where, const py::object& zmin,
+                                     const dn_probes::ColumnMap& columns)
+{
+    std::vector<std::string> conditions;
+    if (py::isinstance<py::str>(where)) {
+        conditions.push_back(where.cast<std::string>());
+    } else if (!where.is_none()) {
+        if (!py::isinstance<py::sequence>(where))
+            throw py::type_error(
+                "where must be a condition such as 'IS_CALIBRATOR==0' or a list "
+                "of them, not " +
+                py::repr(where).cast<std::string>());
+        for (const auto& item : py::reinterpret_borrow<py::sequence>(where)) {
+            if (!py::isinstance<py::str>(item))
+                throw py::type_error("where must hold conditions as texts, not " +
+                                     py::repr(item).cast<std::string>());
+            conditions.push_back(item.cast<std::string>());
+        }
+    }
+    std::string zmin_text;
+    if (!zmin.is_none()) {
+        if (py::isinstance<py::str>(zmin)) {
+            zmin_text = zmin.cast<std::string>();
+        } else if (py::isinstance<py::bool_>(zmin) || !PyNumber_Check(zmin.ptr())) {
+            throw py::type_error("zmin must be a number, not " +
+                                 py::repr(zmin).cast<std::string>());
+        } else {
+            zmin_text = py::repr(py::float_(zmin)).cast<std::string>();
+        }
+    }
+    try {
+        return dn_probes::parse_selection(conditions, zmin_text, columns.z);
+    } catch (const dn_probes::InputError& error) {
+        // The reason in Python's words: "zmin: ..." and "where '...': ...",
+        // where the command line says "--zmin" and "--where".
+        const std::string text = error.what();
+        throw dn_probes::InputError(text.rfind("--", 0) == 0 ? text.substr(2) : text);
+    }
+}
+
+// A column's fields as a float64 array when each is a number or empty (NaN),
+// else as a list of texts.
+py::object column_values(const std::vector<std::string>& fields)
+{
+    py::array_t<double> numbers(static_cast<py::ssize_t>(fields.size()));
+    double* out = numbers.mutable_data();
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const std::string& f = fields[i];
+        char* end = nullptr;
+        out[i] = f.empty() ? std::nan("") : std::strtod(f.c_str(), &end);
+        if (!f.empty() && (end == f.c_str() || *end != '\0')) {
+            py::list texts;
+            for (const std::string& text : fields)
+                texts.append(py::str(text));
+            return std::move(texts);
+        }
+    }
+    return std::move(numbers);
+}
+
 // The values of every parameter of the model: the stored ones, changed by a
 // dict or a record (KrelParams) by name, or all of them as a sequence.
 std::vector<double> values_of(const Model& model, const py::object& params)
@@ -216,20 +267,28 @@ std::string shipped_data_directory()
 }
 
 std::shared_ptr<Dataset> dataset_of(const dn_probes::Table& table, const py::object& systematic,
-                                    const std::string& source)
+                                    const std::string& source, bool total)
 {
     if (systematic.is_none()) {
         return std::make_shared<Dataset>(table);
     }
-    const DoubleArray a = real_array(systematic, "systematic");
-    if (a.ndim() != 2) {
-        throw py::value_error("systematic must be a 2-d array, not " + std::to_string(a.ndim()) +
-                              "-d");
+    // The shape first: a matrix that does not fit the table is refused
+    // before it is copied (a broadcast view may stand for terabytes).
+    const py::array given = real_input(systematic, "systematic");
+    if (given.ndim() != 2) {
+        throw py::value_error("systematic must be a 2-d array, not " +
+                              std::to_string(given.ndim()) + "-d");
     }
+    dn_probes::check_covariance_shape(static_cast<std::size_t>(given.shape(0)),
+                                      static_cast<std::size_t>(given.shape(1)),
+                                      source.empty() ? "systematic" : source, table);
+    const DoubleArray a = doubles_of(given, "systematic");
     const Eigen::MatrixXd matrix =
         Eigen::Map<const Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>>(
             a.data(), a.shape(0), a.shape(1));
-    return std::make_shared<Dataset>(table, &matrix, source);
+    return std::make_shared<Dataset>(
+        table, &matrix, source,
+        total ? dn_probes::CovarianceKind::total : dn_probes::CovarianceKind::added_to_errors);
 }
 
 // (TAG, (table, C as float64 bytes in column order or None, source)).
@@ -297,14 +356,43 @@ void bind_data(py::module_& m)
 
     m.def(
         "read_table",
-        [](const py::object& path, const py::object& columns) {
-            return dn_probes::read_table(path_of(path), columns_of(columns));
+        [](const py::object& path, const py::object& columns, const py::object& where,
+           const py::object& zmin) {
+            const dn_probes::ColumnMap map = columns_of(columns);
+            return dn_probes::read_table(path_of(path), map, selection_of(where, zmin, map));
         },
-        py::arg("path"), py::arg("columns") = py::none(),
+        py::arg("path"), py::arg("columns") = py::none(), py::kw_only(),
+        py::arg("where") = py::none(), py::arg("zmin") = py::none(),
         "Reads a whitespace- or comma-separated table with a header row.\n\n"
         "columns maps z, zhel, mu and err to header names, as a dict or as 'z=NAME,mu=NAME';\n"
-        "the defaults are the lcparam files' zcmb, zhel, mb and dmb.  Raises InputError\n"
-        "(a ValueError) for a file that cannot be read, a missing column, a bad row.");
+        "the defaults are the lcparam files' zcmb, zhel, mb and dmb.  where keeps only the\n"
+        "rows where a condition holds ('COLUMN OP VALUE', OP one of == != < <= > >=, on any\n"
+        "column of the header; a list: every one), zmin only those with z >= zmin, as\n"
+        "hubble_fit's --where and --zmin.  Raises InputError (a ValueError) for a file that\n"
+        "cannot be read, a missing column, a bad row, a bad condition.");
+    m.def(
+        "read_columns",
+        [](const py::object& path, const py::object& columns, const py::object& where,
+           const py::object& zmin) {
+            const dn_probes::ColumnMap map = columns_of(columns);
+            const dn_probes::TableColumns table =
+                dn_probes::read_columns(path_of(path), selection_of(where, zmin, map));
+            py::dict result;
+            for (std::size_t c = 0; c < table.names.size(); ++c) {
+                const py::str name(table.names[c]);
+                if (result.contains(name))
+                    throw dn_probes::InputError(table.source + ": the header names column '" +
+                                                table.names[c] + "' twice");
+                result[name] = column_values(table.fields[c]);
+            }
+            return result;
+        },
+        py::arg("path"), py::arg("columns") = py::none(), py::kw_only(),
+        py::arg("where") = py::none(), py::arg("zmin") = py::none(),
+        "Every column of a table file by its header name, for the rows read_table keeps\n"
+        "with the same where= and zmin= (columns names the z column zmin applies to): a\n"
+        "float64 array where every field is a number (an empty field is NaN), else a list\n"
+        "of the texts.");
     m.def(
         "read_covariance",
         [](const py::object& path) { return dn_probes::read_covariance(path_of(path)); },
@@ -322,12 +410,15 @@ void bind_data(py::module_& m)
         .def_static(
             "__new__",
             [](const py::handle&, const dn_probes::Table& table, const py::object& systematic,
-               const std::string& source) { return dataset_of(table, systematic, source); },
+               const std::string& source,
+               bool total) { return dataset_of(table, systematic, source, total); },
             py::arg("cls"), py::arg("table"), py::arg("systematic") = py::none(),
-            py::arg("source") = "")
+            py::arg("source") = "", py::kw_only(), py::arg("total") = false)
         .def(py::init(&dataset_of), py::arg("table"), py::arg("systematic") = py::none(),
-             py::arg("source") = "",
-             "systematic: an N x N array for the table's N rows, or None.  Raises InputError\n"
+             py::arg("source") = "", py::kw_only(), py::arg("total") = false,
+             "systematic: an N x N array for the table's N rows, or None; with total=True it\n"
+             "is the total covariance C itself (hubble_fit --sn-cov-total), not added to\n"
+             "diag(err^2).  Raises InputError\n"
              "(a ValueError) when it is not square, does not match the table, holds a value\n"
              "that is not finite or beyond 1e4 in size, is not symmetric, or C is not\n"
              "positive definite.")
@@ -356,16 +447,24 @@ void bind_data(py::module_& m)
     });
     m.def(
         "load",
-        [](const py::object& data, const py::object& covariance, const py::object& columns) {
+        [](const py::object& data, const py::object& covariance, const py::object& columns,
+           const py::object& where, const py::object& zmin, bool total) {
             dn_probes::LoadRequest request;
             request.table = path_of(data);
             request.covariance = covariance.is_none() ? std::string() : path_of(covariance);
             request.columns = columns_of(columns);
+            request.selection = selection_of(where, zmin, request.columns);
+            request.kind = total ? dn_probes::CovarianceKind::total
+                                 : dn_probes::CovarianceKind::added_to_errors;
             return std::make_shared<Dataset>(dn_probes::load(request));
         },
         py::arg("data"), py::arg("covariance") = py::none(), py::arg("columns") = py::none(),
-        "A Dataset from a table file and, optionally, a systematic covariance file, as\n"
-        "hubble_fit reads them.");
+        py::kw_only(), py::arg("where") = py::none(), py::arg("zmin") = py::none(),
+        py::arg("total") = false,
+        "A Dataset from a table file and, optionally, a covariance file, as hubble_fit\n"
+        "reads them: where= and zmin= select rows as read_table does (the covariance's\n"
+        "rows and columns of the kept rows are used), and total=True takes the covariance\n"
+        "as the total one (hubble_fit --sn-cov-total), not added to diag(err^2).");
     m.def(
         "shipped_binned_dataset",
         []() {
@@ -426,7 +525,7 @@ dn_probes::FitResult fit_result_from_state(const py::handle& tag, const py::hand
 {
     check_tag(tag, fit_result_tag);
     const py::tuple items = state_tuple(state, "a FitResult");
-    check_items(items, 11, "a FitResult");
+    check_items(items, 12, "a FitResult");
     dn_probes::FitResult f;
     f.model = state_item<std::string>(items[0], "model");
     if (!py::isinstance<py::list>(items[1]) || !py::isinstance<py::list>(items[2])) {
@@ -446,6 +545,7 @@ dn_probes::FitResult fit_result_from_state(const py::handle& tag, const py::hand
     f.aic = state_number(items[8], "aic");
     f.bic = state_number(items[9], "bic");
     f.evaluations = static_cast<int>(state_count(items[10], "evaluations"));
+    f.domain_edge = state_item<std::string>(items[11], "domain_edge");
     return f;
 }
 
@@ -560,10 +660,10 @@ void bind_models(py::module_& m)
                  }
                  return py::make_tuple(
                      py::type::of(self),
-                     py::make_tuple(
-                         fit_result_tag,
-                         py::make_tuple(f.model, free, list_of(f.values), f.M, f.chi2, f.n, f.k,
-                                        f.chi2_per_dof, f.aic, f.bic, f.evaluations)));
+                     py::make_tuple(fit_result_tag,
+                                    py::make_tuple(f.model, free, list_of(f.values), f.M, f.chi2,
+                                                   f.n, f.k, f.chi2_per_dof, f.aic, f.bic,
+                                                   f.evaluations, f.domain_edge)));
              })
         .def_readonly("model", &dn_probes::FitResult::model)
         .def_readonly("free", &dn_probes::FitResult::free)
@@ -578,6 +678,9 @@ void bind_models(py::module_& m)
         .def_readonly("aic", &dn_probes::FitResult::aic)
         .def_readonly("bic", &dn_probes::FitResult::bic)
         .def_readonly("evaluations", &dn_probes::FitResult::evaluations)
+        .def_readonly("domain_edge", &dn_probes::FitResult::domain_edge,
+                      "Empty, or why the fit stopped at the edge of the model's domain (the\n"
+                      "model undefined a step beyond it): then every error is NaN.")
         .def("__repr__", [](const dn_probes::FitResult& f) {
             std::string free;
             for (const auto& e : f.free) {
@@ -588,7 +691,11 @@ void bind_models(py::module_& m)
                    ", chi2=" + py::repr(py::float_(f.chi2)).cast<std::string>() +
                    ", n=" + std::to_string(f.n) + ", k=" + std::to_string(f.k) +
                    ", aic=" + py::repr(py::float_(f.aic)).cast<std::string>() +
-                   ", bic=" + py::repr(py::float_(f.bic)).cast<std::string>() + ")";
+                   ", bic=" + py::repr(py::float_(f.bic)).cast<std::string>() +
+                   (f.domain_edge.empty()
+                        ? std::string()
+                        : ", domain_edge=" + py::repr(py::str(f.domain_edge)).cast<std::string>()) +
+                   ")";
         });
 }
 
@@ -650,19 +757,19 @@ void bind_fits(py::module_& m)
 {
     m.def(
         "chi2",
-        [](const ModelPtr& model, const py::object& params, const Dataset& data,
+        [](const Model& model, const py::object& params, const Dataset& data,
            const py::object& names, const py::object& threads) -> py::object {
             if (!names.is_none()) {
-                const Batch batch = batch_of(*model, params, names, threads);
+                const Batch batch = batch_of(model, params, names, threads);
                 return run_batch(batch, [&](const std::vector<double>& values) {
-                    return dn_probes::chi2(*model, values, data).chi2;
+                    return dn_probes::chi2(model, values, data).chi2;
                 });
             }
-            const std::vector<double> values = values_of(*model, params);
+            const std::vector<double> values = values_of(model, params);
             double chi2 = 0.0;
             {
                 py::gil_scoped_release unlocked;
-                chi2 = dn_probes::chi2(*model, values, data).chi2;
+                chi2 = dn_probes::chi2(model, values, data).chi2;
             }
             return py::float_(chi2);
         },
@@ -680,22 +787,21 @@ void bind_fits(py::module_& m)
         "batch holds 64 rows a core or more; 1: in the calling thread alone).");
     m.def(
         "best_M",
-        [](const ModelPtr& model, const py::object& params, const Dataset& data) {
-            const std::vector<double> values = values_of(*model, params);
+        [](const Model& model, const py::object& params, const Dataset& data) {
+            const std::vector<double> values = values_of(model, params);
             py::gil_scoped_release unlocked;
-            return dn_probes::chi2(*model, values, data).M;
+            return dn_probes::chi2(model, values, data).M;
         },
         py::arg("model"), py::arg("params"), py::arg("dataset"),
         "The absolute magnitude M = B / E (mag) that minimises chi^2 at these parameters.");
     m.def(
         "fit",
-        [](const ModelPtr& model, const Dataset& data, const py::object& free,
+        [](const Model& model, const Dataset& data, const py::object& free,
            const py::object& start) {
-            const std::vector<std::string> names =
-                free.is_none() ? model->default_free() : names_of(free);
-            const std::vector<double> values = values_of(*model, start);
+            const std::vector<std::string> names = free_names(model, free);
+            const std::vector<double> values = values_of(model, start);
             py::gil_scoped_release unlocked;
-            return dn_probes::fit(*model, names, data, values);
+            return dn_probes::fit(model, names, data, values);
         },
         py::arg("model"), py::arg("dataset"), py::arg("free") = py::none(),
         py::arg("start") = py::none(),
@@ -705,13 +811,13 @@ void bind_fits(py::module_& m)
         "that does not converge.");
     m.def(
         "distance_moduli",
-        [](const ModelPtr& model, const py::object& params, const py::object& z) {
-            const std::vector<double> values = values_of(*model, params);
+        [](const Model& model, const py::object& params, const py::object& z) {
+            const std::vector<double> values = values_of(model, params);
             const std::vector<double> zs = to_vector(z, "z");
             std::vector<double> mu;
             {
                 py::gil_scoped_release unlocked;
-                mu = dn_probes::distance_moduli(*model, values, zs);
+                mu = dn_probes::distance_moduli(model, values, zs);
             }
             return to_array(mu);
         },
@@ -759,6 +865,26 @@ void bind_sn(py::module_& m)
 std::vector<double> parameter_values(const dn_probes::Model& model, const py::object& params)
 {
     return values_of(model, params);
+}
+
+std::vector<std::string> free_names(const dn_probes::Model& model, const py::object& free)
+{
+    if (free.is_none()) {
+        return model.default_free();
+    }
+    const char* expected = "free must be a list of parameter names, such as ['beta', 'gamma']";
+    if (py::isinstance<py::str>(free) || !py::isinstance<py::sequence>(free)) {
+        throw py::type_error(std::string(expected) + ", not " + py::repr(free).cast<std::string>());
+    }
+    std::vector<std::string> names;
+    for (const auto& name : py::reinterpret_borrow<py::sequence>(free)) {
+        if (!py::isinstance<py::str>(name)) {
+            throw py::type_error(std::string(expected) + "; got " +
+                                 py::repr(name).cast<std::string>() + " in it");
+        }
+        names.push_back(name.cast<std::string>());
+    }
+    return names;
 }
 
 }  // namespace dn_python

@@ -8,6 +8,7 @@
 
 #include "scanner/factoring.hpp"
 #include "scanner/scan.hpp"
+#include "scanner/triage.hpp"
 
 namespace scanner {
 
@@ -41,70 +42,115 @@ bool parse_small_number(const char* text, std::size_t most_digits, int low, int 
     return true;
 }
 
-// Takes the value of a numeric triage option into `taken`: a bad value, or
-// a second value other than the first, is the command line's error.
-void take_number(const char* option, const char* value, std::size_t most_digits, int low, int high,
-                 const std::string& needs, int& taken, std::string& error)
+TriageOptions& options_of(void* record)
 {
+    auto& options = *static_cast<TriageOptions*>(record);
+    options.triage = true;
+    return options;
+}
+
+const char* value_of(const dn::cli::Item& item)
+{
+    return item.values.empty() ? nullptr : item.values.front();
+}
+
+// The value of a numeric triage option into `taken` (0 until given): a bad
+// value, or a second value other than the first, is the UsageError.
+void take_number(const dn::cli::Item& item, std::size_t most_digits, int low, int high,
+                 const std::string& needs, int& taken)
+{
+    const char* value = value_of(item);
     int number = 0;
     if (value == nullptr || !parse_small_number(value, most_digits, low, high, number)) {
-        if (error.empty()) {
-            error = std::string(option) + " needs " + needs +
-                    (value == nullptr ? std::string() : ", not \"" + std::string(value) + "\"");
-        }
-        return;
+        throw dn::cli::UsageError(
+            std::string(item.option->name) + " needs " + needs +
+            (value == nullptr ? std::string() : ", not \"" + std::string(value) + "\""));
     }
-    if (taken != 0 && taken != number && error.empty()) {
-        error = std::string(option) + " is given twice, as " + std::to_string(taken) + " and " +
-                std::to_string(number) + "; give it once";
+    if (taken != 0 && taken != number) {
+        const std::string first = taken == auto_factor_bits ? "auto" : std::to_string(taken);
+        throw dn::cli::UsageError(std::string(item.option->name) + " is given twice, as " + first +
+                                  " and " + std::to_string(number) + "; give it once");
     }
-    if (taken == 0)
-        taken = number;
+    taken = number;
+}
+
+// A file name into `taken`: none, or a second name other than the first, is
+// the UsageError.
+void take_file_name(const dn::cli::Item& item, std::string& taken)
+{
+    const char* value = value_of(item);
+    if (value == nullptr)
+        throw dn::cli::UsageError(std::string(item.option->name) + " needs a file name");
+    if (!taken.empty() && taken != value) {
+        throw dn::cli::UsageError(std::string(item.option->name) + " is given twice, as \"" +
+                                  taken + "\" and \"" + value + "\"; give it once");
+    }
+    taken = value;
 }
 
 }  // namespace
+
+namespace store {
+
+void triage(void* options, const dn::cli::Item&) { options_of(options); }
+
+void factor_bits(void* record, const dn::cli::Item& item)
+{
+    TriageOptions& options = options_of(record);
+    const char* value = value_of(item);
+    if (value == nullptr || std::strcmp(value, "auto") != 0) {
+        take_number(item, 2, 1, most_factor_bits, "a whole number of bits from 1 to 64 or auto",
+                    options.factor_bits);
+        return;
+    }
+    if (options.factor_bits > 0) {
+        throw dn::cli::UsageError(std::string(factor_bits_switch) + " is given twice, as " +
+                                  std::to_string(options.factor_bits) + " and auto; give it once");
+    }
+    options.factor_bits = auto_factor_bits;
+}
+
+void survivors(void* record, const dn::cli::Item& item)
+{
+    take_number(item, 3, 1, most_survivors,
+                "a whole number of exponents from 1 to " + std::to_string(most_survivors),
+                options_of(record).survivors);
+}
+
+void worktodo(void* record, const dn::cli::Item& item)
+{
+    take_file_name(item, options_of(record).worktodo);
+}
+
+void json(void* record, const dn::cli::Item& item)
+{
+    take_file_name(item, options_of(record).json);
+}
+
+void prp_only(void* record, const dn::cli::Item&) { options_of(record).prp_only = true; }
+
+void below_frontier(void* record, const dn::cli::Item&)
+{
+    options_of(record).below_frontier = true;
+}
+
+void force(void* record, const dn::cli::Item&) { options_of(record).force = true; }
+
+}  // namespace store
 
 SplitCommandLine take_triage_options(int argc, const char* const* argv)
 {
     constexpr dn::cli::Program triage_only{"exponent_scanner",
                                            nullptr,
                                            0,
-                                           triage_option_table,
-                                           std::size(triage_option_table),
+                                           scanner_option_table,
+                                           std::size(scanner_option_table),
                                            dn::cli::UnknownOption::keep};
     SplitCommandLine split;
-    TriageOptions& options = split.triage;
     if (argc >= 1)
         split.arguments.push_back(argv[0]);
-    for (const dn::cli::Item& item : dn::cli::parse(triage_only, argc, argv).items) {
-        if (item.option == nullptr) {
-            split.arguments.push_back(item.word);
-            continue;
-        }
-        options.triage = true;
-        const char* value = item.values.empty() ? nullptr : item.values.front();
-        if (std::strcmp(item.option->name, factor_bits_switch) == 0) {
-            take_number(factor_bits_switch, value, 2, 1, most_factor_bits,
-                        "a whole number of bits from 1 to 64", options.factor_bits, options.error);
-        } else if (std::strcmp(item.option->name, survivors_switch) == 0) {
-            take_number(survivors_switch, value, 3, 1, most_survivors,
-                        "a whole number of exponents from 1 to " + std::to_string(most_survivors),
-                        options.survivors, options.error);
-        } else if (std::strcmp(item.option->name, worktodo_switch) == 0) {
-            if (value == nullptr) {
-                if (options.error.empty())
-                    options.error = std::string(worktodo_switch) + " needs a file name";
-            } else {
-                if (!options.worktodo.empty() && options.worktodo != value &&
-                    options.error.empty()) {
-                    options.error = std::string(worktodo_switch) + " is given twice, as \"" +
-                                    options.worktodo + "\" and \"" + value + "\"; give it once";
-                }
-                if (options.worktodo.empty())
-                    options.worktodo = value;
-            }
-        }
-    }
+    dn::cli::parse_into(triage_only, argc, argv, split.triage,
+                        [&](const dn::cli::Item& item) { split.arguments.push_back(item.word); });
     split.arguments.push_back(nullptr);
     return split;
 }
@@ -318,6 +364,8 @@ std::vector<std::string> command_line_warnings(const SplitCommandLine& command)
                 warnings.push_back("--worktodo is ignored by --backtest, which writes no file");
             if (triage.survivors != 0)
                 warnings.push_back("--survivors is ignored by --backtest");
+            if (!triage.json.empty())
+                warnings.push_back("--json is ignored by --backtest, which writes no file");
             return warnings;
         case ProgramMode::tune:
             break;

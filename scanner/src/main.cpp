@@ -6,7 +6,8 @@
 //   exponent_scanner --self-test
 //   exponent_scanner --backtest [WINDOW [STEPS]] [--factor-bits B]
 //   exponent_scanner --help | -h | --version
-// TRIAGE: --triage, --factor-bits B, --worktodo FILE (scanner/triage.hpp).
+// TRIAGE: --triage, --factor-bits B|auto, --worktodo FILE, --survivors N,
+// --below-frontier, --prp-only, --force (scanner/triage.hpp).
 //
 // A first argument of exactly --help, -h or --version prints the help text
 // below or the version and reads and writes nothing else; --self-test and
@@ -24,17 +25,20 @@
 #include "scanner/backtest.hpp"
 #include "scanner/command_line.hpp"
 #include "scanner/platform.hpp"
+#include "scanner/scan_error.hpp"
 #include "scanner/self_test.hpp"
 #include "scanner/self_test_answers.hpp"
 #include "scanner/tune.hpp"
 
 namespace {
 
-// --help: one entry per printed line.
+// --help: the lines before the options (one entry per printed line); the
+// options are listed from scanner::scanner_option_table; then help_tail.
 constexpr const char* help_text[] = {
     "Usage: exponent_scanner [--mersenne-tune ANCHOR [WINDOW [STEPS [PLUGIN]]]]",
-    "                        [--triage] [--factor-bits B] [--worktodo FILE]",
-    "                        [--survivors N]",
+    "                        [--triage] [--factor-bits B|auto] [--worktodo FILE]",
+    "                        [--survivors N] [--below-frontier] [--prp-only]",
+    "                        [--force] [--json FILE]",
     "  or:  exponent_scanner --self-test",
     "  or:  exponent_scanner --backtest [WINDOW [STEPS]] [--factor-bits B]",
     "  or:  exponent_scanner -h | --help | --version",
@@ -43,55 +47,9 @@ constexpr const char* help_text[] = {
     "print the best exponent candidates, ranked, and save them to",
     "mersenne_candidates.txt in the current directory.",
     "",
-    "Options:",
-    "  --mersenne-tune ANCHOR [WINDOW [STEPS [PLUGIN]]]",
-    "                 scan with the values given; only as the exact first",
-    "                 argument and with ANCHOR behind it; any other command",
-    "                 line scans with all four defaults",
-    "  --triage       after the ranked list, one line for each distinct p among",
-    "                 the candidates, in rank order, with one of:",
-    "                   known Mersenne prime  (p is one of the 52 known ones)",
-    "                   p composite           (then so is 2^p - 1; p's smallest",
-    "                                         prime factor is given)",
-    "                   factor found          (a prime q = 2kp + 1 divides",
-    "                                         2^p - 1: Euler's rule or trial",
-    "                                         factoring; q and k are given)",
-    "                   no factor below 2^B   (worth a PRP test; this says",
-    "                                         nothing about primality: most",
-    "                                         such 2^p - 1 are composite)",
-    "                 the triage options may stand anywhere after the program",
-    "                 name; with none of them the output is the plain scan's",
-    "  --factor-bits B",
-    "                 trial factor to 2^B, B from 1 to 64 (implies --triage);",
-    "                 default: the bit length of p plus 23 (51 for p near",
-    "                 1.4e8), which tries between 2^22 and 2^23 values of k",
-    "                 for any p; the time grows as 2^B / p, and a warning",
-    "                 gives the estimate when it exceeds a minute",
-    "  --worktodo FILE",
-    "                 add each survivor as a line PRP=1,2,p,-1,B,0 to the end",
-    "                 of the work file FILE (implies --triage), unless FILE",
-    "                 already lists p; FILE is never truncated, left as it was",
-    "                 when there is nothing to add, and refused (before the",
-    "                 scan) when it is the candidate file, not a regular file,",
-    "                 or holds a line that is neither blank, a comment, a",
-    "                 [section] nor KEY=VALUE",
-    "  --survivors N  widen the ranked list beyond its 12 ranks (to 24, 48,",
-    "                 96, ... ranks, doubling, up to 49152) until N exponents",
-    "                 from 1 to 100 survive in all (implies --triage); each",
-    "                 triage option may be given once (twice only with the",
-    "                 same value)",
-    "  --self-test    check the scanner's arithmetic on this machine against",
-    "                 known answers (the 52 known Mersenne primes among them,",
-    "                 and known factors for the triage);",
-    "                 prints one line per group and PASSED or FAILED; status 0",
-    "                 or 1; reads no anchor, loads no plug-in, writes no file",
-    "  --backtest [WINDOW [STEPS]]",
-    "                 for each known Mersenne prime, scan around it as a run",
-    "                 with its digits would, and tell whether the next known",
-    "                 exponent is among the 12 candidates, and how many of them",
-    "                 survive the triage; writes no file",
-    "  -h, --help     print this help and exit",
-    "      --version  print the program name and version and exit",
+};
+
+constexpr const char* help_tail[] = {
     "",
     "Arguments:",
     "  ANCHOR  a file holding the decimal digits of the prime, or its frequency",
@@ -128,12 +86,20 @@ constexpr const char* help_text[] = {
     "     file with digits nor a number (or a number whose own exponent is not",
     "     from 2 to 2^63 - 1: NaN, 0 or less, or beyond 64 bits), B or N is",
     "     not a whole number in range, a triage option is given twice with two",
-    "     values, --worktodo has no FILE or a FILE refused, or the candidate",
+    "     values, a factoring step above a day is refused without --force,",
+    "     --worktodo has no FILE or a FILE refused, or the candidate",
     "     file, the work file or",
     "     standard output could not be written (one line on standard error;",
     "     a bad option or a work file that cannot be created stops the run",
     "     before the candidate file is touched); --self-test failed",
 };
+
+// The scanner's policy for the layer: unknown options are kept and warned
+// about in the scanner's words (command_line_warnings), and what is not a
+// scan command runs the default scan.
+constexpr dn::cli::Program program =
+    dn::cli::program("exponent_scanner", help_text, scanner::scanner_option_table,
+                     dn::cli::UnknownOption::keep, help_tail);
 
 std::time_t calendar_now() { return std::time(nullptr); }
 
@@ -148,6 +114,7 @@ int backtest(const scanner::SplitCommandLine& command, dn::CheckedWriter& out)
 
 int tune(const scanner::SplitCommandLine& command, dn::CheckedWriter& out)
 {
+    const scanner::Warn warn = [](const std::string& text) { dn::cli::warn(program, text); };
     out.print("%s\n", scanner::banner);  // the banner's own newline, then a blank line
     // Standard output is checked before any file is opened or read: a run
     // whose output goes nowhere stops here, and touches no file.
@@ -158,12 +125,21 @@ int tune(const scanner::SplitCommandLine& command, dn::CheckedWriter& out)
     config.factor_bits = command.triage.factor_bits;
     config.worktodo = command.triage.worktodo;
     config.survivors = command.triage.survivors;
-    const scanner::RunOutcome outcome = scanner::mersenne_tune(config, out, &calendar_now, stderr);
-    return scanner::finish_run(outcome, config, out, stderr);
+    config.prp_only = command.triage.prp_only;
+    config.below_frontier = command.triage.below_frontier;
+    config.force = command.triage.force;
+    config.json = command.triage.json;
+    try {
+        scanner::mersenne_tune(config, out, &calendar_now, warn);
+    } catch (const scanner::ScanError& error) {
+        out.flush();  // what was printed goes before the error line
+        const int status = dn::cli::fail(program, error.what());
+        if (error.kind() == scanner::ScanError::Kind::anchor)
+            std::fprintf(stderr, "%s\n", scanner::usage_line);
+        return status;
+    }
+    return scanner::finish_output(0, out, stderr);
 }
-
-constexpr dn::cli::Program program = dn::cli::program(
-    "exponent_scanner", help_text, scanner::triage_option_table, dn::cli::UnknownOption::keep);
 
 }  // namespace
 
@@ -172,8 +148,6 @@ int main(int argc, char** argv)
     dn::CheckedWriter out(stdout);
     return dn::cli::run_main(program, argc, argv, out, [&] {
         const scanner::SplitCommandLine command = scanner::take_triage_options(argc, argv);
-        if (!command.triage.error.empty())
-            return dn::cli::fail(program, command.triage.error);
         for (const std::string& warning : scanner::command_line_warnings(command))
             dn::cli::warn(program, warning);
         scanner::platform::use_utf8_console_output();

@@ -54,10 +54,8 @@ constexpr int last_measured_bits = 27;
 constexpr double seconds_per_k_fixed = 1.12e-8;
 constexpr double seconds_per_k_and_bit = 1.6e-10;
 
-void print_survivor_notes(const Triage& t, dn::CheckedWriter& out)
+void print_frontier_note(const Triage& t, dn::CheckedWriter& out)
 {
-    out.print("      a PRP test costs about %s of one CPU core (p squarings mod 2^p - 1)\n",
-              duration_text(prp_test_seconds(t.p)).c_str());
     if (t.p < largest_known_exponent()) {
         out.print(
             "      below the largest known Mersenne prime's exponent: distributed searches "
@@ -68,7 +66,86 @@ void print_survivor_notes(const Triage& t, dn::CheckedWriter& out)
     }
 }
 
+void print_depth_note(const Triage& t, dn::CheckedWriter& out)
+{
+    const auto p = static_cast<std::uint64_t>(t.p);
+    const FieldDepth depth = field_depth(p);
+    if (!depth.in_table) {
+        out.print(
+            "      depth: 2^%d reached; the field's table starts above p = %llu, where a test "
+            "costs little: no depth asked for\n",
+            t.bits, static_cast<unsigned long long>(depth.first_exponent));
+        return;
+    }
+    out.print("      depth: 2^%d reached; the field's table: 2^%d on a CPU, 2^%d on a GPU; ",
+              t.bits, depth.cpu_bits, depth.gpu_bits);
+    if (t.bits >= depth.cpu_bits) {
+        out.print("deep enough for a test\n");
+        return;
+    }
+    out.print("2^%d to 2^%d costs about %s of one CPU core here\n", t.bits, depth.cpu_bits,
+              duration_text(depth_gap_seconds(p, t.bits)).c_str());
+}
+
+void print_chance_note(const Triage& t, dn::CheckedWriter& out)
+{
+    const auto p = static_cast<std::uint64_t>(t.p);
+    out.print("      chance of being prime: about %.2g (e^γ · %d / p, Wagstaff's heuristic)\n",
+              prime_chance(p, t.bits), t.bits);
+}
+
+void print_assignment_note(const Triage& t, const Handout& handout, dn::CheckedWriter& out)
+{
+    const std::string line = worktodo_line(t, handout.form);
+    if (!handed_out(t, handout)) {
+        out.print("      assignment: none below the frontier (--below-frontier hands out %s)\n",
+                  line.c_str());
+    } else if (line.compare(0, 7, "Factor=") == 0) {
+        out.print("      assignment: %s (for a GPU trial factorer: below the field's depth)\n",
+                  line.c_str());
+    } else {
+        out.print("      assignment: %s (tests_saved %d: the tester runs P-1 first)\n",
+                  line.c_str(), first_test_tests_saved);
+    }
+}
+
+void print_survivor_notes(const Triage& t, const Handout& handout, dn::CheckedWriter& out)
+{
+    out.print("      a PRP test costs about %s of one CPU core (p squarings mod 2^p - 1)\n",
+              duration_text(prp_test_seconds(t.p)).c_str());
+    print_frontier_note(t, out);
+    print_depth_note(t, out);
+    print_chance_note(t, out);
+    print_assignment_note(t, handout, out);
+}
+
 }  // namespace
+
+int deepest_depth_within(std::uint64_t p, double seconds)
+{
+    int bits = most_factor_bits;
+    while (bits > 1 && trial_factoring_seconds(p, bits) > seconds)
+        --bits;
+    return bits;
+}
+
+int factoring_depth(std::uint64_t p, int factor_bits)
+{
+    if (factor_bits > 0)
+        return factor_bits;
+    if (factor_bits == 0)
+        return default_factor_bits(p);
+    const FieldDepth depth = field_depth(p);
+    const int wanted =
+        depth.in_table ? std::min(depth.cpu_bits, most_factor_bits) : default_factor_bits(p);
+    return std::min(wanted, deepest_depth_within(p, auto_seconds));
+}
+
+bool handed_out(const Triage& t, const Handout& handout)
+{
+    return t.status == TriageStatus::no_factor &&
+           (handout.below_frontier || t.p > largest_known_exponent());
+}
 
 Triage triage_exponent(std::int64_t p, int factor_bits)
 {
@@ -86,7 +163,7 @@ Triage triage_exponent(std::int64_t p, int factor_bits)
         result.factor = smallest_prime_factor(exponent);
         return result;
     }
-    result.bits = factor_bits != 0 ? factor_bits : default_factor_bits(exponent);
+    result.bits = factoring_depth(exponent, factor_bits);
     // p = 3 is a known exponent, so 2p + 1 here is always a proper factor.
     if (euler_factor(exponent)) {
         result.status = TriageStatus::factor_found;
@@ -163,6 +240,14 @@ double trial_factoring_seconds(std::uint64_t p, int bits)
     return k_values * (seconds_per_k_fixed + seconds_per_k_and_bit * bits_of_p);
 }
 
+double depth_gap_seconds(std::uint64_t p, int reached)
+{
+    const FieldDepth depth = field_depth(p);
+    if (!depth.in_table || reached >= depth.cpu_bits)
+        return 0.0;
+    return trial_factoring_seconds(p, depth.cpu_bits) - trial_factoring_seconds(p, reached);
+}
+
 std::string duration_text(double seconds)
 {
     const struct {
@@ -184,7 +269,8 @@ std::string duration_text(double seconds)
     return text;
 }
 
-void print_triage_row(const RankedTriage& row, dn::CheckedWriter& out, int rank_width)
+void print_triage_row(const RankedTriage& row, const Handout& handout, dn::CheckedWriter& out,
+                      int rank_width)
 {
     const Triage& t = row.triage;
     out.print("%*d  p=%lld  ", rank_width, row.rank, static_cast<long long>(t.p));
@@ -205,32 +291,49 @@ void print_triage_row(const RankedTriage& row, dn::CheckedWriter& out, int rank_
                       static_cast<unsigned long long>(t.k), t.by_euler ? ", Euler's rule" : "");
             break;
         case TriageStatus::no_factor:
-            out.print("no factor below 2^%d: worth a PRP test\n", t.bits);
-            print_survivor_notes(t, out);
+            out.print("no factor below 2^%d: %s\n", t.bits,
+                      at_field_depth(static_cast<std::uint64_t>(t.p), t.bits)
+                          ? "worth a PRP test"
+                          : "worth factoring deeper before a PRP test");
+            print_survivor_notes(t, handout, out);
             break;
     }
 }
 
-void print_triage(const std::vector<RankedTriage>& triage, int ranks, dn::CheckedWriter& out)
+void print_triage(const std::vector<RankedTriage>& triage, int ranks, const Handout& handout,
+                  dn::CheckedWriter& out)
 {
     out.print("\n=== TRIAGE: TRIAL FACTORING OF 2^p - 1 ===\n");
     out.print("%d rank%s, %zu distinct exponent%s (each listed once, at its first rank)\n", ranks,
               ranks == 1 ? "" : "s", triage.size(), triage.size() == 1 ? "" : "s");
-    int survivors = 0;
+    std::vector<Triage> survivors;
     for (const RankedTriage& row : triage) {
         if (row.triage.status == TriageStatus::no_factor)
-            ++survivors;
-        print_triage_row(row, out, 2);
+            survivors.push_back(row.triage);
+        print_triage_row(row, handout, out, 2);
     }
     out.print(
-        "\nSurviving: %d of %zu exponents (no factor below 2^B says nothing about "
+        "\nSurviving: %zu of %zu exponents (no factor below 2^B says nothing about "
         "primality)\n",
-        survivors, triage.size());
+        survivors.size(), triage.size());
+    print_expected_primes(survivors, "the survivors", out);
 }
 
-std::string worktodo_line(const Triage& survivor)
+void print_expected_primes(const std::vector<Triage>& survivors, const char* which,
+                           dn::CheckedWriter& out)
 {
-    return "PRP=1,2," + std::to_string(survivor.p) + ",-1," + std::to_string(survivor.bits) + ",0";
+    if (survivors.empty())
+        return;
+    double sum = 0.0;
+    for (const Triage& t : survivors)
+        sum += prime_chance(static_cast<std::uint64_t>(t.p), t.bits);
+    out.print("Expected primes among %s: about %.2g (the sum of their chances, a heuristic)\n",
+              which, sum);
+}
+
+std::string worktodo_line(const Triage& survivor, AssignmentForm form)
+{
+    return assignment_line(static_cast<std::uint64_t>(survivor.p), survivor.bits, form);
 }
 
 }  // namespace scanner

@@ -294,9 +294,16 @@ public:
     explicit FileLock(const std::string& path)
     {
         for (int attempt = 0; attempt < 100; ++attempt) {
-            struct stat before {};
-            created_ = ::stat(path.c_str(), &before) != 0 && errno == ENOENT;
-            descriptor_ = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+            // Made here only when no one else has made it meanwhile (O_EXCL),
+            // so that a failure removes no file of another's.
+            created_ = false;
+            descriptor_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            if (descriptor_ < 0 && errno == ENOENT) {
+                descriptor_ = ::open(path.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+                created_ = descriptor_ >= 0;
+                if (descriptor_ < 0 && errno == EEXIST)
+                    continue;
+            }
             if (descriptor_ < 0) {
                 error_ = errno;
                 return;

@@ -15,9 +15,13 @@ Needs sympy (Debian: python3-sympy).  Run from the repository root:
     python3 scanner/tools/make_triage_answers.py --check   # compare with it
 """
 
+import os
 import sys
 
 import sympy
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import scanner_reference as ref  # noqa: E402
 
 HEADER = "scanner/include/scanner/triage_answers.hpp"
 
@@ -47,15 +51,11 @@ COMPOSITES = [
 
 
 def smallest_factor(p, most_k):
-    """(q, k) of the smallest factor q = 2kp + 1 < 2^p - 1 with k <= most_k."""
-    for k in range(1, most_k + 1):
-        q = 2 * k * p + 1
-        if p < 128 and q >= 2**p - 1:
-            return None
-        if pow(2, p, q) == 1:
-            assert sympy.isprime(q), (p, q)
-            return q, k
-    return None
+    """(q, k) of the smallest factor q = 2kp + 1 < 2^p - 1 with k <= most_k
+    (the reference's search), q confirmed prime."""
+    found = ref.first_factor(p, most_k)
+    assert found is None or sympy.isprime(found[0]), (p, found)
+    return found
 
 
 def known_factors():

@@ -327,4 +327,42 @@ TEST(AtomicFile, WriteRefusedHalfWayLeavesTheEarlierTarget)
 }
 #endif
 
+// Outputs are told apart by the file they reach, not by their spelling: the
+// same name, "./" in front, a symbolic link, a hard link, and a link whose
+// target is not made yet all name one file.
+TEST(SameFile, ByIdentityNotBySpelling)
+{
+    ScratchDirectory dir;
+    write_bytes(dir.file("a.txt"), "a");
+    write_bytes(dir.file("b.txt"), "b");
+    const std::string a = dir.file("a.txt");
+    const std::string dotted = (fs::path(a).parent_path() / "." / "a.txt").string();
+    struct Case {
+        std::string first, second;
+        bool same;
+    };
+    std::vector<Case> cases = {
+        {a, a, true},
+        {a, dotted, true},
+        {a, dir.file("b.txt"), false},
+        {dir.file("new.txt"), dir.file("new.txt"), true},
+        {dir.file("new.txt"), (fs::path(a).parent_path() / "." / "new.txt").string(), true},
+        {dir.file("new.txt"), dir.file("other.txt"), false},
+        {a, dir.file("new.txt"), false},
+    };
+#ifndef _WIN32
+    fs::create_symlink("a.txt", dir.file("to_a"));
+    fs::create_hard_link(a, dir.file("hard_a"));
+    fs::create_symlink("not_yet.txt", dir.file("to_not_yet"));
+    cases.push_back({dir.file("to_a"), a, true});
+    cases.push_back({dir.file("hard_a"), a, true});
+    cases.push_back({dir.file("to_not_yet"), dir.file("not_yet.txt"), true});
+    cases.push_back({dir.file("to_not_yet"), a, false});
+#endif
+    for (const Case& c : cases) {
+        EXPECT_EQ(dn::same_file(c.first, c.second), c.same) << c.first << " / " << c.second;
+        EXPECT_EQ(dn::same_file(c.second, c.first), c.same) << c.second << " / " << c.first;
+    }
+}
+
 }  // namespace

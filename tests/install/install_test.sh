@@ -35,6 +35,50 @@ print(len(sn.shipped_binned_dataset()))" 2>&1)
     fail "dn_model from $site should find $data/pantheon and its 40 bins, found: $found"
 }
 
+# check_out_of_reach ROOT SITE: with ROOT (a prefix, or the folder a wheel
+# was unpacked into) copied to a folder outside both trees, and the source
+# and build trees hidden (a private mount namespace lays an empty folder over
+# each), dn_model from the copy's SITE (relative to ROOT) loads every shipped
+# probe from the copy, and examples/posterior.py runs a few steps on them.
+check_out_of_reach() {
+  local root=$1 site=$2 outside
+  outside=$(mktemp -d /tmp/dn-out-of-reach.XXXXXX)
+  cp -a "$root" "$outside/root"
+  cp "$DN_SOURCE_DIR/examples/posterior.py" "$outside/"
+  cat >"$outside/probes.py" <<'PYTHON'
+import os, sys
+from dn_model import probes, sn
+for key in ("sn", "bao", "cc", "gdot"):
+    probe = probes.shipped(key)
+    where = os.path.realpath(probe.source)
+    assert where.startswith(sys.argv[1] + "/"), (key, where)
+    print(key, len(probe), os.path.relpath(where, sys.argv[1]))
+likelihood = probes.Likelihood([probes.shipped(k) for k in ("sn", "bao", "cc", "gdot")])
+print("chi2 %.6f" % likelihood.chi2(sn.first_edition()))
+PYTHON
+  if ! unshare -rm true 2>/dev/null; then
+    fail "unshare -rm is refused here: the trees cannot be hidden"
+    rm -rf "$outside"
+    return
+  fi
+  local hidden=$outside/hidden.txt
+  # The build tree first: it may lie in the source tree, which hides it too.
+  unshare -rm bash -c '
+    mount -t tmpfs none "$1" && mount -t tmpfs none "$2" || exit 3
+    cd "$3" || exit 3
+    export PYTHONPATH=$3/root/$4 LD_PRELOAD=${DN_PYTHON_PRELOAD:-}
+    [[ ! -e $1/CMakeCache.txt && ! -e $2/CMakeLists.txt ]] || { echo "the trees are still in reach"; exit 3; }
+    "$DN_PYTHON" probes.py "$3/root" &&
+      "$DN_PYTHON" -c "import emcee, matplotlib" 2>/dev/null &&
+      "$DN_PYTHON" posterior.py --walkers 8 --max-steps 20 --output posterior.png
+  ' hide "$DN_BUILD_DIR" "$DN_SOURCE_DIR" "$outside" "$site" >"$hidden" 2>&1 ||
+    fail "with the trees out of reach, dn_model from $root/$site failed: $(cat "$hidden")"
+  grep -q '^sn 40 ' "$hidden" && grep -q '^gdot 1 ' "$hidden" && grep -q '^saved posterior.png' "$hidden" ||
+    fail "with the trees out of reach: $(cat "$hidden")"
+  cp "$hidden" "$work/out_of_reach.txt"
+  rm -rf "$outside"
+}
+
 fresh_workdir
 cd "$work" || exit 1
 
@@ -100,6 +144,8 @@ stage)
     share/dn-suite/data/union3/LICENSE share/dn-suite/data/union3/PROVENANCE.md
     share/dn-suite/data/fine_structure/fine_structure.txt share/dn-suite/data/fine_structure/PROVENANCE.md
     share/dn-suite/data/nucleosynthesis/g_bbn.txt share/dn-suite/data/nucleosynthesis/PROVENANCE.md
+    share/dn-suite/data/mersenne_factoring/tf_breakeven.txt
+    share/dn-suite/data/mersenne_factoring/PROVENANCE.md
     share/doc/dn-suite/LICENSE share/doc/dn-suite/copyright)
   for program in "${programs[@]}"; do
     [[ -x bin/$program ]] || fail "bin/$program is not installed"
@@ -333,6 +379,7 @@ python_data)
   version=$(cd / && LD_PRELOAD=${DN_PYTHON_PRELOAD:-} PYTHONPATH=$site "$command" --version 2>&1) ||
     fail "dn-posterior --version failed: $version"
   [[ $version == "dn-posterior "* ]] || fail "dn-posterior --version printed: $version"
+  check_out_of_reach "$PWD/moved" "${site#"$PWD/moved/"}"
   ;;
 
 wheel)
@@ -360,6 +407,7 @@ print(z.read(next(n for n in z.namelist() if n.endswith("entry_points.txt"))).de
   # Installed as pip installs it: unpacked into a folder on the path.
   "$DN_PYTHON" -m zipfile -e "$wheel" site
   check_finds_data "$PWD/site" "$PWD/site/dn_model/data"
+  check_out_of_reach "$PWD/site" .
   ;;
 
 *) fail "unknown case $case_name" ;;

@@ -69,7 +69,7 @@ CASES = [
     *[(p, ["--plot"], 1, [p + ": --plot needs a file name"], "golden") for p in REPORTS],
     ("exponent_scanner", ["--worktodo"], 1, ["exponent_scanner: --worktodo needs a file name"], None),
     ("exponent_scanner", ["--factor-bits"], 1,
-     ["exponent_scanner: --factor-bits needs a whole number of bits from 1 to 64"], None),
+     ["exponent_scanner: --factor-bits needs a whole number of bits from 1 to 64 or auto"], None),
     ("hubble_fit", ["--free"], 1, ["hubble_fit: --free needs a value"], None),
     ("hubble_fit", ["--bao", "means.txt"], 1, ["hubble_fit: --bao needs two values"], None),
     ("hubble_fit", ["--json", "-", "--json", "x.json"], 1, ["hubble_fit: --json given twice"], None),
@@ -164,5 +164,5 @@ def test_what_once_aborted_ends_in_one_line(run, tmp_path):
     (tmp_path / "c.txt").write_text("100000\n1 0 0\n")
     status, out, err = run("hubble_fit", "d.txt", "c.txt")
     assert (status, out) == (1, b"")
-    assert err.startswith("hubble_fit: c.txt: declares a 100000 x 100000 matrix")
+    assert err == "hubble_fit: c.txt: holds a 100000 x 100000 matrix for the 40 rows of d.txt\n"
     assert len(err.splitlines()) == 1

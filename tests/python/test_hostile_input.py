@@ -48,6 +48,8 @@ def limits():
 
 def run(command, cwd):
     env = dict(os.environ, OPENBLAS_NUM_THREADS="1", OMP_NUM_THREADS="1")
+    if SANITIZED:  # a failed allocation returns null, as it does under the limit
+        env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":allocator_may_return_null=1"
     return subprocess.run(command, cwd=cwd, capture_output=True, text=True, errors="replace",
                           timeout=SECONDS, preexec_fn=limits, env=env)
 
@@ -55,20 +57,24 @@ def run(command, cwd):
 def python(code, cwd):
     """Runs code (which defines `result`) in a limited interpreter; returns
     'OK <repr>', or 'TypeError: message' or 'ValueError: message' (for
-    its subclasses too)."""
+    its subclasses too), or 'MemoryError: message'."""
     program = textwrap.dedent("""
         import os, pickle, sys
         import numpy as np
-        from dn_model import sn, first_edition
+        from dn_model import sn, first_edition, probes
         DATA = sn.shipped_data_directory()
         try:
         {body}
             print("OK", repr(result))
-        except (TypeError, ValueError) as error:
-            print(("TypeError" if isinstance(error, TypeError) else "ValueError") + ": " + str(error))
+        except (TypeError, ValueError, MemoryError) as error:
+            kind = next(k for k in (TypeError, ValueError, MemoryError) if isinstance(error, k))
+            print(kind.__name__ + ": " + str(error))
     """).format(body=textwrap.indent(textwrap.dedent(code), "    "))
     done = run([sys.executable, "-c", program], cwd)
-    assert done.returncode == 0 and done.stderr == "", done.stderr[-2000:]
+    # The sanitizers' runtime warns of each allocation it fails.
+    stderr = re.sub(r"==\d+==WARNING: AddressSanitizer failed to allocate 0x[0-9a-f]+ bytes\n", "",
+                    done.stderr) if SANITIZED else done.stderr
+    assert done.returncode == 0 and stderr == "", done.stderr[-2000:]
     return done.stdout.strip()
 
 
@@ -106,11 +112,10 @@ CASES = [
      r"OK 60.879474"),
     (3, "covariance declaring N = 100000 with 3 values",
      {"d.txt": HEADER + ROWS, "c.txt": "100000\n1 0 0\n"}, ("cli", ["d.txt", "c.txt"]),
-     r"hubble_fit: c.txt: declares a 100000 x 100000 matrix \(10000000000 values\), more than "
-     r"its 13 bytes can hold"),
-    (3, "covariance declaring N = 50000, read with its table", {"c.txt": "50000\n1 0 0\n"},
+     r"hubble_fit: c.txt: holds a 100000 x 100000 matrix for the 6 rows of d.txt"),
+    (3, "covariance declaring N = 50000, read alone", {"c.txt": "50000\n1 0 0\n"},
      ("py", """
-        result = sn.load(os.path.join(DATA, "lcparam_DS17f.txt"), "c.txt")"""),
+        result = sn.read_covariance("c.txt")"""),
      r"ValueError: c.txt: declares a 50000 x 50000 matrix \(2500000000 values\), more than its 12 bytes "
      r"can hold"),
     (4, "a pickle without the record's fields", {}, ("py", """

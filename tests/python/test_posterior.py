@@ -211,7 +211,7 @@ def taken(tmp_path_factory):
     (["--prior", "Om=0,1"], "a prior on Om, which is not free"),
     (["--prior", "beta=1,0"], "the prior on beta must be LOW < HIGH"),
     (["--pool", "processes", "x"], "--pool processes x: expected serial, processes N or mpi"),
-    (["--pool", "mpi"], "--pool mpi: no MPI workers"),
+    (["--pool", "mpi"], "--pool mpi: run it as mpiexec -n N /usr/bin/python3 -m mpi4py.futures"),
     (["--walkers", "3"], "--walkers 3: emcee needs an even number"),
     (["--sn", "missing.txt"], "missing.txt"),
     (["--cc", "x.txt", "--probes", "sn"], "data given for cc, which --probes leaves out"),
@@ -220,6 +220,7 @@ def taken(tmp_path_factory):
     (["--chain", "taken.h5", "--resume", "--seed", "3"], "holds the chain of another set-up"),
     (["--chain", "notes.txt"], "notes.txt exists and holds no chain"),
     (["--chain", "same.h5", "--plot", "same.h5"], "--chain and --plot name the same file"),
+    (["--plot", "no/such/dir/p.png"], "its directory is missing or not writable"),
 ])
 def test_the_command_refuses_bad_input_in_one_line(args, message, taken, tmp_path):
     shutil.copy(taken, tmp_path / "taken.h5")
@@ -281,3 +282,29 @@ def test_an_interrupted_command_resumes_to_the_uninterrupted_chain(synthetic, tm
     assert f"resumed at step {held}" in resumed.stdout
     for got, want in zip(saved_chain(tmp_path / "cut.h5"), saved_chain(tmp_path / "whole.h5")):
         assert np.array_equal(got, want)
+
+
+def test_a_probe_factory_joins_the_likelihood_and_the_best_fit(synthetic, tmp_path):
+    """A probe made by a function of one's own (probes.from_function) pulls
+    Om to its value in the chain and in the best fit, and the command builds
+    it in each worker of a pool to the serial chain."""
+    factory = tmp_path / "om_probe.py"
+    factory.write_text(
+        "from dn_model import probes\n\n\n"
+        "def tight_om():\n"
+        "    return probes.from_function('om', lambda v: [(v['params']['Om'] - 0.25) / 0.002], 1,"
+        " [0.0])\n"
+        "\n\ndef not_a_probe():\n    return 1\n")
+    setup = posterior.prepare("flat_lcdm", [("sn", [synthetic]), ("factory", [f"{factory}:tight_om"])])
+    alone = posterior.run(setup, **dict(RUN, max_steps=300))
+    low, median, high = om_interval(alone.chain, alone.burn)
+    assert abs(median - 0.25) < 0.003 and abs(alone.best.free[0].value - 0.25) < 0.003
+    options = ["--model", "flat_lcdm", "--sn", str(synthetic), "--probe-factory",
+               f"{factory}:tight_om", "--walkers", "16", "--seed", "7", "--max-steps", "300",
+               "--plot", "none", "--pool", "processes", "2"]
+    done = command(*options, "--chain", "pooled.h5", cwd=tmp_path)
+    assert done.returncode == 0, done.stderr
+    assert np.array_equal(saved_chain(tmp_path / "pooled.h5")[0], alone.chain)
+    refused = command(*options[:4], "--probe-factory", f"{factory}:not_a_probe", cwd=tmp_path)
+    assert refused.returncode == 1
+    assert refused.stderr.endswith("not_a_probe: made int, not a dn_model.probes.Probe\n")

@@ -8,7 +8,8 @@ import subprocess
 import pytest
 from astropy.cosmology import FlatLambdaCDM
 
-from dn_model import probes, sn
+import numpy as np
+from dn_model import first_edition as fe, micro_tuned as mt, probes, sn
 
 C = 299792.458  # km/s
 
@@ -72,3 +73,145 @@ def test_joint_fit_is_the_program_s(hubble_fit):
 def test_bad_arguments_raise(build):
     with pytest.raises((ValueError, TypeError)):
         build()
+
+
+MODELS = {"flat LCDM": sn.flat_lcdm, "first edition": sn.first_edition,
+          "micro-tuned edition": sn.micro_tuned}
+
+
+def shipped_arrays():
+    """DESI DR2's means and covariance as NumPy reads the shipped files."""
+    folder = os.path.dirname(probes.shipped("bao").source)
+    rows = [line.split() for line in open(os.path.join(folder, "desi_dr2_bao_mean.txt"))
+            if line.strip() and not line.lstrip().startswith("#")]
+    covariance = np.loadtxt(os.path.join(folder, "desi_dr2_bao_cov.txt"))
+    return ([float(r[0]) for r in rows], [float(r[1]) for r in rows], [r[2] for r in rows],
+            covariance)
+
+
+@pytest.mark.parametrize("name", MODELS)
+def test_a_data_vector_from_arrays_is_the_probe_from_files(name):
+    model = MODELS[name]()
+    z, values, quantities, covariance = shipped_arrays()
+    arrays = probes.data_vector(z, values, quantities, covariance, key="bao")
+    files = probes.shipped("bao")
+    folder = os.path.dirname(probes.shipped("cc").source)
+    cc = np.loadtxt(os.path.join(folder, "cc_hz.txt"), usecols=(0, 1, 2))
+    rates = probes.data_vector(cc[:, 0], cc[:, 1], ["H"] * len(cc), np.diag(cc[:, 2] ** 2),
+                               key="cc")
+    for params in (None, {"beta": -0.3, "gamma": 0.2} if name != "flat LCDM" else {"Om": 0.32}):
+        assert (probes.Likelihood([arrays]).parts(model, params)
+                == probes.Likelihood([files]).parts(model, params))
+        assert (probes.Likelihood([rates]).chi2(model, params)
+                == probes.Likelihood([probes.shipped("cc")]).chi2(model, params))
+
+
+def h0_prior(mean=73.04, sigma=1.04):
+    """A Gaussian prior on the model's own H(0), as a probe of one residual."""
+    return probes.from_function("h0", lambda v: [(v["H"][0] - mean) / sigma], 1, [0.0],
+                                title="H0 prior")
+
+
+@pytest.mark.parametrize("name", MODELS)
+def test_a_python_h0_prior_is_its_chi2_by_hand(name):
+    model = MODELS[name]()
+    prior = h0_prior()
+    # The model's own H(0): the first edition's is not H0 (its G enters H).
+    H_0 = {"flat LCDM": 70.0, "first edition": fe.H_z(0.0), "micro-tuned edition": mt.H_z(0.0)}[name]
+    chi2 = probes.Likelihood([prior]).chi2(model)
+    assert chi2 == pytest.approx(((H_0 - 73.04) / 1.04) ** 2, rel=1e-12)
+    everything = [probes.shipped(k) for k in ("sn", "bao", "cc", "gdot")]
+    joint = probes.Likelihood(everything + [prior])
+    assert joint.keys == "sn+bao+cc+gdot+h0"
+    assert joint.chi2(model) == probes.Likelihood(everything).chi2(model) + chi2
+    assert math.isnan(joint.parts(model)["h0"][1])
+
+
+def test_a_python_probe_sees_the_model_s_values():
+    seen = {}
+
+    def residuals(values):
+        seen.update(values)
+        return np.zeros(2)
+
+    probe = probes.from_function("look", residuals, 2, [0.0, 0.5, 1.0])
+    assert probes.Likelihood([probe]).chi2(sn.flat_lcdm(), {"Om": 0.25}) == 0.0
+    cosmology = FlatLambdaCDM(H0=70.0, Om0=0.25, Tcmb0=2.7255, Neff=3.044, m_nu=0.0)
+    assert list(seen["z"]) == [0.0, 0.5, 1.0]
+    assert seen["D_M"][0] == 0.0
+    assert seen["D_M"][1:] == pytest.approx(cosmology.comoving_distance([0.5, 1.0]).value, rel=1e-9)
+    assert seen["H"] == pytest.approx(cosmology.H([0.0, 0.5, 1.0]).value, rel=1e-14)
+    assert seen["c"] == pytest.approx([C] * 3, rel=1e-15)
+    assert seen["D_H"] == pytest.approx(C / cosmology.H([0.0, 0.5, 1.0]).value, rel=1e-14)
+    assert seen["params"] == {"Om": 0.25, "H0": 70.0}
+
+
+def test_python_probes_fit_and_batch_beside_the_built_in_ones():
+    model = sn.first_edition()
+    z, values, quantities, covariance = shipped_arrays()
+    # A second survey beside DESI: here DESI's own rows again, under their own key.
+    second = probes.data_vector(z[:4], values[:4], quantities[:4], covariance[:4, :4],
+                                key="bao2", title="second BAO survey")
+    likelihood = probes.Likelihood([probes.shipped(k) for k in ("sn", "bao", "cc", "gdot")]
+                                   + [second, h0_prior()])
+    assert likelihood.keys == "sn+bao+cc+gdot+bao2+h0"
+    result = probes.fit(model, likelihood, ["beta", "gamma"])
+    assert result.k == 2 + 4 and result.n == 84 + 4 + 1
+    assert result.chi2 == likelihood.chi2(model, {e.name: e.value for e in result.free})
+    points = np.random.default_rng(3).uniform(-0.5, 0.5, (130, 2))
+    one_by_one = [likelihood.chi2(model, {"beta": b, "gamma": g}) for b, g in points]
+    for threads in (1, 2):
+        batch = likelihood.chi2(model, points, names=["beta", "gamma"], threads=threads)
+        assert list(batch) == one_by_one
+
+
+@pytest.mark.parametrize("residuals, error, message", [
+    (lambda v: [1.0, 2.0], ValueError, r"the probe 'p' returned 2 residuals, not 1"),
+    (lambda v: 1 / 0, ZeroDivisionError, r"division by zero"),
+    (lambda v: ["x"], TypeError, r"the residuals must be a real number"),
+])
+def test_a_python_probe_s_failure_is_raised(residuals, error, message):
+    likelihood = probes.Likelihood([probes.shipped("cc"),
+                                    probes.from_function("p", residuals, 1, [0.5])])
+    with pytest.raises(error, match=message):
+        likelihood.chi2(sn.flat_lcdm())
+    with pytest.raises(error, match=message):
+        likelihood.chi2(sn.flat_lcdm(), np.zeros((3, 1)) + 0.3, names=["Om"], threads=2)
+    with pytest.raises(error, match=message):
+        probes.fit(sn.flat_lcdm(), likelihood, ["Om"])
+
+
+@pytest.mark.parametrize("build, error, message", [
+    (lambda: probes.from_function("a b", lambda v: [0.0], 1, [0.5]), ValueError, "key must be"),
+    (lambda: probes.from_function("p", lambda v: [0.0], 0, [0.5]), ValueError, "size must be 1"),
+    (lambda: probes.from_function("p", lambda v: [0.0], 1, [-0.5]), ValueError,
+     r"z must lie in 0 <= z <= 1100, not -0.5"),
+    (lambda: probes.from_function("p", None, 1, [0.5]), TypeError, "incompatible"),
+    (lambda: probes.data_vector([0.5], [10.0], ["DM"], [[1.0]], key="x"), ValueError,
+     r"unknown quantity 'DM' \(expected DM_over_rs, DH_over_rs, DV_over_rs, mu, H, H_abs "
+     r"or Gdot_over_G\)"),
+    (lambda: probes.data_vector([0.5], [10.0], ["DM_over_rs"], [[1.0, 0.0]], key="x"), ValueError,
+     r"covariance must be a 1 x 1 array, not of shape \(1, 2\)"),
+    (lambda: probes.data_vector([0.5, 1.0], [10.0, 20.0], ["DM_over_rs"] * 2,
+                                [[1.0, 0.5], [0.4, 1.0]], key="x"), ValueError, "symmetric"),
+    (lambda: probes.data_vector([0.5], [10.0], ["DM_over_rs"], [[-1.0]], key="x"),
+     ValueError, "not positive definite"),
+    (lambda: probes.data_vector([0.5], [10.0], "DM_over_rs", [[1.0]], key="x"), TypeError,
+     "quantities must be a list"),
+])
+def test_python_probes_refuse_bad_arguments(build, error, message):
+    with pytest.raises(error, match=message):
+        build()
+
+
+def test_a_second_survey_from_files_takes_a_key_of_its_own():
+    desi = probes.shipped("bao")
+    folder = os.path.dirname(desi.source)
+    again = probes.bao(os.path.join(folder, "desi_dr2_bao_mean.txt"),
+                       os.path.join(folder, "desi_dr2_bao_cov.txt"), key="bao2", title="again")
+    assert (again.key, again.title, again.nuisance_name, len(again)) == ("bao2", "again", "r_d", 13)
+    model = sn.first_edition()
+    parts = probes.Likelihood([desi, again]).parts(model)
+    assert parts["bao"] == parts["bao2"] == probes.Likelihood([desi]).parts(model)["bao"]
+    with pytest.raises(ValueError, match="two probes have the key 'bao'"):
+        probes.Likelihood([desi, probes.bao(again.source, os.path.join(folder, "desi_dr2_bao_cov.txt"))])

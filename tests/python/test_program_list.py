@@ -2,7 +2,9 @@
 (<build>/programs.txt, made from cmake/Programs.cmake): every program they
 name is one of the list (a program renamed or gone fails here), and the
 package's docstring lists exactly the submodules it has."""
+import importlib
 import os
+import pkgutil
 import re
 import types
 
@@ -23,13 +25,25 @@ def programs():
 
 
 def submodules():
-    return sorted(name for name in dir(_core) if isinstance(getattr(_core, name), types.ModuleType))
+    """The extension's submodules and the package's own commands (a module
+    with a main(), such as dn_model.posterior); helpers such as corner_plot
+    are not listed."""
+    extension = {name for name in dir(_core) if isinstance(getattr(_core, name), types.ModuleType)}
+    commands = {
+        info.name
+        for info in pkgutil.iter_modules(dn_model.__path__)
+        if not info.name.startswith("_")
+        and callable(getattr(importlib.import_module(f"dn_model.{info.name}"), "main", None))
+    }
+    return sorted(extension | commands)
 
 
 def test_docstrings_name_only_programs_of_the_list():
     known = programs()
     docstrings = {"dn_model": dn_model.__doc__}
-    docstrings.update({f"dn_model.{name}": getattr(_core, name).__doc__ for name in submodules()})
+    docstrings.update(
+        {f"dn_model.{name}": importlib.import_module(f"dn_model.{name}").__doc__ for name in submodules()}
+    )
     named = set()
     for module, text in docstrings.items():
         for name in PROGRAM_LIKE.findall(text):

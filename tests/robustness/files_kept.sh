@@ -33,12 +33,13 @@ scan() {
   status=$?
 }
 
-# The anchors and their survivors at --factor-bits 32, window 3, 1000 steps.
-first_run=(--factor-bits 32 --mersenne-tune 21.7 3 1000 "")
-first_lines=('PRP=1,2,23971,-1,32,0' 'PRP=1,2,23627,-1,32,0')
-second_run=(--factor-bits 32 --mersenne-tune 23.1 3 1000 "")
-second_lines=('PRP=1,2,46679,-1,32,0' 'PRP=1,2,46747,-1,32,0' 'PRP=1,2,46477,-1,32,0'
-  'PRP=1,2,45943,-1,32,0')
+# The anchors and their survivors at --factor-bits 32, window 3, 1000 steps
+# (below the largest known exponent, so handed out with --below-frontier).
+first_run=(--factor-bits 32 --below-frontier --mersenne-tune 21.7 3 1000 "")
+first_lines=('PRP=1,2,23971,-1,32,2' 'PRP=1,2,23627,-1,32,2')
+second_run=(--factor-bits 32 --below-frontier --mersenne-tune 23.1 3 1000 "")
+second_lines=('PRP=1,2,46679,-1,32,2' 'PRP=1,2,46747,-1,32,2' 'PRP=1,2,46477,-1,32,2'
+  'PRP=1,2,45943,-1,32,2')
 
 check_has_line() {
   grep -qxF -- "$2" "$work/$1" || fail "$1 lacks the line $2"
@@ -82,7 +83,7 @@ tester_changes_meanwhile)
   # While the sweep runs, a tester appends an assignment and then finishes
   # one (its file rewritten without the line): both changes stay.
   old_work_file
-  (cd "$work" && exec "$DN_SCANNER" --factor-bits 32 --mersenne-tune 23.1 3 20000000 "" \
+  (cd "$work" && exec "$DN_SCANNER" --factor-bits 32 --below-frontier --mersenne-tune 23.1 3 20000000 "" \
     --worktodo w.txt >stdout 2>stderr) &
   scanner=$!
   for ((i = 0; i < 300; ++i)); do
@@ -96,7 +97,7 @@ tester_changes_meanwhile)
   grep -q 'Progress:' "$work/stdout" || fail "the sweep ended before the file was changed"
   check_has_line w.txt 'PRP=1,2,110503,-1,60,0'
   grep -q '^Test=86243' "$work/w.txt" && fail "the finished assignment came back"
-  check_has_line w.txt 'PRP=1,2,46679,-1,32,0'
+  check_has_line w.txt 'PRP=1,2,46679,-1,32,2'
   check_has_line w.txt 'PRP=N/A,1,2,9697,-1,37,0'
   check_no_temporary_files
   ;;
@@ -159,7 +160,7 @@ full_disk)
     cd "$1" && printf "PRP=N/A,1,2,9697,-1,37,0\n" >w.txt && cp w.txt .old_work &&
     printf "old\n" >mersenne_candidates.txt && cp mersenne_candidates.txt .old_candidates &&
     { dd if=/dev/zero of=filler bs=4k 2>/dev/null; true; }
-    "$2" --factor-bits 32 --mersenne-tune 21.7 3 1000 "" --worktodo w.txt >"$3/stdout" 2>"$3/stderr"
+    "$2" --factor-bits 32 --below-frontier --mersenne-tune 21.7 3 1000 "" --worktodo w.txt >"$3/stdout" 2>"$3/stderr"
     echo $? >"$3/status"
     cmp -s .old_work w.txt && echo work_kept >>"$3/kept"
     cmp -s .old_candidates mersenne_candidates.txt && echo candidates_kept >>"$3/kept"
@@ -217,7 +218,7 @@ cr_line_end_kept)
   printf 'Test=86243,60,0\r' >"$work/w.txt"
   scan "${first_run[@]}" --worktodo w.txt
   check_status "$status" 0
-  [[ $(cat "$work/w.txt") == $'Test=86243,60,0\rPRP=1,2,23971,-1,32,0\rPRP=1,2,23627,-1,32,0\r' ]] ||
+  [[ $(cat "$work/w.txt") == $'Test=86243,60,0\rPRP=1,2,23971,-1,32,2\rPRP=1,2,23627,-1,32,2\r' ]] ||
     fail "not appended with CR: $(od -c "$work/w.txt" | head -n 3)"
   ;;
 signals_leave_no_temporary)
@@ -302,7 +303,7 @@ refused_values_printable)
   (cd "$work" && "$DN_UNIFICATION" --plot $'no\x01such/dir/f.svg' >stdout 2>stderr)
   check_stderr "$work/stderr" 'unification_report: cannot write no\\x01such/dir/f\.svg: No such file or directory'
   scan --factor-bits $'3\n2' --mersenne-tune 21.7 3 1000 ""
-  check_stderr "$work/stderr" 'exponent_scanner: --factor-bits needs a whole number of bits from 1 to 64, not "3\\x0A2"'
+  check_stderr "$work/stderr" 'exponent_scanner: --factor-bits needs a whole number of bits from 1 to 64 or auto, not "3\\x0A2"'
   ;;
 number_forms_alike)
   # Leading zeros are read alike by every numeric option.

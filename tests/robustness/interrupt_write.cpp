@@ -73,6 +73,15 @@ pid_t start_scanner(const std::string& scanner, const std::string& dir, bool tra
     if (pid == 0) {
         if (traced && ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
             _exit(126);
+        if (traced) {
+            // A sanitizer build's leak check stops the process with ptrace
+            // at its exit, which a traced process refuses (it then exits
+            // with status 1): no leak check in the traced runs.
+            const char* options = std::getenv("ASAN_OPTIONS");
+            const std::string all =
+                std::string(options != nullptr ? options : "") + ":detect_leaks=0";
+            setenv("ASAN_OPTIONS", all.c_str(), 1);
+        }
         if (chdir(dir.c_str()) != 0)
             _exit(127);
         const int null = open("/dev/null", O_WRONLY);

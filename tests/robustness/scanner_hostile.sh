@@ -239,14 +239,15 @@ plugin_nan | plugin_plus_infinity | plugin_minus_infinity | plugin_negative)
   ;;
 # --- the work file ---------------------------------------------------------
 worktodo_interrupted)
-  # A run stopped by SIGTERM while it trial factors (to 2^64: days): the work
+  # A run stopped by SIGTERM while it trial factors (to 2^64: days, so only
+  # with --force; the refusal without it: tests/scanner): the work
   # file with its earlier entries is left byte for byte, and the temporary
   # file that held the new one is gone.
   printf 'PRP=ABCDEF0123456789ABCDEF0123456789,1,2,332192831,-1,77,0\n# mine\nTest=N/A,23971,70,0\n' \
     >"$work/w.txt"
   cp "$work/w.txt" "$work/w.before"
   (cd "$work" && exec "${launcher[@]}" "$DN_SCANNER" --mersenne-tune 21.7 3 1000 "" \
-    --factor-bits 64 --worktodo w.txt >"$work/stdout" 2>"$work/stderr") &
+    --factor-bits 64 --force --worktodo w.txt >"$work/stdout" 2>"$work/stderr") &
   scanner=$!
   # The warning about the trial factoring's time comes just before it starts.
   for ((i = 0; i < 100; ++i)); do

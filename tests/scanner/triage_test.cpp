@@ -208,7 +208,7 @@ TEST(Triage, DistinctExponentsInRankOrder)
     EXPECT_EQ(scanner::surviving_records(list, rows), 3);  // 23971 three times; 23627 is 13th
 
     scanner_test::CapturedOutput out;
-    scanner::print_triage(rows, 12, out.writer());
+    scanner::print_triage(rows, 12, scanner::Handout{}, out.writer());
     EXPECT_EQ(out.text(),
               "\n=== TRIAGE: TRIAL FACTORING OF 2^p - 1 ===\n"
               "12 ranks, 5 distinct exponents (each listed once, at its first rank)\n"
@@ -218,16 +218,25 @@ TEST(Triage, DistinctExponentsInRankOrder)
               "      a PRP test costs about 0.81 s of one CPU core (p squarings mod 2^p - 1)\n"
               "      below the largest known Mersenne prime's exponent: distributed searches "
               "have most likely tested it already; check before spending a test\n"
+              "      depth: 2^36 reached; the field's table starts above p = 1000000, where a "
+              "test costs little: no depth asked for\n"
+              "      chance of being prime: about 0.0027 (e^γ · 36 / p, Wagstaff's heuristic)\n"
+              "      assignment: none below the frontier (--below-frontier hands out "
+              "PRP=1,2,23971,-1,36,2)\n"
               " 5  p=9690  p composite: smallest prime factor 2\n"
               " 9  p=1  p below 2: 2^p - 1 = 1 is not prime\n"
               "\nSurviving: 1 of 5 exponents (no factor below 2^B says nothing about "
-              "primality)\n");
-    EXPECT_EQ(scanner::worktodo_line(rows[2].triage), "PRP=1,2,23971,-1,36,0");
+              "primality)\n"
+              "Expected primes among the survivors: about 0.0027 (the sum of their chances, a "
+              "heuristic)\n");
+    EXPECT_EQ(scanner::worktodo_line(rows[2].triage, scanner::AssignmentForm::deserved),
+              "PRP=1,2,23971,-1,36,2");
 }
 
 struct Split {
     std::vector<std::string> rest;
     scanner::TriageOptions options;
+    std::string error;  // the UsageError's message, if one was thrown
 };
 
 Split split(std::vector<std::string> arguments)
@@ -236,13 +245,17 @@ Split split(std::vector<std::string> arguments)
     std::vector<const char*> argv;
     for (const std::string& a : arguments)
         argv.push_back(a.c_str());
-    const scanner::SplitCommandLine command =
-        scanner::take_triage_options(static_cast<int>(argv.size()), argv.data());
-    Split result{{}, command.triage};
-    for (int i = 1; i < command.argc(); ++i)
-        result.rest.emplace_back(command.argv()[i]);
-    EXPECT_EQ(command.argv()[command.argc()], nullptr);
-    return result;
+    try {
+        const scanner::SplitCommandLine command =
+            scanner::take_triage_options(static_cast<int>(argv.size()), argv.data());
+        Split result{{}, command.triage, {}};
+        for (int i = 1; i < command.argc(); ++i)
+            result.rest.emplace_back(command.argv()[i]);
+        EXPECT_EQ(command.argv()[command.argc()], nullptr);
+        return result;
+    } catch (const dn::cli::UsageError& error) {
+        return {{}, {}, error.what()};
+    }
 }
 
 TEST(TriageOptions, TakenOutWhereverTheyStand)
@@ -282,37 +295,37 @@ TEST(TriageOptions, TakenOutWhereverTheyStand)
          true,
          0,
          "",
-         "--factor-bits needs a whole number of bits from 1 to 64"},
+         "--factor-bits needs a whole number of bits from 1 to 64 or auto"},
         {{"--factor-bits", "0"},
          {},
          true,
          0,
          "",
-         "--factor-bits needs a whole number of bits from 1 to 64, not \"0\""},
+         "--factor-bits needs a whole number of bits from 1 to 64 or auto, not \"0\""},
         {{"--factor-bits", "65"},
          {},
          true,
          0,
          "",
-         "--factor-bits needs a whole number of bits from 1 to 64, not \"65\""},
+         "--factor-bits needs a whole number of bits from 1 to 64 or auto, not \"65\""},
         {{"--factor-bits", "4x"},
          {},
          true,
          0,
          "",
-         "--factor-bits needs a whole number of bits from 1 to 64, not \"4x\""},
+         "--factor-bits needs a whole number of bits from 1 to 64 or auto, not \"4x\""},
         {{"--factor-bits", " 40"},
          {},
          true,
          0,
          "",
-         "--factor-bits needs a whole number of bits from 1 to 64, not \" 40\""},
+         "--factor-bits needs a whole number of bits from 1 to 64 or auto, not \" 40\""},
         {{"--factor-bits", "--triage"},
          {},
          true,
          0,
          "",
-         "--factor-bits needs a whole number of bits from 1 to 64, not \"--triage\""},
+         "--factor-bits needs a whole number of bits from 1 to 64 or auto, not \"--triage\""},
         {{"--worktodo"}, {}, true, 0, "", "--worktodo needs a file name"},
         {{"--worktodo", "--triage"}, {}, true, 0, "", "--worktodo needs a file name"},
         {{"--worktodo", ""}, {""}, true, 0, "", "--worktodo needs a file name"},
@@ -326,7 +339,35 @@ TEST(TriageOptions, TakenOutWhereverTheyStand)
          24,
          "",
          "--factor-bits is given twice, as 24 and 20; give it once"},
+        // auto, and auto against a number in either order.
+        {{"--factor-bits", "auto"}, {}, true, scanner::auto_factor_bits, "", ""},
+        {{"--factor-bits", "Auto"},
+         {},
+         true,
+         0,
+         "",
+         "--factor-bits needs a whole number of bits from 1 to 64 or auto, not \"Auto\""},
+        {{"--factor-bits", "auto", "--factor-bits", "40"},
+         {},
+         true,
+         scanner::auto_factor_bits,
+         "",
+         "--factor-bits is given twice, as auto and 40; give it once"},
+        {{"--factor-bits", "40", "--factor-bits", "auto"},
+         {},
+         true,
+         40,
+         "",
+         "--factor-bits is given twice, as 40 and auto; give it once"},
         {{"--worktodo", "a.txt", "--worktodo", "a.txt"}, {}, true, 0, "a.txt", ""},
+        {{"--json"}, {}, true, 0, "", "--json needs a file name"},
+        {{"--json", "-"}, {"-"}, true, 0, "", "--json needs a file name"},
+        {{"--json", "a.json", "--json", "b.json"},
+         {},
+         true,
+         0,
+         "",
+         "--json is given twice, as \"a.json\" and \"b.json\"; give it once"},
         {{"--worktodo", "a.txt", "--worktodo", "b.txt"},
          {},
          true,
@@ -339,11 +380,13 @@ TEST(TriageOptions, TakenOutWhereverTheyStand)
         std::string line;
         for (const std::string& a : c.arguments)
             line += a + " ";
+        EXPECT_EQ(s.error, c.error) << line;
+        if (!s.error.empty())
+            continue;  // nothing else is made of a refused command line
         EXPECT_EQ(s.rest, c.rest) << line;
         EXPECT_EQ(s.options.triage, c.triage) << line;
         EXPECT_EQ(s.options.factor_bits, c.bits) << line;
         EXPECT_EQ(s.options.worktodo, c.worktodo) << line;
-        EXPECT_EQ(s.options.error, c.error) << line;
     }
 }
 
@@ -369,9 +412,11 @@ TEST(TriageOptions, Survivors)
     };
     for (const auto& c : cases) {
         const Split s = split(c.arguments);
+        EXPECT_EQ(s.error, c.error);
+        if (!s.error.empty())
+            continue;
         EXPECT_TRUE(s.options.triage);
         EXPECT_EQ(s.options.survivors, c.survivors) << c.arguments.size();
-        EXPECT_EQ(s.options.error, c.error);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "dn_common/atomic_file.hpp"
@@ -49,7 +50,9 @@ TEST(Worktodo, ExponentOfAnEntry)
         {"PRP=1,3,23971,-1,32,0", 0},  // base 3: another number
         {"PRP=1,2,23971,+1,32,0", 0},  // 2^p + 1
         {"Worker=1", 0},
-        {"# PRP=1,2,23971,-1,32,0", 0},  // a comment
+        {"# PRP=1,2,23971,-1,32,0", 0},        // a comment
+        {"PRP=\"1,2,23971,-1,75,0\"", 23971},  // a quoted value
+        {"Test = \"N/A,4423,60,0\"", 4423},
     };
     for (const auto& c : cases) {
         const auto p = scanner::entry_exponent(c.line);
@@ -79,7 +82,11 @@ TEST(Worktodo, WhatCountsAsAWorkFile)
         {"478220278805461202952839298660\n", false, 0, "\n"},
         {"PRP=1,2,9697,-1,37,0\n= 3\n", false, 0, "\n"},
         {"PRP=1,2,9697,-1,37,0\nword\n", false, 0, "\n"},
-        {std::string("PRP=1\0,2\n", 9), false, 0, "\n"},  // a NUL byte
+        {std::string("PRP=1\0,2\n", 9), false, 0, "\n"},            // a NUL byte
+        {"PRP=1,2,9697,-1,37,0\rTest=9679,70,0\r", true, 2, "\r"},  // lone CRs
+        {"\xEF\xBB\xBFPRP=1,2,9697,-1,37,0\n", true, 1, "\n"},      // a byte-order mark
+        {"\xEF\xBB\xBF", true, 0, native},
+        {"PRP=1,2,9697,-1,37,0\n\xEF\xBB\xBFTest=9679,70,0\n", false, 0, "\n"},  // only first
     };
     for (const auto& c : cases) {
         const std::string& bytes = c.bytes;
@@ -131,5 +138,66 @@ TEST(Worktodo, TheCandidateFileUnderAnyName)
     fs::remove(link);
 #endif
 }
+
+// The merge just before the rename: what another run or a tester did to the
+// file meanwhile stays, and only the exponents nobody listed are added.
+TEST(Worktodo, MergeKeepsEveryLineThereAtTheEnd)
+{
+    const scanner::WorkFile first = scanner::parse_work_file("PRP=1,2,9697,-1,37,0\n", "w");
+    const std::vector<std::string> ours = {"PRP=1,2,23971,-1,32,0", "PRP=1,2,23627,-1,32,0"};
+#ifdef _WIN32
+    const std::string native = "\r\n";  // the line end of a file that has none yet
+#else
+    const std::string native = "\n";
+#endif
+    const struct {
+        const char* now;  // the file at the end
+        std::string merged;
+        std::size_t added;
+    } cases[] = {
+        // unchanged
+        {"PRP=1,2,9697,-1,37,0\n",
+         "PRP=1,2,9697,-1,37,0\nPRP=1,2,23971,-1,32,0\nPRP=1,2,23627,-1,32,0\n", 2},
+        // a tester appended a line
+        {"PRP=1,2,9697,-1,37,0\nTest=86243,60,0\n",
+         "PRP=1,2,9697,-1,37,0\nTest=86243,60,0\nPRP=1,2,23971,-1,32,0\nPRP=1,2,23627,-1,32,0\n",
+         2},
+        // a tester finished its assignment: it does not come back
+        {"", "PRP=1,2,23971,-1,32,0" + native + "PRP=1,2,23627,-1,32,0" + native, 2},
+        // another run added one of ours, in its own form
+        {"PRP=1,2,9697,-1,37,0\nPRP=\"1,2,23627,-1,40,0\"\r\n",
+         "PRP=1,2,9697,-1,37,0\nPRP=\"1,2,23627,-1,40,0\"\r\nPRP=1,2,23971,-1,32,0\n", 1},
+        // ... and both, the last line without its line end
+        {"PRP=1,2,23971,-1,32,0\nPRP=1,2,23627,-1,32,0",
+         "PRP=1,2,23971,-1,32,0\nPRP=1,2,23627,-1,32,0", 0},
+    };
+    for (const auto& c : cases) {
+        const scanner::WorkFile now = scanner::parse_work_file(c.now, "w");
+        std::size_t added = 99;
+        EXPECT_EQ(scanner::merged_work_file(first, now, ours, &added), c.merged) << c.now;
+        EXPECT_EQ(added, c.added) << c.now;
+    }
+}
+
+#ifndef _WIN32
+// The whole update on real files: the lines a second writer adds between
+// the checks before the sweep and the rename are kept, and the mode too.
+TEST(Worktodo, UpdateMergesWhatChangedSinceTheFirstRead)
+{
+    ScratchFile file("PRP=1,2,9697,-1,37,0\n");
+    fs::permissions(file.path(), fs::perms::owner_read | fs::perms::owner_write);
+    scanner::WorkFileUpdate update(file.path(), file.path() + ".candidates", {});
+    ASSERT_EQ(update.refusal(), "");
+    std::ofstream(file.path(), std::ios::app) << "PRP=1,2,23627,-1,40,0\n";
+    ASSERT_TRUE(update.add({"PRP=1,2,23971,-1,32,0", "PRP=1,2,23627,-1,32,0"}));
+    EXPECT_EQ(update.added(), 1u);
+    std::ifstream in(file.path(), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "PRP=1,2,9697,-1,37,0\nPRP=1,2,23627,-1,40,0\nPRP=1,2,23971,-1,32,0\n");
+    EXPECT_EQ(fs::status(file.path()).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(update.existing().entries, 2u);  // as merged into
+}
+#endif
 
 }  // namespace

@@ -110,6 +110,18 @@ Table read_table(const std::string& path, const ColumnMap& columns = {});
 // other rows are not checked.
 Table read_table(const std::string& path, const ColumnMap& columns, const RowSelection& selection);
 
+// Every column of a table file by its header name, as texts, for the rows
+// that satisfy `selection` (the rows read_table keeps with it): names[c]
+// and fields[c][row]; a row shorter than the header leaves its last fields
+// empty.  Throws InputError as read_table does for the file, the header and
+// the selection's columns.
+struct TableColumns {
+    std::string source;
+    std::vector<std::string> names;
+    std::vector<std::vector<std::string>> fields;
+};
+TableColumns read_columns(const std::string& path, const RowSelection& selection);
+
 // Throws InputError for a file that cannot be read, a count that is not a
 // whole number from 1 to max_covariance_count or more than the file's size
 // can hold, a value that is not a finite number or lies beyond
@@ -119,6 +131,12 @@ Table read_table(const std::string& path, const ColumnMap& columns, const RowSel
 // rows of TABLE").
 Eigen::MatrixXd read_covariance(const std::string& path);
 Eigen::MatrixXd read_covariance(const std::string& path, const Table& table);
+
+// Throws InputError "SOURCE: reason" unless a rows x columns matrix is
+// square with one row per row of the table: checked before a matrix is
+// copied or made.
+void check_covariance_shape(std::size_t rows, std::size_t columns, const std::string& source,
+                            const Table& table);
 
 // How a covariance file's matrix makes C: added to diag(err^2) (a
 // systematic covariance), or as it is (the total, errors included).

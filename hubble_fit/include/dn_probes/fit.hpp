@@ -57,7 +57,16 @@ struct FitResult {
     double aic = 0.0;              // chi2 + 2 k
     double bic = 0.0;              // chi2 + k ln n
     int evaluations = 0;           // chi^2 evaluations of the minimiser
+    // Empty, or why the minimum lies at the edge of the model's domain (the
+    // model is undefined, H^2 <= 0 say, at a step from it where the data
+    // need it): the values are where the fit stopped, and no error is
+    // given (each error, lower and upper NaN).
+    std::string domain_edge;
 };
+
+// chi^2 where the model is undefined at a redshift the data need (H^2 <= 0
+// there, a NaN): +inf, so that a sampler or a minimiser turns away from it.
+double defined_chi2(double chi2);
 
 // Minimises chi^2 over the named parameters, starting from `start` (every
 // parameter; empty: the stored values).  With no names the model is only

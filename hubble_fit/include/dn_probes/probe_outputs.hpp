@@ -24,6 +24,10 @@ std::string formatted(const char* format, ...) DN_PRINTF_FORMAT(1, 2);
 // The value, or null when it is NaN or infinite (JSON holds neither).
 Json json_number(double value);
 
+// "beta = 0.3609 ± 0.0123", or, for a fit that stopped at the edge of the
+// model's domain, which gives no error, "Om = -0.0242 at the domain's edge".
+std::string estimate_text(const FitResult& fit, const Estimate& e);
+
 // How a probe's nuisance is printed in its table's column.
 struct NuisanceColumn {
     const char* name;

@@ -43,12 +43,21 @@ GdotMeasurement parse_gdot(const std::string& text)
         !detail::parse_finite(fields[1], m.sigma))
         throw InputError("--gdot: expected VALUE,SIGMA (per year), not '" +
                          detail::printable(text) + "'");
-    if (!(m.sigma > 0.0) || !std::isnormal(m.sigma))
-        throw InputError("--gdot: SIGMA must be a normal number > 0, not '" +
-                         detail::printable(fields[1]) + "'");
-    detail::check_size(m.value, detail::max_rate_per_year, "VALUE", "--gdot: ");
-    detail::check_size(m.sigma, detail::max_rate_per_year, "SIGMA", "--gdot: ");
+    check_gdot(m, "--gdot: ", "VALUE", "SIGMA");
     return m;
+}
+
+void check_gdot(const GdotMeasurement& m, const std::string& at, const char* value_name,
+                const char* sigma_name)
+{
+    if (!std::isfinite(m.value))
+        throw InputError(at + value_name + " must be a finite number, not " +
+                         detail::shortest(m.value));
+    if (!(m.sigma > 0.0) || !std::isnormal(m.sigma))
+        throw InputError(at + sigma_name + " must be a normal number > 0, not " +
+                         detail::shortest(m.sigma));
+    detail::check_size(m.value, detail::max_rate_per_year, value_name, at);
+    detail::check_size(m.sigma, detail::max_rate_per_year, sigma_name, at);
 }
 
 GdotMeasurement shipped_gdot()

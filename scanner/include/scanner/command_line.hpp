@@ -31,6 +31,10 @@ inline constexpr const char* triage_switch = "--triage";
 inline constexpr const char* factor_bits_switch = "--factor-bits";
 inline constexpr const char* worktodo_switch = "--worktodo";
 inline constexpr const char* survivors_switch = "--survivors";
+inline constexpr const char* prp_only_switch = "--prp-only";
+inline constexpr const char* below_frontier_switch = "--below-frontier";
+inline constexpr const char* force_switch = "--force";
+inline constexpr const char* json_switch = "--json";
 inline constexpr int most_survivors = 100;
 inline constexpr const char* backtest_switch = "--backtest";
 
@@ -50,28 +54,33 @@ struct TuneConfig {
     double window = default_window;                  // half-width of the swept omega window
     std::int32_t steps = default_steps;              // grid points of the sweep
     std::string plugin_path = "tvem_analog_v30.so";  // D_n plug-in library; empty: none
-    bool plugin_named = false;  // plugin_path came from the command line (a fifth argument)
-    bool anchor_named = false;  // anchor came from the command line (--mersenne-tune ANCHOR)
-    bool triage = false;        // triage the candidates after the report
-    int factor_bits = 0;        // trial factoring depth; 0: default_factor_bits(p)
-    std::string worktodo;       // work file for the survivors; empty: none
-    int survivors = 0;          // widen until this many survive; 0: the 12 ranks only
+    bool plugin_named = false;    // plugin_path came from the command line (a fifth argument)
+    bool anchor_named = false;    // anchor came from the command line (--mersenne-tune ANCHOR)
+    bool triage = false;          // triage the candidates after the report
+    int factor_bits = 0;          // trial factoring depth; 0: default, auto_factor_bits: auto
+    std::string worktodo;         // work file for the survivors; empty: none
+    int survivors = 0;            // widen until this many survive; 0: the 12 ranks only
+    bool prp_only = false;        // PRP= lines below the field's depth too
+    bool below_frontier = false;  // hand out exponents below the largest known one
+    bool force = false;           // run a factoring step estimated above a day
+    std::string json;             // the triage as a JSON document; empty: none
 };
 
-// The triage options, which may stand anywhere after the program name:
-//   --triage            triage the candidates
-//   --factor-bits B     trial factor to 2^B, B a whole number from 1 to 64
-//   --worktodo FILE     add the survivors to FILE (FILE not starting with -)
-//   --survivors N       widen the ranked list until N exponents survive
-// Each of them turns the triage on.  An option given twice with two values
-// is an error (given twice with the same value, it counts once).  They are taken out of the command
-// line before the scan (or the backtest) reads its own arguments.
+// The triage options, which may stand anywhere after the program name (the
+// table below says how each is read and how --help lists it).  Each of them
+// turns the triage on.  An option given twice with two values is the
+// UsageError naming both (given twice with the same value, it counts once).
+// They are taken out of the command line before the scan (or the backtest)
+// reads its own arguments.
 struct TriageOptions {
     bool triage = false;
-    int factor_bits = 0;
+    int factor_bits = 0;  // 0: the default depth; auto_factor_bits (triage.hpp): auto
     std::string worktodo;
     int survivors = 0;
-    std::string error;  // non-empty: what is wrong, for the error line
+    bool prp_only = false;
+    bool below_frontier = false;
+    bool force = false;
+    std::string json;
 };
 
 struct SplitCommandLine {
@@ -81,18 +90,133 @@ struct SplitCommandLine {
     const char* const* argv() const { return arguments.data(); }
 };
 
-// The triage options' table for the command-line layer: --factor-bits and
-// --survivors take the next word whatever it is (and check it), --worktodo
-// a word that is not empty and does not start with '-'.  Every other word,
-// unknown options included, is the scan's own: the scanner warns about them
-// in its own words (command_line_warnings).
-inline constexpr dn::cli::Option triage_option_table[] = {
-    {triage_switch},
-    {factor_bits_switch, dn::cli::Value::any},
-    {survivors_switch, dn::cli::Value::any},
-    {worktodo_switch, dn::cli::Value::name},
+// Where the triage options' values go (the table's Stores): each checks its
+// value, throws dn::cli::UsageError for a bad one or a second other one, and
+// turns the triage on.
+namespace store {
+void triage(void* options, const dn::cli::Item& item);
+void factor_bits(void* options, const dn::cli::Item& item);
+void survivors(void* options, const dn::cli::Item& item);
+void worktodo(void* options, const dn::cli::Item& item);
+void json(void* options, const dn::cli::Item& item);
+void prp_only(void* options, const dn::cli::Item& item);
+void below_frontier(void* options, const dn::cli::Item& item);
+void force(void* options, const dn::cli::Item& item);
+}  // namespace store
+
+// The scanner's table for the command-line layer, in --help's order.  The
+// triage options have Stores: --factor-bits and --survivors take the next
+// word whatever it is (and check it), --worktodo and --json a word that is
+// not empty and does not start with '-'.  The first-position commands
+// (--mersenne-tune and its arguments, --self-test, --backtest) and every
+// other word, unknown options included, are handed on as they stand: their
+// rules are the scanner's own policy (UnknownOption::keep; any command line
+// that is not a scan command runs the default scan, and the scanner warns
+// in its own words, command_line_warnings).
+namespace help {
+inline constexpr const char* section = "Options:";
+}  // namespace help
+inline constexpr dn::cli::Option scanner_option_table[] = {
+    {tune_switch, dn::cli::Value::none, 1, dn::cli::Repeat::many, false, nullptr,
+     "--mersenne-tune ANCHOR [WINDOW [STEPS [PLUGIN]]]",
+     "scan with the values given; only as the exact first\n"
+     "argument and with ANCHOR behind it; any other command\n"
+     "line scans with all four defaults",
+     help::section},
+    {triage_switch, dn::cli::Value::none, 1, dn::cli::Repeat::many, false, store::triage,
+     "--triage",
+     "after the ranked list, one line for each distinct p among\n"
+     "the candidates, in rank order, with one of:\n"
+     "  known Mersenne prime  (p is one of the 52 known ones)\n"
+     "  p composite           (then so is 2^p - 1; p's smallest\n"
+     "                        prime factor is given)\n"
+     "  factor found          (a prime q = 2kp + 1 divides\n"
+     "                        2^p - 1: Euler's rule or trial\n"
+     "                        factoring; q and k are given)\n"
+     "  no factor below 2^B   (worth a PRP test, or worth\n"
+     "                        factoring deeper first; this says\n"
+     "                        nothing about primality: most\n"
+     "                        such 2^p - 1 are composite)\n"
+     "each survivor also gets its depth against the field's\n"
+     "factoring table (CPU and GPU depth, the cost of the gap),\n"
+     "its chance of being prime (Wagstaff's heuristic) and its\n"
+     "assignment: Factor=p,B,GPU-depth below the table's depth,\n"
+     "PRP=1,2,p,-1,B,2 (P-1 first) at it; the triage options\n"
+     "may stand anywhere after the program name; with none of\n"
+     "them the output is the plain scan's",
+     help::section},
+    {factor_bits_switch, dn::cli::Value::any, 1, dn::cli::Repeat::many, false, store::factor_bits,
+     "--factor-bits B|auto",
+     "trial factor to 2^B, B from 1 to 64 (implies --triage);\n"
+     "default: the bit length of p plus 23 (51 for p near\n"
+     "1.4e8), which tries between 2^22 and 2^23 values of k\n"
+     "for any p; auto: the field's depth where it fits in a\n"
+     "minute, else the deepest that does; the time grows as\n"
+     "2^B / p: above a minute a warning gives the estimate,\n"
+     "above a day the step is refused unless --force",
+     help::section},
+    {worktodo_switch, dn::cli::Value::name, 1, dn::cli::Repeat::many, false, store::worktodo,
+     "--worktodo FILE",
+     "add each survivor's assignment to the end of the work\n"
+     "file FILE (implies --triage), unless FILE already lists\n"
+     "p; FILE is never truncated, left as it was when there is\n"
+     "nothing to add, and changed under a lock, read again just\n"
+     "before it is replaced so that lines others added meanwhile\n"
+     "stay; refused (before the scan) when it is the candidate\n"
+     "file or the anchor, not a regular file, read-only,\n"
+     "hard-linked, on a full disk, or holds a line that is\n"
+     "neither blank, a comment, a [section] nor KEY=VALUE",
+     help::section},
+    {survivors_switch, dn::cli::Value::any, 1, dn::cli::Repeat::many, false, store::survivors,
+     "--survivors N",
+     "widen the ranked list beyond its 12 ranks (to 24, 48,\n"
+     "96, ... ranks, doubling, up to 49152) until N exponents\n"
+     "from 1 to 100 survive in all (implies --triage); each\n"
+     "triage option may be given once (twice only with the\n"
+     "same value)",
+     help::section},
+    {below_frontier_switch, dn::cli::Value::none, 1, dn::cli::Repeat::many, false,
+     store::below_frontier, "--below-frontier",
+     "hand out (work file, --survivors) exponents below the\n"
+     "largest known Mersenne prime's exponent too; without it\n"
+     "they are shown, marked, and skipped",
+     help::section},
+    {prp_only_switch, dn::cli::Value::none, 1, dn::cli::Repeat::many, false, store::prp_only,
+     "--prp-only",
+     "write PRP= lines below the field's depth too, for\n"
+     "testers that read nothing else",
+     help::section},
+    {force_switch, dn::cli::Value::none, 1, dn::cli::Repeat::many, false, store::force, "--force",
+     "run a trial factoring step estimated above a day", help::section},
+    {json_switch, dn::cli::Value::name, 1, dn::cli::Repeat::many, false, store::json, "--json FILE",
+     "write the triage as a JSON document to FILE (implies\n"
+     "--triage): each exponent's status and, for a survivor,\n"
+     "its depth, chance of being prime and assignment, and\n"
+     "the expected primes among those handed out",
+     help::section},
+    {self_test_switch, dn::cli::Value::none, 1, dn::cli::Repeat::many, false, nullptr,
+     "--self-test",
+     "check the scanner's arithmetic on this machine against\n"
+     "known answers (the 52 known Mersenne primes among them,\n"
+     "and known factors for the triage); prints one line per\n"
+     "group and PASSED or FAILED; status 0 or 1; reads no\n"
+     "anchor, loads no plug-in, writes no file",
+     help::section},
+    {backtest_switch, dn::cli::Value::none, 1, dn::cli::Repeat::many, false, nullptr,
+     "--backtest [WINDOW [STEPS]]",
+     "for each known Mersenne prime, scan around it as a run\n"
+     "with its digits would, and tell whether the next known\n"
+     "exponent is among the 12 candidates, and how many of them\n"
+     "survive the triage; writes no file",
+     help::section},
+    {"-h", dn::cli::Value::none, 1, dn::cli::Repeat::many, false, nullptr, "-h, --help",
+     "print this help and exit", help::section},
+    {"--version", dn::cli::Value::none, 1, dn::cli::Repeat::many, false, nullptr, "--version",
+     "print the program name and version and exit", help::section},
 };
 
+// Takes the triage options out of argv (throws dn::cli::UsageError at the
+// first bad one, in command-line order).
 SplitCommandLine take_triage_options(int argc, const char* const* argv);
 
 // Builds the configuration from argv[0..argc-1] (argv[0], the program name,

@@ -10,15 +10,18 @@
 //   - factor found     a prime q = 2kp + 1 divides 2^p - 1 (Euler's rule,
 //                      or trial factoring below 2^B), so 2^p - 1 is composite;
 //   - no factor        trial factoring found no factor below 2^B: worth a
-//     below 2^B        PRP test.  It says nothing about primality: almost
-//                      every 2^p - 1 that survives is composite, with all
-//                      its factors above 2^B.
-// B is the depth given with --factor-bits, or default_factor_bits(p).
+//     below 2^B        PRP test at the field's depth (field_depth.hpp), else
+//                      worth factoring deeper first.  It says nothing about
+//                      primality: almost every 2^p - 1 that survives is
+//                      composite, with all its factors above 2^B.
+// B is the depth given with --factor-bits, default_factor_bits(p), or with
+// --factor-bits auto the field's depth where that fits in a minute.
 //
-// The survivors can be written as a PRP tester's work file, one line each,
-//   PRP=1,2,<p>,-1,<B>,0
-// (k = 1, base 2, n = p, c = -1: the number 1 * 2^p - 1; B the depth the
-// number was trial factored to; 0 tests of p - 1 factoring done).
+// A survivor gets the line of work it deserves (assignment_line): below the
+// field's depth Factor=<p>,<B>,<GPU depth>, at it PRP=1,2,<p>,-1,<B>,2 (the
+// number 1 * 2^p - 1, trial factored to 2^B, P-1 first).  Survivors below
+// the largest known Mersenne prime's exponent are shown, marked, but not
+// handed out unless asked for (--below-frontier).
 #pragma once
 
 #include <cstdint>
@@ -26,6 +29,7 @@
 #include <vector>
 
 #include "dn_common/checked_writer.hpp"
+#include "scanner/field_depth.hpp"
 #include "scanner/scan.hpp"
 
 namespace scanner {
@@ -47,8 +51,29 @@ struct Triage {
     int bits = 0;              // the depth searched (factor_found, no_factor)
 };
 
-// factor_bits 0 means default_factor_bits(p); otherwise 1 to 64.
+// --factor-bits auto: the field's CPU depth (at most 64 bits), or without a
+// table depth the default one, or the deepest that fits in auto_seconds.
+inline constexpr int auto_factor_bits = -1;
+inline constexpr double auto_seconds = 60.0;
+
+// The depth trial factoring goes to for p: factor_bits 0 means
+// default_factor_bits(p), auto_factor_bits the rule above; otherwise 1 to 64.
+int factoring_depth(std::uint64_t p, int factor_bits);
+
+// The deepest depth from 1 to 64 whose estimate (trial_factoring_seconds)
+// is at most `seconds` for p (1 when none is).
+int deepest_depth_within(std::uint64_t p, double seconds);
+
 Triage triage_exponent(std::int64_t p, int factor_bits);
+
+// How the survivors are handed out.
+struct Handout {
+    AssignmentForm form = AssignmentForm::deserved;
+    bool below_frontier = false;  // hand out exponents below the largest known one too
+};
+
+// A survivor that goes into the work file and counts for --survivors.
+bool handed_out(const Triage& t, const Handout& handout);
 
 struct RankedTriage {
     int rank = 0;  // the first reported position holding p, from 1
@@ -71,21 +96,34 @@ int surviving_records(const CandidateList& list, const std::vector<RankedTriage>
 //    1  p=136279841  known Mersenne prime
 //    2  p=136283940  p composite: smallest prime factor 2
 //    4  p=140000059  factor found: q = 2kp + 1 = 3360001417 divides 2^p - 1 (k = 12)
-//    5  p=140000041  no factor below 2^51: worth a PRP test
+//    5  p=140000041  no factor below 2^51: worth factoring deeper before a PRP test
 //         a PRP test costs about 5.9 years of one CPU core (p squarings mod 2^p - 1)
 //         above the largest known Mersenne prime's exponent (136279841)
+//         depth: 2^51 reached; the field's table: 2^73 on a CPU, 2^77 on a GPU; ...
+//         chance of being prime: about 6.5e-07 (e^γ · 51 / p, Wagstaff's heuristic)
+//         assignment: Factor=140000041,51,77 (for a GPU trial factorer: ...)
 //
 //   Surviving: 1 of 12 exponents (no factor below 2^B says nothing about primality)
+//   Expected primes among the survivors: about 6.5e-07 (...)
 //
 // `ranks` is the number of ranked records the rows were drawn from.
-void print_triage(const std::vector<RankedTriage>& triage, int ranks, dn::CheckedWriter& out);
+void print_triage(const std::vector<RankedTriage>& triage, int ranks, const Handout& handout,
+                  dn::CheckedWriter& out);
 
 // One row, its rank right-aligned in `rank_width` columns; a survivor gets
-// two more lines: the estimated cost of its PRP test (prp_test_seconds),
-// and where it lies against the largest known Mersenne prime's exponent
+// five more lines: the estimated cost of its PRP test (prp_test_seconds);
+// where it lies against the largest known Mersenne prime's exponent
 // ("below ...: distributed searches have most likely tested it already;
-// check before spending a test", or "above ...").
-void print_triage_row(const RankedTriage& row, dn::CheckedWriter& out, int rank_width);
+// check before spending a test", or "above ..."); its depth against the
+// field's table and the cost of the gap; its chance of being prime; and its
+// assignment with the reason (or why it is not handed out).
+void print_triage_row(const RankedTriage& row, const Handout& handout, dn::CheckedWriter& out,
+                      int rank_width);
+
+// "Expected primes among WHICH: about X (...)", the sum of prime_chance over
+// the survivors; nothing for none.
+void print_expected_primes(const std::vector<Triage>& survivors, const char* which,
+                           dn::CheckedWriter& out);
 
 // The exponent of the largest known Mersenne prime (the scanner's table).
 std::int64_t largest_known_exponent();
@@ -104,11 +142,15 @@ double prp_test_seconds(std::int64_t p);
 // the search early).
 double trial_factoring_seconds(std::uint64_t p, int bits);
 
+// The estimated time of trial factoring from 2^reached to the field's CPU
+// depth for p; 0 at or beyond it, or outside the table.
+double depth_gap_seconds(std::uint64_t p, int reached);
+
 // "0.93 s", "4.1 minutes", "3.2 hours", "5.6 days", "2.1 years": two
 // significant digits (%.2g) in the largest unit that is not more than it.
 std::string duration_text(double seconds);
 
-// "PRP=1,2,<p>,-1,<bits>,0" for a survivor.
-std::string worktodo_line(const Triage& survivor);
+// The survivor's work line (assignment_line).
+std::string worktodo_line(const Triage& survivor, AssignmentForm form);
 
 }  // namespace scanner

@@ -28,6 +28,12 @@ struct GdotMeasurement {
 GdotMeasurement read_gdot(const std::string& path);
 // "VALUE,SIGMA", per year.
 GdotMeasurement parse_gdot(const std::string& text);
+// The one check of a measured Gdot/G, for every front end: throws InputError
+// "AT" + reason unless value is finite, sigma a normal number > 0 and both
+// lie within +-1 per year; value_name and sigma_name are the front end's
+// words for them ("VALUE" and "SIGMA" on the command line).
+void check_gdot(const GdotMeasurement& m, const std::string& at, const char* value_name,
+                const char* sigma_name);
 
 // share/dn-suite/data/local_gravity beside the shipped supernovae.
 GdotMeasurement shipped_gdot();
