@@ -137,8 +137,8 @@ bench "The triage" \
 
 bench "Posterior sampling in process pools" \
   "The same \`dn-posterior\` run (first edition, beta and gamma, 64 walkers) serially and in local process pools, in one process, the rows in turns, the chains checked equal: with the shipped probes alone, whose chi^2 costs less than a message between processes, and with a slow pure-Python probe added, which a pool shares out ([posterior.md](posterior.md#parallel-pools))." \
-  "PYTHONPATH=build/python /usr/bin/python3 bench/posterior_pool.py 20 2 0,2 64" \
-  env PYTHONPATH="$build/python" /usr/bin/python3 bench/posterior_pool.py 20 2 0,2 64
+  "PYTHONPATH=build/python /usr/bin/python3 bench/posterior_pool.py 20 2 0,2,4 64" \
+  env PYTHONPATH="$build/python" /usr/bin/python3 bench/posterior_pool.py 20 2 0,2,4 64
 
 chmod 644 "$draft"
 mv "$draft" "$page"
