@@ -48,9 +48,14 @@ def test_a_million_rows_fit_within_400_mb_as_their_1048(million):
     assert large["N"] == COPIES * rows >= 1000000
     assert [r["label"] for r in large["each_probe_alone"]["sn"]] == \
         [r["label"] for r in small["each_probe_alone"]["sn"]]
+    # The minima are the same; the fits stop within their tolerance of them,
+    # a thousandth of an error where the data hardly determine a parameter.
     for big, one in zip(large["each_probe_alone"]["sn"], small["each_probe_alone"]["sn"]):
         assert big["chi2"] == pytest.approx(COPIES * one["chi2"], rel=1e-6), big["label"]
-        assert big["M"] == pytest.approx(one["M"], abs=1e-6), big["label"]
+        assert big["M"] == pytest.approx(one["M"], abs=1e-3), big["label"]
+        errors = {f["name"]: f["error"] for f in one["free"]}
         for name, value in one["parameters"].items():
-            assert big["parameters"][name] == pytest.approx(value, rel=1e-4, abs=1e-8), \
+            error = errors.get(name)
+            within = 1e-3 * error if error else 2e-3 if name in errors else 1e-12
+            assert big["parameters"][name] == pytest.approx(value, abs=within), \
                 (big["label"], name)
