@@ -113,13 +113,26 @@ std::string joined(const std::vector<std::string>& names)
 // do not change chi^2 at all once M is free).  The central differences'
 // rounding leaves such directions near 1e-4; determined ones lie above 0.1
 // on the shipped tables.
-void require_identifiable(const Eigen::MatrixXd& J, const Eigen::VectorXd& scale,
+// The singular values and right vectors are those of R in J P = Q R, as the
+// SVD itself reduces a tall matrix first: the QR is made in J's own
+// storage (J is consumed), so that no other rows x parameters matrix is
+// formed.
+void require_identifiable(Eigen::MatrixXd J, const Eigen::VectorXd& scale,
                           const std::vector<std::string>& names, const Model& model)
 {
-    Eigen::MatrixXd scaled = J;
     for (Eigen::Index j = 0; j < J.cols(); ++j)
-        scaled.col(j) *= scale[j] != 0.0 ? std::fabs(scale[j]) : 1.0;
-    const Eigen::JacobiSVD<Eigen::MatrixXd> svd(scaled, Eigen::ComputeThinV);
+        J.col(j) *= scale[j] != 0.0 ? std::fabs(scale[j]) : 1.0;
+    const Eigen::Index k = J.cols();
+    Eigen::MatrixXd R = Eigen::MatrixXd::Zero(k, k);
+    Eigen::MatrixXd V;
+    {
+        const Eigen::ColPivHouseholderQR<Eigen::Ref<Eigen::MatrixXd>> qr(J);
+        const Eigen::Index top = std::min(k, J.rows());
+        R.topRows(top) = qr.matrixQR().topRows(top).triangularView<Eigen::Upper>();
+        V = qr.colsPermutation();
+    }
+    const Eigen::JacobiSVD<Eigen::MatrixXd> svd(R, Eigen::ComputeThinV);
+    V = V * svd.matrixV();
     const Eigen::VectorXd& s = svd.singularValues();
     const double floor = 1e-3 * std::max(s[0], 1.0);
     std::vector<std::string> involved;
@@ -128,7 +141,7 @@ void require_identifiable(const Eigen::MatrixXd& J, const Eigen::VectorXd& scale
             continue;
         for (Eigen::Index j = 0; j < J.cols(); ++j) {
             const std::string& name = names[static_cast<std::size_t>(j)];
-            if (std::fabs(svd.matrixV()(j, d)) > 0.1 &&
+            if (std::fabs(V(j, d)) > 0.1 &&
                 std::find(involved.begin(), involved.end(), name) == involved.end())
                 involved.push_back(name);
         }
@@ -150,6 +163,19 @@ Eigen::MatrixXd jacobian(Differentiated& residuals, const Eigen::VectorXd& x)
     Eigen::MatrixXd J(residuals.values(), residuals.inputs());
     residuals.df(x, J);
     return J;
+}
+
+// Levenberg-Marquardt from x, which it leaves at the minimum; whether it
+// converged.  Its rows x parameters matrices are freed on return.
+bool minimised(Differentiated& residuals, Eigen::VectorXd& x, int max_evaluations)
+{
+    Eigen::LevenbergMarquardt<Differentiated> minimiser(residuals);
+    minimiser.parameters.maxfev = max_evaluations;
+    const auto status = minimiser.minimize(x);
+    using namespace Eigen::LevenbergMarquardtSpace;
+    return status == RelativeReductionTooSmall || status == RelativeErrorTooSmall ||
+           status == RelativeErrorAndReductionTooSmall || status == CosinusTooSmall ||
+           status == FtolTooSmall || status == XtolTooSmall || status == GtolTooSmall;
 }
 
 // Where chi^2 - chi2_min crosses 1 on the side of `direction` (+1 or -1) of
@@ -313,14 +339,7 @@ FitResult fit(const Model& model, const std::vector<std::string>& free,
     const Eigen::VectorXd scale = x;
     require_identifiable(jacobian(residuals, x), scale, free, model);
 
-    Eigen::LevenbergMarquardt<Differentiated> minimiser(residuals);
-    minimiser.parameters.maxfev = max_evaluations;
-    const auto status = minimiser.minimize(x);
-    using namespace Eigen::LevenbergMarquardtSpace;
-    const bool converged = status == RelativeReductionTooSmall || status == RelativeErrorTooSmall ||
-                           status == RelativeErrorAndReductionTooSmall ||
-                           status == CosinusTooSmall || status == FtolTooSmall ||
-                           status == XtolTooSmall || status == GtolTooSmall;
+    const bool converged = minimised(residuals, x, max_evaluations);
     result.values = residuals.all_values(x);
     set_chi2(result, likelihood.evaluate(model, result.values));
     if (!converged || !std::isfinite(result.chi2) || !x.allFinite())
@@ -329,7 +348,7 @@ FitResult fit(const Model& model, const std::vector<std::string>& free,
                          " evaluations)");
     // The curvature's differences step to either side of the minimum.
     residuals.undefined = false;
-    const Eigen::MatrixXd J = jacobian(residuals, x);
+    Eigen::MatrixXd J = jacobian(residuals, x);
     const Eigen::MatrixXd curvature = J.transpose() * J;
     const Eigen::MatrixXd covariance =
         curvature.ldlt().solve(Eigen::MatrixXd::Identity(curvature.rows(), curvature.cols()));
@@ -347,7 +366,7 @@ FitResult fit(const Model& model, const std::vector<std::string>& free,
         fill_scores(result);
         return result;
     }
-    require_identifiable(J, scale, free, model);
+    require_identifiable(std::move(J), scale, free, model);
 
     for (Eigen::Index i = 0; i < covariance.rows(); ++i)
         for (Eigen::Index j = 0; j < covariance.cols(); ++j)

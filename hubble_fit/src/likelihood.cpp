@@ -96,14 +96,22 @@ Likelihood::Likelihood(std::vector<std::shared_ptr<const Probe>> probes)
     // One grid up to the largest redshift of either kind; places for the
     // integrals asked for, points for the logarithms, and the places of
     // the nodes, where the logarithms are taken.
-    std::vector<double> grid_z = comoving_z;
-    grid_z.insert(grid_z.end(), log_z.begin(), log_z.end());
-    if (!grid_z.empty())
-        grid_ = detail::quadrature_grid(grid_z, comoving_z.size());
-    detail::add_log_points(grid_, log_z);
+    std::shared_ptr<const detail::QuadratureGrid> own =
+        probes_.size() == 1 ? probes_[0]->own_grid() : nullptr;
+    if (own != nullptr) {
+        grid_ = std::move(own);
+    } else {
+        std::vector<double> grid_z = comoving_z;
+        grid_z.insert(grid_z.end(), log_z.begin(), log_z.end());
+        detail::QuadratureGrid grid;
+        if (!grid_z.empty())
+            grid = detail::quadrature_grid(grid_z, comoving_z.size());
+        detail::add_log_points(grid, log_z);
+        grid_ = std::make_shared<const detail::QuadratureGrid>(std::move(grid));
+    }
     // c/H at the grid's nodes, then at the points asked for.
-    ratio_points_.z = grid_.nodes;
-    ratio_points_.log_z1 = grid_.log_nodes;
+    ratio_points_.z = grid_->nodes;
+    ratio_points_.log_z1 = grid_->log_nodes;
     const Nodes extra = nodes_of(ratio_z);
     ratio_points_.z.insert(ratio_points_.z.end(), extra.z.begin(), extra.z.end());
     ratio_points_.log_z1.insert(ratio_points_.log_z1.end(), extra.log_z1.begin(),
@@ -164,21 +172,21 @@ std::vector<ProbeChi2> Likelihood::evaluate(const Model& model, const std::vecto
     std::vector<double>& log_ratio = buffers.log_ratio;
     std::vector<double>& ratio_of = buffers.ratio_of;
     std::vector<double>& rate_of = buffers.rate_of;
-    const std::size_t nodes = grid_.nodes.size();
+    const std::size_t nodes = grid_->nodes.size();
     ratio.resize(ratio_points_.z.size());
     model.integrand(values, ratio_points_.z.data(), ratio_points_.log_z1.data(), ratio.size(),
                     ratio.data());
     rate.resize(rate_points_.z.size());
     model.hubble_rate(values, rate_points_.z.data(), rate_points_.log_z1.data(), rate.size(),
                       rate.data());
-    comoving.resize(grid_.places.size());
-    log_ratio.resize(grid_.log_points.size());
+    comoving.resize(grid_->places.size());
+    log_ratio.resize(grid_->log_points.size());
     if (!comoving.empty() || !log_ratio.empty()) {
-        const dn_model::quadrature::Integrals integrals(grid_, ratio.data());
+        const dn_model::quadrature::Integrals integrals(*grid_, ratio.data());
         for (std::size_t i = 0; i < comoving.size(); ++i)
-            comoving[i] = integrals.at(grid_.places[i]);
+            comoving[i] = integrals.at(grid_->places[i]);
         if (!log_ratio.empty())
-            detail::log_ratios(grid_, integrals, log_ratio.data());
+            detail::log_ratios(*grid_, integrals, log_ratio.data());
     }
 
     std::vector<ProbeChi2> parts;

@@ -74,7 +74,10 @@ private:
     // in the probes' order), c/H at its nodes followed by the distinct
     // ratio_z, H at the distinct rate_z; for each probe, where its values
     // start, and for each ratio_z and rate_z asked for, the point's index.
-    detail::QuadratureGrid grid_;
+    // Shared between the copies of a Likelihood, and with a probe alone
+    // that holds it already (Probe::own_grid).
+    std::shared_ptr<const detail::QuadratureGrid> grid_ =
+        std::make_shared<const detail::QuadratureGrid>();
     // Where each probe's log_ratio_z start among the grid's log points.
     std::vector<std::size_t> log_offset_;
     Nodes ratio_points_;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "dn_probes/models.hpp"
+#include "dn_probes/quadrature_grid.hpp"
 
 #include <Eigen/Core>
 #include <nlohmann/json_fwd.hpp>
@@ -85,6 +86,11 @@ public:
     // The data's file as given (for the means, with BAO).
     virtual const std::string& source() const = 0;
     virtual Demands demands() const = 0;
+    // The grid a Likelihood of this probe alone makes from its demands,
+    // where the probe holds that very grid already (a large supernova
+    // table's, 20 bytes a row): shared instead of made again.  None by
+    // default.
+    virtual std::shared_ptr<const detail::QuadratureGrid> own_grid() const { return nullptr; }
     // chi^2 at the best nuisance from the model's values at these
     // parameters; with w, also the whitened residuals (size() of them,
     // |w|^2 = chi^2) from w[0] on.

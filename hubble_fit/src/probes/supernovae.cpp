@@ -46,6 +46,13 @@ Demands SupernovaProbe::demands() const
     return {data_->table().z, {}, {}, {}};
 }
 
+std::shared_ptr<const detail::QuadratureGrid> SupernovaProbe::own_grid() const
+{
+    if (!data_->interpolates_moduli())
+        return nullptr;
+    return {data_, &data_->grid()};
+}
+
 ProbeChi2 SupernovaProbe::evaluate_with(const Model&, const std::vector<double>&,
                                         const ModelValues& at, double* w) const
 {

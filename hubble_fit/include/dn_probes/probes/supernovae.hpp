@@ -63,6 +63,9 @@ public:
     std::size_t size() const override { return data_->size(); }
     const std::string& source() const override { return data_->table().source; }
     Demands demands() const override;
+    // The data set's grid, when its moduli interpolate (demands() asks for
+    // log_ratio_z alone then, and the data set made its grid from them).
+    std::shared_ptr<const detail::QuadratureGrid> own_grid() const override;
     ProbeChi2 evaluate_with(const Model& model, const std::vector<double>& values,
                             const ModelValues& at, double* w) const override;
     // A distance modulus that is not finite at some row.
