@@ -40,6 +40,20 @@ Eigen::VectorXd vector_of(const std::vector<double>& v)
     return Eigen::Map<const Eigen::VectorXd>(v.data(), static_cast<Eigen::Index>(v.size()));
 }
 
+Eigen::VectorXd forward_substituted(const Eigen::MatrixXd& L, Eigen::VectorXd v)
+{
+    const std::size_t n = static_cast<std::size_t>(v.size());
+    const double* column = L.data();
+    double* x = v.data();
+    for (std::size_t j = 0; j < n; ++j, column += n) {
+        const double x_j = x[j] / column[j];
+        x[j] = x_j;
+        for (std::size_t i = j + 1; i < n; ++i)
+            x[i] -= column[i] * x_j;
+    }
+    return v;
+}
+
 }  // namespace detail
 
 double per_year(double hubble_rate) { return hubble_rate / km_per_Mpc * seconds_per_year; }

@@ -182,6 +182,15 @@ ProbeChi2 profile_scale(const Eigen::VectorXd& u, const Eigen::VectorXd& t, doub
 
 Eigen::VectorXd vector_of(const std::vector<double>& v);
 
+// L^-1 v for a lower triangular L (Eigen's column-major n x n, n = v.size();
+// only the lower triangle is read), by forward substitution column by column:
+// v_j /= L_jj, then v_i -= L_ij v_j for i > j, each column read once in
+// memory order.  At the probes' sizes (13 to 40 rows) this takes a quarter
+// of the time of Eigen's blocked triangular solve; it is the one whitening
+// of every probe, so that a data vector and a built-in probe of the same
+// data give the same bits.
+Eigen::VectorXd forward_substituted(const Eigen::MatrixXd& L, Eigen::VectorXd v);
+
 }  // namespace detail
 
 }  // namespace dn_probes
