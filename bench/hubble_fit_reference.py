@@ -26,7 +26,8 @@ def reference_fit(z, zhel, m, err):
     E = e @ e
 
     def chi2(Om):
-        D = FlatLambdaCDM(H0=70.0, Om0=Om, Tcmb0=0).comoving_distance(z).value
+        D = FlatLambdaCDM(H0=70.0, Om0=Om, Tcmb0=2.7255, Neff=3.044,
+                          m_nu=0.0).comoving_distance(z).value
         u = (m - (5.0 * np.log10((1.0 + zhel) * D) + 25.0)) * w
         B = e @ u
         return u @ u - B * B / E

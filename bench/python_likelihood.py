@@ -20,7 +20,7 @@ parameter-independent array made before the clock starts):
       row's log10((1 + zhel) z) * 5 + 25 made once
     NumPy + SciPy, literal powers: c/H through the record's formulas, four
       powers a node as numpy.power takes them
-  flat LCDM: dn_model.sn.chi2 against astropy's FlatLambdaCDM(Tcmb0=0)
+  flat LCDM: dn_model.sn.chi2 against astropy's FlatLambdaCDM(Tcmb0=2.7255, Neff=3.044, m_nu=0)
     comoving distances with the cosmology built once per parameter value
     (before the clock starts) and the same NumPy chi^2
   every shipped probe (sn, bao, cc, gdot): probes.Likelihood.chi2, one call a
@@ -199,7 +199,8 @@ class AstropyChi2(NumpyChi2):
     def __init__(self, dataset, oms):
         super().__init__(dataset, literal=False)
         self.z = dataset.table.z
-        self.cosmologies = {Om: FlatLambdaCDM(H0=70.0, Om0=Om, Tcmb0=0.0) for Om in oms}
+        self.cosmologies = {Om: FlatLambdaCDM(H0=70.0, Om0=Om, Tcmb0=2.7255, Neff=3.044, m_nu=0.0)
+                            for Om in oms}
 
     def __call__(self, Om):
         D = self.cosmologies[Om].comoving_distance(self.z).value

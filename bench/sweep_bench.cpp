@@ -58,7 +58,7 @@ int main(int argc, char** argv)
         for (int m = 0; m < 2; ++m) {
             const auto start = std::chrono::steady_clock::now();
             lists[m] = scanner::scan_window(anchor, anchor_point, 5.0, steps, no_plugin, progress,
-                                            &calendar_now, modes[m]);
+                                            &calendar_now, 1, modes[m]);
             const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
             if (took.count() < best[m])
                 best[m] = took.count();

@@ -7,7 +7,8 @@
 // floor(omega) mod 8), golden term within [1, phi^2], radius never negative,
 // exponents never negative and equal to the rounding rule, the anchor's own
 // score 1 + 0.45 Dn/(Dn + 1), and a sweep whose D-index pre-test keeps
-// exactly the records of a sweep that builds every point in full.
+// exactly the records of a sweep that builds every point in full, on 1, 2
+// and 7 threads.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -117,7 +118,8 @@ void check_dn_and_score(std::int32_t k, double r, double omega, double dn, doubl
 
 std::time_t fixed_clock() { return 1000; }
 
-// Both sweep modes over the same window give the same list, bit for bit.
+// Both sweep modes over the same window give the same list, bit for bit,
+// and the chunked sweep gives it on 1, 2 and 7 threads.
 void check_sweep(double anchor_omega, double window, std::int32_t steps)
 {
     static std::FILE* sink = std::fopen("/dev/null", "w");
@@ -128,19 +130,22 @@ void check_sweep(double anchor_omega, double window, std::int32_t steps)
     anchor.p = scanner::exponent_from_omega(anchor_omega);
     const scanner::LatticePoint anchor_point = scanner::lattice_point(anchor_omega);
     const scanner::DnPlugin no_plugin;
-    const scanner::CandidateList quick =
-        scanner::scan_window(anchor, anchor_point, window, steps, no_plugin, out, &fixed_clock,
-                             scanner::SweepMode::index_first);
     const scanner::CandidateList full =
-        scanner::scan_window(anchor, anchor_point, window, steps, no_plugin, out, &fixed_clock,
+        scanner::scan_window(anchor, anchor_point, window, steps, no_plugin, out, &fixed_clock, 1,
                              scanner::SweepMode::full_points);
-    FUZZ_CHECK(quick.count >= 1 && quick.count <= scanner::candidate_capacity, "count %d",
-               quick.count);
-    FUZZ_CHECK(
-        quick.count == full.count &&
-            std::memcmp(quick.slots.data(), full.slots.data(),
-                        sizeof(scanner::Candidate) * static_cast<std::size_t>(quick.count)) == 0,
-        "the sweeps differ: anchor %.17g window %.17g steps %d", anchor_omega, window, steps);
+    for (const unsigned threads : {1u, 2u, 7u}) {
+        const scanner::CandidateList quick =
+            scanner::scan_window(anchor, anchor_point, window, steps, no_plugin, out, &fixed_clock,
+                                 threads, scanner::SweepMode::index_first);
+        FUZZ_CHECK(quick.count >= 1 && quick.count <= scanner::candidate_capacity, "count %d",
+                   quick.count);
+        FUZZ_CHECK(quick.count == full.count && quick.beyond_64_bits == full.beyond_64_bits &&
+                       std::memcmp(
+                           quick.slots.data(), full.slots.data(),
+                           sizeof(scanner::Candidate) * static_cast<std::size_t>(quick.count)) == 0,
+                   "the sweeps differ: anchor %.17g window %.17g steps %d threads %u", anchor_omega,
+                   window, steps, threads);
+    }
 }
 
 }  // namespace

@@ -5,14 +5,20 @@
 // strictly greater score, then the exchange sort), count must stay within
 // 1..15, a list of scores without NaN must be in descending order, and the
 // anchor's record (slot 0 at the start) may leave only from slot 14 of a full
-// list, for a strictly better record.
+// list, for a strictly better record.  The same records cut into chunks,
+// each chunk's records passed through the sweep's ChunkFilter (with a floor
+// from a subset of the records) and the kept ones offered in order, must
+// leave the same list.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "fuzz_support.hpp"
 #include "scanner/scan.hpp"
+#include "scanner/sweep_plan.hpp"
 
 namespace {
 
@@ -79,6 +85,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     model.count = 1;
 
     std::int64_t sequence = 0;
+    std::vector<scanner::Candidate> offered;
+    std::vector<std::size_t> chunk_ends;
+    scanner::ScoreFloor seed;
+    seed.add(anchor.score);
     while (input.remaining_bytes() > 0) {
         const scanner::Candidate record{static_cast<double>(sequence), consume_score(input),
                                         fuzz::consume_double(input), sequence};
@@ -90,6 +100,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
         scanner::offer_candidate(list, record);
         model_offer(model, record);
+        offered.push_back(record);
+        const std::uint8_t cut = input.ConsumeIntegral<std::uint8_t>();
+        if (cut < 16)
+            chunk_ends.push_back(offered.size());
+        if (cut % 3 == 0)
+            seed.add(record.score);
 
         FUZZ_CHECK(list.count >= 1 && list.count <= 15, "count %d", list.count);
         FUZZ_CHECK(list.count == (count_before < 15 ? count_before + 1 : 15), "count %d after %d",
@@ -124,5 +140,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                        count_before, record.score);
         }
     }
+
+    chunk_ends.push_back(offered.size());
+    scanner::CandidateList chunked;
+    chunked.slots[0] = anchor;
+    chunked.count = 1;
+    std::size_t begin = 0;
+    for (const std::size_t end : chunk_ends) {
+        scanner::ChunkFilter filter(seed.floor());
+        for (std::size_t i = begin; i < end; ++i) {
+            if (filter.keeps(offered[i].score))
+                scanner::offer_candidate(chunked, offered[i]);
+        }
+        begin = std::max(begin, end);
+    }
+    FUZZ_CHECK(chunked.count == list.count &&
+                   std::memcmp(chunked.slots.data(), list.slots.data(), sizeof list.slots) == 0,
+               "the chunks' kept records leave another list");
     return 0;
 }

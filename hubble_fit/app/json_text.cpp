@@ -12,12 +12,29 @@ namespace {
 using dn_probes::Json;
 using dn_probes::json_number;
 
-Json model_json(const dn_probes::ComparedModel& row, const dn_probes::Likelihood& likelihood)
+const char* kind_name(dn_probes::RowKind kind)
+{
+    switch (kind) {
+        case dn_probes::RowKind::reference:
+            return "reference";
+        case dn_probes::RowKind::stored:
+            return "stored";
+        case dn_probes::RowKind::matter_held:
+            return "matter_held";
+        case dn_probes::RowKind::refitted:
+            break;
+    }
+    return "refitted";
+}
+
+Json model_json(const dn_probes::ComparedModel& row, const dn_probes::Likelihood& likelihood,
+                const std::vector<dn_probes::AssumedProbe>& assumed = {})
 {
     const dn_probes::FitResult& f = row.fit;
     Json j;
     j["label"] = row.label;
     j["model"] = f.model;
+    j["kind"] = kind_name(row.kind);
     j["refitted"] = !f.free.empty();
     Json free = Json::array();
     for (const dn_probes::Estimate& e : f.free) {
@@ -34,6 +51,12 @@ Json model_json(const dn_probes::ComparedModel& row, const dn_probes::Likelihood
         j["domain_edge"] = f.domain_edge;
     j["held"] = row.held;
     j["too_few_data"] = row.too_few_data;
+    j["undetermined"] = row.undetermined;
+    const dn_probes::Exponents e = dn_probes::exponents_of(row);
+    j["n_G"] = json_number(e.n_G);
+    j["n_G_error"] = json_number(e.n_G_error);
+    j["n_c"] = json_number(e.n_c);
+    j["n_c_error"] = json_number(e.n_c_error);
     Json values;
     const std::vector<std::string>& names = row.model->parameter_names();
     for (std::size_t i = 0; i < names.size(); ++i)
@@ -63,16 +86,33 @@ Json model_json(const dn_probes::ComparedModel& row, const dn_probes::Likelihood
     j["delta_AIC"] = json_number(row.delta_aic);
     j["delta_BIC"] = json_number(row.delta_bic);
     j["reading"] = row.reading;
+    // The predictions under an assumption, never in chi2.
+    Json predictions = Json::object();
+    for (const dn_probes::AssumedProbe& p : assumed) {
+        const double prediction = dn_probes::assumed_prediction(p, *row.model, f.values);
+        predictions[p.key] = {{"prediction", json_number(prediction)},
+                              {"pull", json_number((prediction - p.value) / p.sigma)}};
+    }
+    if (!assumed.empty())
+        j["under_an_assumption"] = predictions;
     return j;
 }
 
 Json rows_json(const std::vector<dn_probes::ComparedModel>& rows,
-               const dn_probes::Likelihood& likelihood)
+               const dn_probes::Likelihood& likelihood,
+               const std::vector<dn_probes::AssumedProbe>& assumed = {})
 {
     Json models = Json::array();
     for (const dn_probes::ComparedModel& row : rows)
-        models.push_back(model_json(row, likelihood));
+        models.push_back(model_json(row, likelihood, assumed));
     return models;
+}
+
+Json assumed_json(const dn_probes::AssumedProbe& p)
+{
+    return {
+        {"key", p.key}, {"title", p.title}, {"quantity", p.quantity}, {"measurement", p.citation},
+        {"z", p.z},     {"value", p.value}, {"sigma", p.sigma},       {"assumption", p.assumption}};
 }
 
 Json probe_json(const dn_probes::Probe& probe)
@@ -103,7 +143,20 @@ std::string json_text(const dn_probes::Confrontation& result)
         single[likelihood.probes()[p]->key()] =
             rows_json(result.single[p], dn_probes::Likelihood({likelihood.probes()[p]}));
     document["each_probe_alone"] = single;
-    document["joint"] = result.joint.empty() ? Json(nullptr) : rows_json(result.joint, likelihood);
+    document["joint"] =
+        result.joint.empty() ? Json(nullptr) : rows_json(result.joint, likelihood, result.assumed);
+    document["joint_with_union3"] =
+        result.alternative_joint.empty()
+            ? Json(nullptr)
+            : Json{{"probes", result.alternative.keys()},
+                   {"models", rows_json(result.alternative_joint, result.alternative)}};
+    Json assumed = Json::array();
+    for (const dn_probes::AssumedProbe& p : result.assumed)
+        assumed.push_back(assumed_json(p));
+    document["under_an_assumption"] = assumed;
+    document["radiation"] =
+        "flat LCDM: Omega_r h^2 = 4.1826e-5 (photons at 2.7255 K, N_eff = 3.044), h = 0.7; the "
+        "editions hold no radiation term";
     // The rows that decide: the joint ones, or those of the one probe.
     document["models"] =
         result.joint.empty() ? single[likelihood.probes().front()->key()] : document["joint"];

@@ -14,6 +14,7 @@
 #include "dn_common/checked_writer.hpp"
 #include "dn_common/command_line.hpp"
 
+#include <algorithm>
 #include <iterator>
 #include <memory>
 #include <stdexcept>
@@ -32,7 +33,10 @@ constexpr const char* help_text[] = {
     "lunar-laser-ranging bound on Gdot/G: each probe alone and all together,",
     "compared by chi^2, AIC and BIC.  With no files it runs every shipped probe:",
     "the Pantheon compilation in 40 bins with its systematic covariance, DESI DR2",
-    "BAO, 30 cosmic-chronometer H(z) and Gdot/G = (7.1 +- 7.6)e-14 per year.",
+    "BAO with the CMB acoustic scale (Planck 2018), 30 cosmic-chronometer H(z) and",
+    "Gdot/G = (-5.0 +- 9.6)e-15 per year (2021), once more with Union3 in Pantheon's",
+    "place, and sets atomic clocks, a quasar absorber and nucleosynthesis beside",
+    "them, each with the assumption it needs.",
     "",
 };
 
@@ -106,9 +110,30 @@ int run(const hubble_fit::Options& options, dn::CheckedWriter& out)
     refuse_clashing_outputs(options);
     std::vector<std::shared_ptr<const dn_probes::Probe>> probes;
     for (const std::string& key : options.probes)
-        probes.push_back(kind_of(key).make(options.given));
-    const dn_probes::Confrontation result =
-        dn_probes::confront(dn_probes::Likelihood(std::move(probes)), options.free_names);
+        if (kind_of(key).joins == nullptr)
+            probes.push_back(kind_of(key).make(options.given));
+    // A kind that joins another's probe makes it anew with itself.
+    for (const std::string& key : options.probes)
+        if (const dn_probes::ProbeKind& kind = kind_of(key); kind.joins != nullptr)
+            for (auto& probe : probes)
+                if (std::string(probe->key()) == kind.joins)
+                    probe = kind.join(probe);
+    // With the shipped Pantheon bins among several probes, the joint fit
+    // once more with Union3 in their place.
+    const bool with_union3 =
+        probes.size() > 1 && options.probes.front() == "sn" && options.given.count("--sn") == 0;
+    std::vector<std::shared_ptr<const dn_probes::Probe>> alternative = probes;
+    if (with_union3)
+        alternative.front() = dn_probes::union3_kind().make({});
+    const dn_probes::Likelihood other(std::move(alternative));
+    dn_probes::Confrontation result =
+        dn_probes::confront(dn_probes::Likelihood(std::move(probes)), options.free_sets,
+                            with_union3 ? &other : nullptr);
+    if (!options.assumed.empty())
+        for (const dn_probes::AssumedProbe& probe : dn_probes::shipped_assumed_probes())
+            if (std::find(options.assumed.begin(), options.assumed.end(), probe.key) !=
+                options.assumed.end())
+                result.assumed.push_back(probe);
     // Every output is made before the first is written, so that a failure
     // leaves nothing half-done.
     const std::string json = options.json.empty() ? std::string() : hubble_fit::json_text(result);

@@ -1,5 +1,6 @@
 #include "options.hpp"
 
+#include "dn_probes/assumed_probes.hpp"
 #include "dn_probes/comparison.hpp"
 #include "dn_probes/input_error.hpp"
 #include "dn_probes/models.hpp"
@@ -23,33 +24,60 @@ bool has(const std::vector<std::string>& list, const std::string& item)
     return std::find(list.begin(), list.end(), item) != list.end();
 }
 
-// "sn, bao, cc, gdot": the keys of the kinds, in their order.
+// "sn, union3, ..., clock, quasar, bbn": the keys of the kinds, in their
+// order, then those of the probes under an assumption.
 std::string probe_keys()
 {
     std::string text;
     for (const dn_probes::ProbeKind* kind : dn_probes::probe_kinds())
         text += (text.empty() ? "" : ", ") + std::string(kind->key);
+    for (const std::string& key : dn_probes::assumed_probe_keys())
+        text += ", " + key;
     return text;
 }
 
-std::vector<std::string> parse_probes(const std::string& text)
+// The kinds the probes run may not go without, or with.
+void check_companions(const std::vector<std::string>& probes)
 {
-    std::vector<std::string> probes;
+    for (const dn_probes::ProbeKind* kind : dn_probes::probe_kinds()) {
+        if (!has(probes, kind->key))
+            continue;
+        if (kind->joins != nullptr && !has(probes, kind->joins))
+            throw InputError(std::string("--probes: ") + kind->key + " without " + kind->joins +
+                             ": " + kind->joined_reason);
+        if (kind->excludes != nullptr && has(probes, kind->excludes))
+            throw InputError(std::string("--probes: ") + kind->excludes + " and " + kind->key +
+                             ": " + kind->excluded_reason);
+    }
+}
+
+// The keys of --probes, each known and named once: the kinds' into
+// `probes`, those under an assumption into `assumed`.
+void parse_probes(const std::string& text, std::vector<std::string>& probes,
+                  std::vector<std::string>& assumed)
+{
     std::size_t start = 0;
     while (true) {
         const std::size_t comma = text.find(',', start);
         const std::string key = text.substr(start, comma - start);
         const auto& kinds = dn_probes::probe_kinds();
-        if (std::none_of(kinds.begin(), kinds.end(), [&](const auto* k) { return key == k->key; }))
+        const bool of_a_kind =
+            std::any_of(kinds.begin(), kinds.end(), [&](const auto* k) { return key == k->key; });
+        if (!of_a_kind && !dn_probes::is_assumed_probe(key))
             throw InputError("--probes: unknown probe '" + key + "' (expected " + probe_keys() +
                              ")");
-        if (has(probes, key))
+        if (has(probes, key) || has(assumed, key))
             throw InputError("--probes: '" + key + "' named twice");
-        probes.push_back(key);
+        (of_a_kind ? probes : assumed).push_back(key);
         if (comma == std::string::npos)
-            return probes;
+            break;
         start = comma + 1;
     }
+    if (probes.empty())
+        throw InputError(
+            "--probes: clock, quasar and bbn are predictions set beside fitted models: name at "
+            "least one of the others with them");
+    check_companions(probes);
 }
 
 // Where every kind's options go: Options::given.  A file named twice (by
@@ -119,10 +147,14 @@ std::vector<std::string> default_probes(const Options& o)
 std::vector<cli::Option> table_rows()
 {
     static const std::string probes_help =
-        "the probes to run, of " + probe_keys() +
-        ", separated by\n"
-        "commas; a probe whose data are not given reads the shipped\n"
-        "data.  Default: the probes whose data are given, else all";
+        "the probes to run, separated by commas, of " + probe_keys() +
+        "; a probe whose data are not given reads the shipped data.\n"
+        "union3 (22 nodes, total covariance) never goes with sn;\n"
+        "cmb (the CMB acoustic scale, a D_M/r_d point sharing BAO's\n"
+        "1/r_d) needs bao; clock, quasar, bbn: predictions under an\n"
+        "assumption, beside the fits, never in a chi^2.  Default:\n"
+        "the probes whose data are given, else sn, bao, cmb, cc,\n"
+        "gdot with clock, quasar and bbn";
     std::vector<cli::Option> rows = {
         {"--probes", cli::Value::nonempty, 1, cli::Repeat::once, true,
          cli::into::text<&Options::probe_list>, "--probes LIST", probes_help.c_str(),
@@ -140,12 +172,14 @@ std::vector<cli::Option> table_rows()
         {"--version", cli::Value::none, 0, cli::Repeat::many, false, nullptr, "--version",
          "print the program name and version and exit", options_section},
         {"--free", cli::Value::nonempty, 1, cli::Repeat::once, true,
-         cli::into::text<&Options::free>, "--free NAMES",
-         "the record fields to refit, separated by commas; each\n"
-         "edition refits those its record has (default beta,gamma:\n"
-         "the distances depend on alpha, beta and gamma only through\n"
-         "alpha + beta and gamma * alpha); a probe alone holds those\n"
-         "it does not constrain, and says so",
+         cli::into::text<&Options::free>, "--free NAMES | SETS",
+         "the record fields to refit, separated by commas: each\n"
+         "edition refits those its record has; or SETS, each edition\n"
+         "its own, as first:NAMES;micro:NAMES (default\n"
+         "first:beta,gamma,k;micro:beta,gamma,Om_m: n_G =\n"
+         "alpha + beta, n_c = gamma * alpha and the matter density);\n"
+         "beside it the refit of beta,gamma alone ('matter held'); a\n"
+         "probe alone holds what it does not constrain, and says so",
          options_section},
         {"--json", cli::Value::nonempty, 1, cli::Repeat::once, true,
          cli::into::file<&Options::json>, "--json FILE",
@@ -177,13 +211,16 @@ Options read_options(const dn::cli::Program& program, int argc, const char* cons
     dn::cli::parse_into(program, argc, argv, options, [&](const dn::cli::Item& operand) {
         store_operand(options, files, operand.word);
     });
-    options.probes =
-        options.probe_list.empty() ? default_probes(options) : parse_probes(options.probe_list);
-    check_probe_options(options);
-    if (!options.free.empty()) {
-        options.free_names = dn_probes::parse_free(options.free);
-        dn_probes::check_free_names(options.free_names);
+    if (options.probe_list.empty()) {
+        options.probes = default_probes(options);
+        if (has(options.probes, "cmb"))
+            options.assumed = dn_probes::assumed_probe_keys();
+    } else {
+        parse_probes(options.probe_list, options.probes, options.assumed);
     }
+    check_probe_options(options);
+    if (!options.free.empty())
+        options.free_sets = dn_probes::parse_free_sets(options.free);
     return options;
 }
 

@@ -18,6 +18,7 @@
 // the kind (the column map, the row selection, the Gdot/G value).
 #pragma once
 
+#include "dn_probes/comparison.hpp"
 #include "dn_probes/probe.hpp"
 
 #include "dn_common/command_line.hpp"
@@ -28,15 +29,18 @@
 namespace hubble_fit {
 
 struct Options {
-    std::vector<std::string> probes;  // the probes' keys, in the order run
-    std::string probe_list;           // --probes, as given
+    // The probes' keys, in the order run; and the probes under an
+    // assumption ("clock", "quasar", "bbn"), set beside them, never fitted.
+    std::vector<std::string> probes;
+    std::vector<std::string> assumed;
+    std::string probe_list;  // --probes, as given
     // Each kind's options as given, by option name.
     dn_probes::ProbeArguments given;
     std::string free;  // --free, as given
     std::string json;  // --json FILE ("-": standard output, instead of the table)
     std::string plot;  // --plot FILE
     // What the values above say, checked.
-    std::vector<std::string> free_names;  // empty: each model's default
+    dn_probes::FreeSets free_sets = dn_probes::default_free_sets();
 };
 
 // The option table, in the order --help lists it: --probes, every kind's

@@ -73,12 +73,12 @@ bool skipped(const std::string& line)
 
 void check_redshift(double z, const std::string& at)
 {
-    if (!(z > 0.0 && z <= max_redshift))
+    if (!in_redshift_domain(z))
         throw InputError(at + "z = " + detail::shortest(z) +
                          " is outside 0 < z <= " + detail::shortest(max_redshift));
 }
 
-void check_row(const Table& table, std::size_t i, const std::string& at)
+void check_row(const Table& table, std::size_t i, const std::string& at, CovarianceKind kind)
 {
     const double z = table.z[i];
     const double zhel = table.zhel[i];
@@ -102,8 +102,9 @@ void check_row(const Table& table, std::size_t i, const std::string& at)
         throw InputError(at + "zhel is subnormal (" + detail::shortest(zhel) +
                          "), which no measured value is");
     detail::check_size(mu, max_magnitude, "mu", at);
-    if (!(err >= min_error && err <= max_error))
-        throw range("err", err, ">=", min_error, max_error);
+    const double least_error = kind == CovarianceKind::total ? 0.0 : min_error;
+    if (!(err >= least_error && err <= max_error))
+        throw range("err", err, ">=", least_error, max_error);
 }
 
 ColumnMap parse_columns(const std::string& text)
@@ -140,7 +141,8 @@ Table read_table(const std::string& path, const ColumnMap& columns)
     return read_table(path, columns, RowSelection{});
 }
 
-Table read_table(const std::string& path, const ColumnMap& columns, const RowSelection& selection)
+Table read_table(const std::string& path, const ColumnMap& columns, const RowSelection& selection,
+                 CovarianceKind kind)
 {
     detail::TextFile file(path);
     detail::LineReader lines(file.stream(), path);
@@ -188,7 +190,7 @@ Table read_table(const std::string& path, const ColumnMap& columns, const RowSel
             (table.*(column_keys[c].values))
                 .push_back(
                     detail::finite_field(fields[index[c]], column_keys[c].key, path, number));
-        check_row(table, table.z.size() - 1, where(path, number));
+        check_row(table, table.z.size() - 1, where(path, number), kind);
     }
     file.check_read();
     if (!have_header)
@@ -248,46 +250,16 @@ namespace {
 
 Eigen::MatrixXd read_covariance_of(const std::string& path, const Table* table)
 {
-    detail::TextFile file(path);
-    detail::TokenReader tokens(file.stream(), path);
-    std::string token;
-    std::size_t line = 0;
-    if (!tokens.next(token, line))
-        throw InputError(path + ": empty, expected the count N");
-    double count = 0.0;
-    if (!detail::parse_finite(token, count) || count < 1.0 || count != std::floor(count) ||
-        count > max_covariance_count)
-        throw InputError(where(path, line) + "the count must be a whole number from 1 to " +
-                         detail::shortest(max_covariance_count) + ", not '" +
-                         detail::printable(token) + "'");
-    const auto n = static_cast<Eigen::Index>(count);
-    const std::string matrix_size = std::to_string(n) + " x " + std::to_string(n) + " matrix";
     // One row and column per row of the table's file, checked before any
     // room is made (a pipe has no size to check the count against).
     const bool selected = table != nullptr && !table->kept_rows.empty();
     const std::size_t rows = selected ? table->rows_read : table != nullptr ? table->z.size() : 0;
-    if (table != nullptr && static_cast<std::size_t>(n) != rows)
-        throw InputError(path + ": holds a " + matrix_size + " for the " + std::to_string(rows) +
-                         " rows of " + table->source +
-                         (selected ? " (before --where and --zmin)" : ""));
-    const auto values = static_cast<std::uintmax_t>(n) * static_cast<std::uintmax_t>(n);
-    detail::check_count_fits(path, file.size(), values, "a " + matrix_size);
-    Eigen::MatrixXd matrix(n, n);
-    for (Eigen::Index i = 0; i < n; ++i) {
-        for (Eigen::Index j = 0; j < n; ++j) {
-            if (!tokens.next(token, line))
-                throw InputError(path + ": ends after " + std::to_string(i * n + j) + " of the " +
-                                 std::to_string(n * n) + " values");
-            const double value = detail::finite_field(token, "", path, line);
-            detail::check_size(value, max_covariance, "a covariance", where(path, line));
-            matrix(i, j) = value;
-        }
-    }
-    if (tokens.next(token, line))
-        throw InputError(where(path, line) + "more than the " + std::to_string(n * n) +
-                         " values of an " + matrix_size);
-    file.check_read();
-    detail::check_symmetric(matrix, path);
+    Eigen::MatrixXd matrix = detail::read_square_values(
+        path, rows, {0, max_covariance_count, max_covariance, ""},
+        table == nullptr ? std::string()
+                         : "the " + std::to_string(rows) + " rows of " + table->source +
+                               (selected ? " (before --where and --zmin)" : ""));
+    detail::symmetrize(matrix);
     return matrix;
 }
 

@@ -18,7 +18,7 @@
 
 namespace dn_probes {
 
-void check_table(const Table& table)
+void check_table(const Table& table, CovarianceKind kind)
 {
     const std::size_t n = table.z.size();
     if (n == 0 || table.zhel.size() != n || table.mu.size() != n || table.err.size() != n)
@@ -29,7 +29,7 @@ void check_table(const Table& table)
                          std::to_string(table.mu.size()) + ", " + std::to_string(table.err.size()) +
                          ")");
     for (std::size_t i = 0; i < n; ++i)
-        check_row(table, i, table.source + ": row " + std::to_string(i + 1) + ": ");
+        check_row(table, i, table.source + ": row " + std::to_string(i + 1) + ": ", kind);
 }
 
 void check_covariance_shape(std::size_t rows, std::size_t columns, const std::string& source,
@@ -71,7 +71,8 @@ Dataset::Dataset(Table table, const Eigen::MatrixXd* systematic, std::string cov
                  CovarianceKind kind)
     : table_(std::move(table)), covariance_source_(std::move(covariance_source)), kind_(kind)
 {
-    check_table(table_);
+    // A total covariance alone may leave err at 0; without its matrix err is C.
+    check_table(table_, systematic != nullptr ? kind : CovarianceKind::added_to_errors);
     const auto n = static_cast<Eigen::Index>(table_.z.size());
     if (systematic != nullptr) {
         const std::string subject = covariance_source_.empty() ? "systematic" : covariance_source_;

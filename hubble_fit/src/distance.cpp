@@ -1,6 +1,6 @@
 #include "dn_probes/distance.hpp"
 
-#include "portable_math.hpp"
+#include "dn_model/distance.hpp"
 
 #include <algorithm>
 
@@ -8,8 +8,7 @@ namespace dn_probes {
 
 double modulus_of(double comoving, double zhel)
 {
-    const double d_L = (zhel + 1.0) * comoving;
-    return portable_math::log10_cr(d_L) * 5.0 + 25.0;
+    return dn_model::modulus_of_distance((zhel + 1.0) * comoving);
 }
 
 namespace {
@@ -57,14 +56,12 @@ std::vector<double> distance_moduli(const Model& model, const std::vector<double
     if (z.empty())
         return {};
     // Many redshifts used once: their places are found on the way, not kept.
-    const dn_model::quadrature::Grid grid =
-        dn_model::quadrature::grid_up_to(*std::max_element(z.begin(), z.end()));
-    std::vector<double> f(grid.nodes.size());
-    model.integrand(values, grid.nodes.data(), grid.log_nodes.data(), f.size(), f.data());
-    const dn_model::quadrature::Integrals integrals(grid, f.data());
     std::vector<double> comoving(z.size());
-    for (std::size_t i = 0; i < z.size(); ++i)
-        comoving[i] = integrals.at(dn_model::quadrature::place_of(grid, z[i]));
+    dn_model::quadrature::integrals_at(
+        z.data(), z.size(), comoving.data(),
+        [&](const dn_model::quadrature::Grid& grid, double* f) {
+            model.integrand(values, grid.nodes.data(), grid.log_nodes.data(), grid.nodes.size(), f);
+        });
     return moduli(comoving, z);
 }
 

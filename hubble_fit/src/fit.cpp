@@ -349,6 +349,9 @@ FitResult fit(const Model& model, const std::vector<std::string>& free,
     }
     require_identifiable(J, scale, free, model);
 
+    for (Eigen::Index i = 0; i < covariance.rows(); ++i)
+        for (Eigen::Index j = 0; j < covariance.cols(); ++j)
+            result.covariance.push_back(covariance(i, j));
     for (std::size_t j = 0; j < free.size(); ++j) {
         const auto jj = static_cast<Eigen::Index>(j);
         Estimate estimate{free[j], x[jj], std::sqrt(covariance(jj, jj)),

@@ -6,7 +6,9 @@ namespace dn_probes {
 
 Dataset load(const LoadRequest& request)
 {
-    Table table = read_table(request.table, request.columns, request.selection);
+    Table table =
+        read_table(request.table, request.columns, request.selection,
+                   request.covariance.empty() ? CovarianceKind::added_to_errors : request.kind);
     if (request.covariance.empty())
         return Dataset(std::move(table));
     const Eigen::MatrixXd matrix =

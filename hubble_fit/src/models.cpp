@@ -64,6 +64,9 @@ public:
     }
 
     double log_G_slope(const std::vector<double>&) const override { return 0.0; }
+    double log_c_slope(const std::vector<double>&) const override { return 0.0; }
+    double c_ratio(const std::vector<double>&, double) const override { return 1.0; }
+    double G_ratio(const std::vector<double>&, double) const override { return 1.0; }
 
 private:
     std::vector<std::string> names_{"Om", "H0"};
@@ -118,6 +121,25 @@ public:
     {
         const Params p = record(values);
         return p.alpha + p.beta;
+    }
+
+    // c = ((Omega / Omega0)^gamma c0) (299792.458 / c0): ln c = const +
+    // (alpha gamma) ln(1+z) in both editions.
+    double log_c_slope(const std::vector<double>& values) const override
+    {
+        const Params p = record(values);
+        return p.alpha * p.gamma;
+    }
+
+    // (1+z)^(alpha gamma) and (1+z)^(alpha + beta), one correctly rounded
+    // exp and log each.
+    double c_ratio(const std::vector<double>& values, double z) const override
+    {
+        return portable_math::exp_cr(log_c_slope(values) * portable_math::log_cr(z + 1.0));
+    }
+    double G_ratio(const std::vector<double>& values, double z) const override
+    {
+        return portable_math::exp_cr(log_G_slope(values) * portable_math::log_cr(z + 1.0));
     }
 
 private:

@@ -11,11 +11,12 @@ namespace dn_probes {
 
 namespace detail {
 
-std::vector<Row> data_rows(const std::string& path)
+std::vector<Row> data_rows(const std::string& path, Header header)
 {
     detail::TextFile file(path, max_file_bytes);
     detail::LineReader lines(file.stream(), path);
     std::vector<Row> rows;
+    bool header_seen = false;
     std::string line;
     while (lines.next(line)) {
         const std::size_t start = line.find_first_not_of(" \t");
@@ -24,10 +25,17 @@ std::vector<Row> data_rows(const std::string& path)
         if (rows.size() == max_measurements)
             throw InputError(where(path, lines.line()) + "more than " +
                              std::to_string(max_measurements) + " measurements");
-        std::vector<std::string> fields = detail::split_fields(line, false);
+        std::vector<std::string> fields =
+            detail::split_fields(line, line.find(',') != std::string::npos);
         // A line of nothing but other control characters holds no field.
         if (fields.empty())
             continue;
+        double number = 0.0;
+        if (header == Header::may_lead && rows.empty() && !header_seen &&
+            !detail::parse_finite(fields.front(), number)) {
+            header_seen = true;
+            continue;
+        }
         rows.push_back({lines.line(), std::move(fields)});
     }
     file.check_read();
@@ -49,7 +57,7 @@ double number_at(const Row& row, std::size_t column, const char* name, const std
 double redshift_at(const Row& row, const std::string& path)
 {
     const double z = number_at(row, 0, "z", path);
-    if (!(z > 0.0 && z <= max_redshift))
+    if (!in_redshift_domain(z))
         throw InputError(where(path, row.line) + "z must lie in (0, 1100], not " +
                          detail::shortest(z));
     return z;
@@ -72,37 +80,11 @@ void require_columns(const Row& row, std::size_t most, const std::string& path)
                          ")");
 }
 
-// The n x n values of a covariance with no count before them; the file's
-// size is checked before room for them is made.
 Eigen::MatrixXd read_square(const std::string& path, std::size_t n)
 {
-    detail::TextFile file(path, max_file_bytes);
-    detail::check_count_fits(path, file.size(), n * n,
-                             "a " + std::to_string(n) + " x " + std::to_string(n) + " covariance");
-    detail::TokenReader tokens(file.stream(), path);
-    std::vector<double> values;
-    values.reserve(n * n);
-    std::string token;
-    std::size_t line = 0;
-    while (tokens.next(token, line)) {
-        if (values.size() == n * n)
-            throw InputError(where(path, line) + "more than the " + std::to_string(n * n) +
-                             " values of a " + std::to_string(n) + " x " + std::to_string(n) +
-                             " covariance (one row and column per measurement)");
-        const double value = detail::finite_field(token, "a covariance", path, line);
-        detail::check_size(value, max_covariance_value, "a covariance", where(path, line));
-        values.push_back(value);
-    }
-    file.check_read();
-    if (values.size() != n * n)
-        throw InputError(path + ": holds " + std::to_string(values.size()) + " values, where " +
-                         std::to_string(n) + " measurements need " + std::to_string(n * n));
-    const auto size = static_cast<Eigen::Index>(n);
-    Eigen::MatrixXd matrix(size, size);
-    for (Eigen::Index i = 0; i < size; ++i)
-        for (Eigen::Index j = 0; j < size; ++j)
-            matrix(i, j) = values[static_cast<std::size_t>(i * size + j)];
-    detail::check_symmetric(matrix, path);
+    const Eigen::MatrixXd matrix = read_square_values(
+        path, n, {max_file_bytes, double(max_measurements), max_covariance_value, "a covariance"},
+        std::to_string(n) + " measurements");
     if (Eigen::LLT<Eigen::MatrixXd>(matrix).info() != Eigen::Success)
         throw InputError(path + ": not positive definite");
     return matrix;

@@ -24,14 +24,29 @@ constexpr double max_value = 1e6;
 constexpr double max_covariance_value = 1e12;
 constexpr double max_rate_per_year = 1.0;
 
-// The non-blank, non-comment lines of a text file, split at blanks, with
-// their line numbers.
+// The non-blank, non-comment lines of a text file, split at commas where
+// the line holds one, else at blanks, with their line numbers.
 struct Row {
     std::size_t line;
     std::vector<std::string> fields;
 };
 
-std::vector<Row> data_rows(const std::string& path);
+// Whether the first row may be a header (its first field not a number),
+// which is then skipped.
+enum class Header { none, may_lead };
+
+std::vector<Row> data_rows(const std::string& path, Header header = Header::none);
+
+// read(), its refusals ending in " (expected FORMAT)".
+template <typename Read>
+auto naming_format(const char* format, Read&& read) -> decltype(read())
+{
+    try {
+        return read();
+    } catch (const InputError& error) {
+        throw InputError(std::string(error.what()) + " (expected " + format + ")");
+    }
+}
 
 // Field `column` of the row as a finite number within max_value.
 double number_at(const Row& row, std::size_t column, const char* name, const std::string& path);
@@ -41,8 +56,8 @@ double redshift_at(const Row& row, const std::string& path);
 double positive_at(const Row& row, std::size_t column, const char* name, const std::string& path);
 void require_columns(const Row& row, std::size_t most, const std::string& path);
 
-// The n x n values of a covariance with no count before them, symmetric
-// and positive definite.
+// The n x n values of a covariance, the count n before them or not
+// (read_square_values), symmetric and positive definite.
 Eigen::MatrixXd read_square(const std::string& path, std::size_t n);
 
 // The folder `name` beside the shipped supernovae's folder.

@@ -38,6 +38,12 @@ std::string parameters_text(const ComparedModel& row)
         text += (text.empty() ? "" : ", ") + estimate_text(fit, e);
     if (row.too_few_data)
         return "stored record: too few data to refit";
+    if (!row.undetermined.empty()) {
+        std::string names;
+        for (const std::string& name : row.undetermined)
+            names += (names.empty() ? "" : ",") + name;
+        return "stored record: " + names + " not determined here";
+    }
     if (!row.held.empty()) {
         std::string held;
         for (const std::string& name : row.held)
@@ -51,13 +57,13 @@ std::string parameters_text(const ComparedModel& row)
     return text;
 }
 
-constexpr const char* header_format = "%-30s %-50s %9s %9s %5s %2s %8s %9s %9s %8s %8s  %s\n";
+constexpr const char* header_format = "%-32s %-74s %9s %9s %5s %2s %8s %9s %9s %8s %8s  %s\n";
 
 // The ± sign takes two bytes and one column: the field is widened by one
 // for each, so that the columns line up on the screen.
 int parameters_width(const std::string& parameters)
 {
-    int width = 50;
+    int width = 74;
     for (std::size_t at = parameters.find("±"); at != std::string::npos;
          at = parameters.find("±", at + 1))
         ++width;
@@ -78,7 +84,7 @@ std::string rows_text(const std::vector<ComparedModel>& rows, const NuisanceColu
         const std::string parameters = parameters_text(row);
         const std::string value =
             nuisance ? formatted(column.format, f.parts[part].nuisance) : formatted("%9s", "");
-        text += formatted("%-30s %-*s %s %9.3f %5zu %2zu %8.4f %9.3f %9.3f %+8.3f %+8.3f  %s\n",
+        text += formatted("%-32s %-*s %s %9.3f %5zu %2zu %8.4f %9.3f %9.3f %+8.3f %+8.3f  %s\n",
                           row.label.c_str(), parameters_width(parameters), parameters.c_str(),
                           value.c_str(), f.chi2, f.n, f.k, f.chi2_per_dof, f.aic, f.bic,
                           row.delta_aic, row.delta_bic, row.reading.c_str());
@@ -113,23 +119,25 @@ std::string Probe::verdict_line(const ComparedModel& stored,
                                 const std::vector<ComparedModel>& rows) const
 {
     return formatted(
-        "  stored record, %s alone: chi^2 = %.2f against flat LCDM's %.2f "
+        "  stored record, %s alone: chi^2 = %.2f against flat LCDM's %.2f, dchi2 %+.2f "
         "(dBIC %+.1f: %s)\n",
-        title(), stored.fit.chi2, rows.front().fit.chi2, stored.delta_bic, stored.reading.c_str());
+        title(), stored.fit.chi2, rows.front().fit.chi2, stored.fit.chi2 - rows.front().fit.chi2,
+        stored.delta_bic, stored.reading.c_str());
 }
 
 namespace figures {
 
 namespace {
 
-// One colour and line style per row of the comparison, in its order.
+// One colour and line style per row of the comparison, in its order (flat
+// LCDM; each edition stored, matter held, refitted).
 struct CurveStyle {
     const char* color;
     bool dashed;
 };
 constexpr CurveStyle curve_styles[] = {
-    {"#000000", false}, {"#E69F00", true},  {"#D55E00", false},
-    {"#56B4E9", true},  {"#0072B2", false},
+    {"#000000", false}, {"#E69F00", true},  {"#CC79A7", false}, {"#D55E00", false},
+    {"#56B4E9", true},  {"#009E73", false}, {"#0072B2", false},
 };
 
 }  // namespace

@@ -19,7 +19,7 @@ QuadratureGrid quadrature_grid(const std::vector<double>& z)
 QuadratureGrid quadrature_grid(const std::vector<double>& z, std::size_t placed)
 {
     for (const double x : z)
-        if (!(x > 0.0 && x <= max_redshift))
+        if (!in_redshift_domain(x))
             throw InputError("the quadrature takes redshifts 0 < z <= " +
                              detail::shortest(max_redshift) + ", not " + detail::shortest(x));
     QuadratureGrid grid;

@@ -1,5 +1,6 @@
 #include "text_fields.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
@@ -130,7 +131,7 @@ bool TokenReader::next(std::string& token, std::size_t& line)
     token.clear();
     std::streambuf& buffer = *in_.rdbuf();
     int c = buffer.sbumpc();
-    while (c != std::char_traits<char>::eof() && space(c)) {
+    while (c != std::char_traits<char>::eof() && (space(c) || c == ',')) {
         if (c == '\n')
             ++line_;
         c = buffer.sbumpc();
@@ -138,7 +139,7 @@ bool TokenReader::next(std::string& token, std::size_t& line)
     if (c == std::char_traits<char>::eof())
         return false;
     line = line_;
-    while (c != std::char_traits<char>::eof() && !space(c)) {
+    while (c != std::char_traits<char>::eof() && !space(c) && c != ',') {
         if (token.size() == max_length_)
             throw InputError(where(path_, line) + "a field of more than " +
                              std::to_string(max_length_) + " characters, which no number has: '" +
@@ -245,12 +246,174 @@ std::string system_reason() { return std::strerror(errno); }
 
 void check_symmetric(const Eigen::MatrixXd& matrix, const std::string& source)
 {
+    constexpr double printed_digits = 1e-13;
+    for (Eigen::Index i = 0; i < matrix.rows(); ++i)
+        for (Eigen::Index j = 0; j < i; ++j) {
+            const double a = matrix(i, j);
+            const double b = matrix(j, i);
+            if (a == b)
+                continue;
+            if (!(std::fabs(a - b) <= printed_digits * std::max(std::fabs(a), std::fabs(b))))
+                throw InputError(source + ": not symmetric: row " + std::to_string(i + 1) +
+                                 ", column " + std::to_string(j + 1) + " holds " + shortest(a) +
+                                 ", its mirror " + shortest(b));
+        }
+}
+
+void symmetrize(Eigen::MatrixXd& matrix)
+{
     for (Eigen::Index i = 0; i < matrix.rows(); ++i)
         for (Eigen::Index j = 0; j < i; ++j)
-            if (matrix(i, j) != matrix(j, i))
-                throw InputError(source + ": not symmetric: row " + std::to_string(i + 1) +
-                                 ", column " + std::to_string(j + 1) + " holds " +
-                                 shortest(matrix(i, j)) + ", its mirror " + shortest(matrix(j, i)));
+            matrix(i, j) = matrix(j, i) = (matrix(i, j) + matrix(j, i)) * 0.5;
+}
+
+}  // namespace dn_probes::detail
+
+namespace dn_probes::detail {
+
+namespace {
+
+std::string matrix_text(std::uintmax_t n)
+{
+    return std::to_string(n) + " x " + std::to_string(n) + " matrix";
+}
+
+// Whether a file of `total` values starting with `first` holds the count
+// before the values.  Where both readings are possible, a first value that
+// can only be a count (the rows expected, the side of the square the file
+// would be without it, a count whose square the rest fills, one beyond any
+// value) is taken for one: no measured variance is that whole number.  A
+// lone number is a count.
+bool starts_with_count(std::uintmax_t total, bool square, const std::string& first, std::size_t n,
+                       double max_value)
+{
+    double value = 0.0;
+    const bool whole = parse_finite(first, value) && value == std::floor(value) && value >= 1.0;
+    if (n > 0) {
+        const auto expected = static_cast<std::uintmax_t>(n) * n;
+        return total == expected ? whole && value == static_cast<double>(n) : whole || total == 1;
+    }
+    if (total == 1 || !square)
+        return true;
+    return whole && (static_cast<double>(total) == value * value + 1.0 ||
+                     static_cast<double>(total) == value * value || value > max_value);
+}
+
+}  // namespace
+
+const char* const covariance_format =
+    "the N x N values row by row, whitespace- or comma-separated, the count N before them or not";
+
+namespace {
+
+// The values after the count (or from the first on), `size` x `size` of
+// them, from tokens whose first may be waiting in `pending`.
+Eigen::MatrixXd square_values(TokenReader& tokens, std::string pending, std::size_t line,
+                              std::uintmax_t size, const std::string& path,
+                              const SquareLimits& limits)
+{
+    const auto side = static_cast<Eigen::Index>(size);
+    Eigen::MatrixXd matrix(side, side);
+    std::string token;
+    for (Eigen::Index k = 0; k < side * side; ++k) {
+        if (!pending.empty()) {
+            token = std::move(pending);
+            pending.clear();
+        } else if (!tokens.next(token, line)) {
+            throw InputError(path + ": ends after " + std::to_string(k) + " of the " +
+                             std::to_string(size * size) + " values (" + covariance_format + ")");
+        }
+        const double value = finite_field(token, limits.name, path, line);
+        check_size(value, limits.max_value, "a covariance", where(path, line));
+        matrix(k / side, k % side) = value;
+    }
+    if (tokens.next(token, line))
+        throw InputError(where(path, line) + "more than the " + std::to_string(size * size) +
+                         " values of an " + matrix_text(size) + " (" + covariance_format + ")");
+    return matrix;
+}
+
+// The count of a counted file, checked against n before room is made.
+std::uintmax_t count_of(const std::string& token, std::size_t line, std::size_t n,
+                        const std::string& path, std::uintmax_t file_size,
+                        const SquareLimits& limits, const std::string& rows)
+{
+    double count = 0.0;
+    if (!parse_finite(token, count) || count < 1.0 || count != std::floor(count) ||
+        count > limits.max_count)
+        throw InputError(where(path, line) + "the count must be a whole number from 1 to " +
+                         shortest(limits.max_count) + ", not '" + printable(token) + "' (" +
+                         covariance_format + ")");
+    const auto size = static_cast<std::uintmax_t>(count);
+    if (n > 0 && size != n)
+        throw InputError(path + ": holds a " + matrix_text(size) + " for " + rows);
+    check_count_fits(path, file_size, size * size, "a " + matrix_text(size));
+    return size;
+}
+
+}  // namespace
+
+Eigen::MatrixXd read_square_values(const std::string& path, std::size_t n,
+                                   const SquareLimits& limits, const std::string& rows)
+{
+    TextFile file(path, limits.max_bytes);
+    TokenReader tokens(file.stream(), path);
+    std::string first;
+    std::size_t line = 0;
+    if (!tokens.next(first, line))
+        throw InputError(path + ": empty, expected " + covariance_format);
+    double value = 0.0;
+    const bool whole = parse_finite(first, value) && value == std::floor(value) && value >= 1.0;
+    Eigen::MatrixXd matrix;
+    if (file.size() == 0) {
+        // A pipe, read once: a whole number first is its count.
+        if (whole) {
+            const std::uintmax_t size = count_of(first, line, n, path, 0, limits, rows);
+            matrix = square_values(tokens, {}, line, size, path, limits);
+        } else if (n > 0) {
+            matrix = square_values(tokens, first, line, n, path, limits);
+        } else {
+            throw InputError(path + ": a covariance read from a pipe must start with its count (" +
+                             covariance_format + ")");
+        }
+    } else {
+        // A file: a first pass counts the values (and makes no room for
+        // them), so that n x n of them need no count before them.
+        std::uintmax_t total = 1;
+        {
+            TextFile again(path, limits.max_bytes);
+            TokenReader counting(again.stream(), path);
+            std::string token;
+            std::size_t at = 0;
+            counting.next(token, at);
+            while (counting.next(token, at))
+                ++total;
+            again.check_read();
+        }
+        auto side = static_cast<std::uintmax_t>(std::sqrt(static_cast<double>(total)));
+        while (side * side > total)
+            --side;
+        while ((side + 1) * (side + 1) <= total)
+            ++side;
+        const bool counted =
+            starts_with_count(total, side * side == total, first, n, limits.max_value);
+        if (!counted && n > 0 && total != static_cast<std::uintmax_t>(n) * n)
+            throw InputError(path + ": holds " + std::to_string(total) + " values, where " + rows +
+                             " need " + std::to_string(static_cast<std::uintmax_t>(n) * n) + " (" +
+                             covariance_format + ")");
+        if (counted) {
+            const std::uintmax_t size = count_of(first, line, n, path, file.size(), limits, rows);
+            matrix = square_values(tokens, {}, line, size, path, limits);
+        } else {
+            if (side > static_cast<std::uintmax_t>(limits.max_count))
+                throw InputError(path + ": a " + matrix_text(side) + " is larger than " +
+                                 shortest(limits.max_count) + " rows (" + covariance_format + ")");
+            matrix = square_values(tokens, first, line, side, path, limits);
+        }
+    }
+    file.check_read();
+    check_symmetric(matrix, path);
+    return matrix;
 }
 
 }  // namespace dn_probes::detail

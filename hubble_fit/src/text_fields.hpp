@@ -138,9 +138,34 @@ std::string shortest(double value);
 // strerror(errno) of the last failed call.
 std::string system_reason();
 
+// What a covariance file holds, as the refusals name it.
+extern const char* const covariance_format;
+
+struct SquareLimits {
+    std::uintmax_t max_bytes;  // of the file; 0: none
+    double max_count;          // the largest N
+    double max_value;          // the largest value in size
+    const char* name;          // of a value in "NAME is not a finite number"
+};
+
+// An N x N covariance file: its values row by row, whitespace- or
+// comma-separated in any line layout, with the count N before them or not
+// (n x n values are the values alone; otherwise the first is the count,
+// checked against n before room is made for the values).  n: the rows it
+// must have, described by `rows` ("the 6 rows of d.txt"); 0: any.  Throws
+// InputError naming covariance_format for a count or a number of values that
+// does not fit, a value that is not finite or beyond the limit, and a
+// matrix that is not symmetric.
+Eigen::MatrixXd read_square_values(const std::string& path, std::size_t n,
+                                   const SquareLimits& limits, const std::string& rows);
+
 // Throws InputError "SOURCE: not symmetric: row I, column J holds X, its
 // mirror Y" for the first entry below the diagonal that differs from its
-// mirror (rows and columns from 1).
+// mirror by more than 1e-13 of the larger (rows and columns from 1): a
+// matrix printed to 16 digits from a computed inverse (Union3's) differs
+// from its mirror in the last digit.
 void check_symmetric(const Eigen::MatrixXd& matrix, const std::string& source);
+// Each entry and its mirror made their mean (a file's matrix, once checked).
+void symmetrize(Eigen::MatrixXd& matrix);
 
 }  // namespace dn_probes::detail

@@ -8,6 +8,9 @@ namespace dn_model {
 // Correctly rounded, so every C runtime gives the same bits.
 using portable_math::log10_cr;
 
+// mu = 5 log10(d_L / 10 pc) = 5 log10(d_L[Mpc]) + 25, since 1 Mpc / 10 pc = 1e5
+double modulus_of_distance(double d_L) { return log10_cr(d_L) * 5.0 + 25.0; }
+
 namespace {
 constexpr int intervals = 1000;  // trapezoid intervals over [0, z], for every z; h = z / 1000
 }  // namespace
@@ -34,8 +37,7 @@ double luminosity_distance(double z, KrelParams p)
 
 double distance_modulus(double z, KrelParams p)
 {
-    // mu = 5 log10(d_L / 10 pc) = 5 log10(d_L[Mpc]) + 25, since 1 Mpc / 10 pc = 1e5
-    return log10_cr(luminosity_distance(z, p)) * 5.0 + 25.0;
+    return modulus_of_distance(luminosity_distance(z, p));
 }
 
 }  // namespace first_edition
@@ -62,8 +64,7 @@ double luminosity_distance(double z, KrelParams p)
 
 double distance_modulus(double z, KrelParams p)
 {
-    // mu = 5 log10(d_L / 10 pc) = 5 log10(d_L[Mpc]) + 25, since 1 Mpc / 10 pc = 1e5
-    return log10_cr(luminosity_distance(z, p)) * 5.0 + 25.0;
+    return modulus_of_distance(luminosity_distance(z, p));
 }
 
 }  // namespace micro_tuned

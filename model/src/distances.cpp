@@ -1,5 +1,6 @@
 #include "dn_model/distances.hpp"
 
+#include "dn_model/distance.hpp"
 #include "dn_model/quadrature.hpp"
 #include "dn_model/rates.hpp"
 #include "portable_math.hpp"
@@ -18,7 +19,7 @@ namespace {
 void check_domain(const double* z, std::size_t n)
 {
     for (std::size_t i = 0; i < n; ++i) {
-        if (!(z[i] > 0.0 && z[i] <= max_redshift)) {
+        if (!in_redshift_domain(z[i])) {
             // NaN and infinities spelt alike by every C runtime.
             char value[32] = "nan";
             if (std::isinf(z[i])) {
@@ -32,18 +33,14 @@ void check_domain(const double* z, std::size_t n)
     }
 }
 
-// D_M at every z, in the input's order, into comoving[0..n-1]: c/H at the
-// nodes of the panels up to the largest z, then each z's own place.
+// D_M at every z, in the input's order, into comoving[0..n-1].
 template <typename Rates>
 void comoving_pass(const Rates& rates, const double* z, std::size_t n, double* comoving)
 {
-    const quadrature::Grid grid = quadrature::grid_up_to(*std::max_element(z, z + n));
-    std::vector<double> f(grid.nodes.size());
-    for (std::size_t k = 0; k < f.size(); ++k)
-        f[k] = rates.c_over_H_of_log(grid.log_nodes[k]);
-    const quadrature::Integrals integrals(grid, f.data());
-    for (std::size_t i = 0; i < n; ++i)
-        comoving[i] = integrals.at(quadrature::place_of(grid, z[i]));
+    quadrature::integrals_at(z, n, comoving, [&](const quadrature::Grid& grid, double* f) {
+        for (std::size_t k = 0; k < grid.nodes.size(); ++k)
+            f[k] = rates.c_over_H_of_log(grid.log_nodes[k]);
+    });
 }
 
 template <typename Rates, typename Params>
@@ -68,7 +65,7 @@ void distances_of(const double* z, std::size_t n, const Params& p, const Distanc
             out.luminosity[i] = d_L;
         }
         if (out.modulus != nullptr) {
-            out.modulus[i] = portable_math::log10_cr(d_L) * 5.0 + 25.0;
+            out.modulus[i] = modulus_of_distance(d_L);
         }
     }
 }

@@ -34,7 +34,9 @@ constexpr std::array<double, panel_nodes> gauss_weights = {
 using Matrix = std::array<std::array<double, panel_nodes>, panel_nodes>;
 
 // w_k P_m(x_k), row k (node), column m: the Legendre sums g_m of f at a
-// panel's nodes.
+// panel's nodes.  Its recurrence rounds as it always has, not as
+// legendre_terms below: 170 of its 224 values would change in their last
+// bits, and with them every integral.
 const Matrix& legendre_weights()
 {
     static const Matrix matrix = [] {
@@ -97,6 +99,32 @@ const RecurrenceConstants& recurrence_constants()
     return constants;
 }
 
+// each(m, P_m(s), P_m'(s)) for m = 1 .. 15, by the recurrences from
+// P_0 = 1, P_1 = s, P_0' = 0, P_1' = 1:
+//   P_(m+1) = (2m + 1)/(m + 1) s P_m - m/(m + 1) P_(m-1),
+//   P_(m+1)' = P_(m-1)' + (2m + 1) P_m.
+// (P_m' only where it is asked for: 0 in its place otherwise).
+template <bool derivative, typename Each>
+inline void legendre_terms(double s, Each&& each)
+{
+    const RecurrenceConstants& c = recurrence_constants();
+    double p_previous = 1.0;
+    double p = s;
+    double dp_previous = 0.0;
+    double dp = derivative ? 1.0 : 0.0;
+    for (std::size_t m = 1; m < panel_nodes; ++m) {
+        each(m, p, dp);
+        const double p_next = c.rise[m] * s * p - c.fall[m] * p_previous;
+        if constexpr (derivative) {
+            const double dp_next = dp_previous + (2.0 * static_cast<double>(m) + 1.0) * p;
+            dp_previous = dp;
+            dp = dp_next;
+        }
+        p_previous = p;
+        p = p_next;
+    }
+}
+
 // The factors R_m of integral_a^z on panel [a, b] (quadrature.hpp).
 Place place_in(std::size_t panel, double a, double b, double z)
 {
@@ -108,22 +136,8 @@ Place place_in(std::size_t panel, double a, double b, double z)
     const double ends = s_plus_1 * s_minus_1;
     Place place{panel, {}};
     place.factors[0] = s_plus_1 * 0.5;
-    // P_m and P_m' by their recurrences, from P_0 = 1, P_1 = s, P_0' = 0,
-    // P_1' = 1: P_(m+1) = (2m + 1)/(m + 1) s P_m - m/(m + 1) P_(m-1),
-    // P_(m+1)' = P_(m-1)' + (2m + 1) P_m.
-    double p_previous = 1.0;
-    double p = s;
-    double dp_previous = 0.0;
-    double dp = 1.0;
-    for (std::size_t m = 1; m < panel_nodes; ++m) {
-        place.factors[m] = (c.factor[m] * ends) * dp;
-        const double p_next = c.rise[m] * s * p - c.fall[m] * p_previous;
-        const double dp_next = dp_previous + (2.0 * static_cast<double>(m) + 1.0) * p;
-        p_previous = p;
-        p = p_next;
-        dp_previous = dp;
-        dp = dp_next;
-    }
+    legendre_terms<true>(
+        s, [&](std::size_t m, double, double dp) { place.factors[m] = (c.factor[m] * ends) * dp; });
     return place;
 }
 
@@ -175,6 +189,13 @@ std::size_t grid_panel(const Grid& grid, double z)
 
 Grid grid_up_to(double z_max)
 {
+    if (!in_redshift_domain(z_max)) {
+        char text[128];
+        std::snprintf(text, sizeof text,
+                      "a quadrature grid up to z = %.17g: z must satisfy 0 < z <= %.17g", z_max,
+                      max_redshift);
+        throw std::domain_error(text);
+    }
     Grid grid;
     const std::size_t panels = panel_of(z_max, panel_start) + 1;
     grid.nodes.reserve(panels * panel_nodes);
@@ -230,18 +251,11 @@ namespace {
 // The factors Q_m of the point at s on its panel.
 inline Point point_in(std::size_t panel, double s)
 {
-    const RecurrenceConstants& c = recurrence_constants();
-    // P_(m+1) = (2m + 1)/(m + 1) s P_m - m/(m + 1) P_(m-1), as in place_in.
     Point point{panel, {}};
-    double p_previous = 1.0;
-    double p = s;
     point.factors[0] = 0.5;
-    for (std::size_t m = 1; m < panel_nodes; ++m) {
+    legendre_terms<false>(s, [&](std::size_t m, double p, double) {
         point.factors[m] = (static_cast<double>(m) + 0.5) * p;
-        const double p_next = c.rise[m] * s * p - c.fall[m] * p_previous;
-        p_previous = p;
-        p = p_next;
-    }
+    });
     return point;
 }
 

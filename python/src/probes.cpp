@@ -6,6 +6,7 @@
 #include "editions.hpp"
 #include "parameter_values.hpp"
 
+#include "dn_probes/assumed_probes.hpp"
 #include "dn_probes/fit.hpp"
 #include "dn_probes/likelihood.hpp"
 #include "dn_probes/probes.hpp"
@@ -77,6 +78,7 @@ std::string shipped_folder(const char* name)
     return pantheon.substr(0, pantheon.find_last_of("/\\")) + "/" + name;
 }
 
+// The shipped data of one probe, from the package's data folders.
 ProbePtr shipped_probe(const std::string& key)
 {
     if (key == "sn") {
@@ -99,13 +101,26 @@ ProbePtr shipped_probe(const std::string& key)
         data.shipped = true;
         return std::make_shared<dn_probes::ChronometerProbe>(std::move(data));
     }
-    if (key == "gdot") {
-        dn_probes::GdotMeasurement data = dn_probes::read_gdot(
-            shipped_folder("local_gravity") + "/" + dn_probes::GdotProbe::shipped_file);
-        data.shipped = true;
-        return std::make_shared<dn_probes::GdotProbe>(std::move(data));
+    if (key == "gdot")
+        return std::make_shared<dn_probes::GdotProbe>(
+            dn_probes::shipped_gdot_in(shipped_folder("local_gravity")));
+    if (key == "union3") {
+        dn_probes::SupernovaNames names;
+        names.key = "union3";
+        names.title = "Union3 supernovae";
+        return std::make_shared<dn_probes::SupernovaProbe>(
+            std::make_shared<const dn_probes::Dataset>(
+                dn_probes::shipped_union3_dataset(shipped_folder("union3"))),
+            std::move(names));
     }
-    throw py::value_error("unknown probe '" + key + "' (expected sn, bao, cc, gdot)");
+    if (key == "bao+cmb") {
+        const auto bao = std::static_pointer_cast<dn_probes::BaoProbe>(shipped_probe("bao"));
+        return std::make_shared<dn_probes::BaoProbe>(dn_probes::with_acoustic_scale(
+            bao->data(), dn_probes::read_acoustic_scale(shipped_folder("cmb_acoustic_scale") +
+                                                        "/theta_star.txt")));
+    }
+    throw py::value_error("unknown probe '" + key +
+                          "' (expected sn, union3, bao, bao+cmb, cc, gdot)");
 }
 
 // A probe under another key and title (a second BAO survey beside DESI's):
@@ -447,8 +462,39 @@ void bind_probes(py::module_& m)
         },
         py::arg("dataset").none(false), "A dn_model.sn.Dataset as a probe; M marginalised.");
     m.def("shipped", &shipped_probe, py::arg("key"),
-          "The shipped data of one probe: 'sn' (the 40 Pantheon bins), 'bao' (DESI DR2), 'cc'\n"
-          "(30 cosmic-chronometer H(z)) or 'gdot' (lunar laser ranging).");
+          "The shipped data of one probe: 'sn' (the 40 Pantheon bins), 'union3' (Union3's 22\n"
+          "nodes, total covariance; never with 'sn'), 'bao' (DESI DR2), 'bao+cmb' (the same\n"
+          "with the CMB acoustic scale, one 1/r_d for both), 'cc' (30 cosmic-chronometer H(z))\n"
+          "or 'gdot' (lunar laser ranging, 2021).");
+    m.def(
+        "under_an_assumption",
+        [](const Model& model, const py::object& params) {
+            const std::vector<double> values = parameter_values(model, params);
+            py::dict out;
+            std::vector<dn_probes::AssumedProbe> probes = dn_probes::read_assumed_probes(
+                shipped_folder("fine_structure") + "/fine_structure.txt");
+            for (const dn_probes::AssumedProbe& p :
+                 dn_probes::read_assumed_probes(shipped_folder("nucleosynthesis") + "/g_bbn.txt"))
+                probes.push_back(p);
+            for (const dn_probes::AssumedProbe& p : probes) {
+                py::dict entry;
+                entry["title"] = p.title;
+                entry["quantity"] = p.quantity;
+                entry["measurement"] = p.citation;
+                entry["z"] = p.z;
+                entry["value"] = p.value;
+                entry["sigma"] = p.sigma;
+                entry["assumption"] = p.assumption;
+                entry["prediction"] = dn_probes::assumed_prediction(p, model, values);
+                out[p.key] = entry;
+            }
+            return out;
+        },
+        py::arg("model"), py::arg("params") = py::none(),
+        "The shipped probes that test a model only under an assumption, never part of a\n"
+        "chi^2: {'clock', 'quasar', 'bbn'} each with its measurement, the assumption and\n"
+        "the model's prediction (alphadot/alpha per year if alpha ~ 1/c; Delta alpha/alpha\n"
+        "= c(0)/c(z) - 1 at the quasar's z; G(3e8)/G0 if the model's G(z) holds there).");
     m.def(
         "gdot_prediction",
         [](const Model& model, const py::object& params) {

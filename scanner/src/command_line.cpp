@@ -136,6 +136,13 @@ void below_frontier(void* record, const dn::cli::Item&)
 
 void force(void* record, const dn::cli::Item&) { options_of(record).force = true; }
 
+void threads(void* record, const dn::cli::Item& item)
+{
+    take_number(item, 4, 1, most_threads,
+                "a whole number of threads from 1 to " + std::to_string(most_threads),
+                static_cast<TriageOptions*>(record)->threads);
+}
+
 }  // namespace store
 
 SplitCommandLine take_triage_options(int argc, const char* const* argv)
@@ -153,6 +160,11 @@ SplitCommandLine take_triage_options(int argc, const char* const* argv)
                         [&](const dn::cli::Item& item) { split.arguments.push_back(item.word); });
     split.arguments.push_back(nullptr);
     return split;
+}
+
+unsigned sweep_threads(const TuneConfig& config)
+{
+    return config.threads == 0 ? machine_threads() : config.threads;
 }
 
 ProgramMode program_mode(int argc, const char* const* argv)

@@ -129,6 +129,7 @@ int tune(const scanner::SplitCommandLine& command, dn::CheckedWriter& out)
     config.below_frontier = command.triage.below_frontier;
     config.force = command.triage.force;
     config.json = command.triage.json;
+    config.threads = static_cast<unsigned>(command.triage.threads);
     try {
         scanner::mersenne_tune(config, out, &calendar_now, warn);
     } catch (const scanner::ScanError& error) {

@@ -146,7 +146,7 @@ int widen(const TuneConfig& config, const SweepContext& sweep, TriageOutcome& ou
     }
     const std::vector<Candidate> records =
         ranked_records(sweep.anchor, sweep.anchor_point, config.window, config.steps, sweep.plugin,
-                       most_widened_ranks);
+                       most_widened_ranks, sweep_threads(config));
     const Reach reach = walk_ranks(config, sweep, records, outcome, out);
     print_reach(reach, records.size(), out);
     if (survivors.size() >= wanted) {

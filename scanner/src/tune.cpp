@@ -216,8 +216,8 @@ void mersenne_tune(const TuneConfig& config, dn::CheckedWriter& out, Clock clock
         return;
 
     // 4. The sweep.
-    const CandidateList list =
-        scan_window(anchor, anchor_point, config.window, config.steps, plugin, out, clock);
+    const CandidateList list = scan_window(anchor, anchor_point, config.window, config.steps,
+                                           plugin, out, clock, sweep_threads(config));
     if (list.beyond_64_bits > 0) {
         warn(std::to_string(list.beyond_64_bits) +
              " points of the window lie beyond ω ≈ 91.5, whose exponents do not fit in 64 bits; "

@@ -71,8 +71,8 @@ void expect_same_bits(const std::shared_ptr<const dn_probes::Probe>& built_in,
     const auto [means, cov] = files_of(name, arrays);
     const dn_probes::DataVectorProbe from_arrays(arrays);
     const dn_probes::DataVectorProbe from_files(dn_probes::read_data_vector(means, cov));
-    const std::vector<dn_probes::ComparedModel> rows =
-        dn_probes::compare_models(dn_probes::Likelihood({built_in}), {}, true);
+    const std::vector<dn_probes::ComparedModel> rows = dn_probes::compare_models(
+        dn_probes::Likelihood({built_in}), std::vector<std::string>{}, true);
     ASSERT_EQ(rows.size(), 5u);
     for (const dn_probes::ComparedModel& row : rows) {
         std::vector<double> w_built(built_in->size());

@@ -1,9 +1,12 @@
 // The probes beside the supernovae: their closed-form nuisance profiles, the
 // slope of G, the readers' refusals and the pulls of a joint fit.
+#include "dn_probes/probes/cmb.hpp"
+#include "dn_probes/assumed_probes.hpp"
 #include "dn_probes/comparison.hpp"
 #include "dn_probes/fit.hpp"
 #include "dn_probes/likelihood.hpp"
 #include "dn_probes/probes.hpp"
+#include "dn_probes/shipped_probes.hpp"
 
 #include "dn_model.hpp"
 
@@ -49,19 +52,25 @@ Eigen::VectorXd vector_of(const std::vector<double>& v)
 
 TEST(ScaleProfile, BaoAndChronometersEqualTheNumericalMinimum)
 {
-    const dn_probes::BaoProbe bao(dn_probes::shipped_bao());
+    // BAO alone, and with the CMB's acoustic scale sharing its 1/r_d.
+    const dn_probes::BaoProbe baos[] = {
+        dn_probes::BaoProbe(dn_probes::shipped_bao()),
+        dn_probes::BaoProbe(dn_probes::with_acoustic_scale(dn_probes::shipped_bao(),
+                                                           dn_probes::shipped_acoustic_scale()))};
     const dn_probes::ChronometerProbe cc(dn_probes::shipped_chronometers());
     const std::unique_ptr<dn_probes::Model> models[] = {
         dn_probes::flat_lcdm(), dn_probes::first_edition(), dn_probes::micro_tuned()};
     for (const auto& model : models) {
         const std::vector<double> values = model->stored_values();
-        // BAO: data = (1/r_d) D.
-        const dn_probes::ProbeChi2 closed = bao.evaluate(*model, values, nullptr);
-        const auto [scale, chi2] =
-            numerical_minimum(vector_of(bao.data().value), vector_of(bao.distances(*model, values)),
-                              bao.data().covariance, 1e-3, 1e-1);
-        EXPECT_NEAR(closed.chi2, chi2, 1e-9 * chi2) << model->name();
-        EXPECT_NEAR(closed.nuisance, 1.0 / scale, 1e-6 * closed.nuisance) << model->name();
+        for (const dn_probes::BaoProbe& bao : baos) {
+            // data = (1/r_d) D, one 1/r_d for every row.
+            const dn_probes::ProbeChi2 closed = bao.evaluate(*model, values, nullptr);
+            const auto [scale, chi2] = numerical_minimum(vector_of(bao.data().value),
+                                                         vector_of(bao.distances(*model, values)),
+                                                         bao.data().covariance, 1e-3, 1e-1);
+            EXPECT_NEAR(closed.chi2, chi2, 1e-9 * chi2) << model->name() << " " << bao.key();
+            EXPECT_NEAR(closed.nuisance, 1.0 / scale, 1e-6 * closed.nuisance) << model->name();
+        }
 
         // Chronometers: H = a H_model, H0 = a H_model(0).
         const dn_probes::ChronometerData& data = cc.data();
@@ -114,6 +123,96 @@ TEST(GdotOverG, SlopeOfGMatchesAFiniteDifference)
     EXPECT_NEAR(dn_probes::per_year(70.0), 7.1586e-11, 1e-14);
 }
 
+// The CMB point as PROVENANCE.md derives it: D_M(z_*)/r_d = 100 / (1.04110
+// x 1.018417) with theta_*'s relative error, joined to the BAO's data and
+// covariance as one more, independent row.
+TEST(AcousticScale, ThePointAndItsRow)
+{
+    const dn_probes::AcousticScale scale = dn_probes::shipped_acoustic_scale();
+    EXPECT_EQ(scale.z_star, 1089.92);
+    EXPECT_DOUBLE_EQ(scale.value, 100.0 / (1.04110 * 1.018417));
+    EXPECT_NEAR(scale.value, 94.3152, 5e-5);
+    EXPECT_DOUBLE_EQ(scale.sigma / scale.value, 0.00053 / 1.04110);
+    const dn_probes::BaoData bao = dn_probes::shipped_bao();
+    const dn_probes::BaoData joined = dn_probes::with_acoustic_scale(bao, scale);
+    const auto n = static_cast<Eigen::Index>(bao.z.size());
+    ASSERT_EQ(joined.z.size(), bao.z.size() + 1);
+    EXPECT_EQ(joined.cmb_rows, 1u);
+    EXPECT_EQ(joined.quantity.back(), dn_probes::BaoQuantity::DM);
+    EXPECT_EQ(joined.covariance.topLeftCorner(n, n), bao.covariance);
+    EXPECT_EQ(joined.covariance.row(n).head(n).norm(), 0.0);
+    EXPECT_EQ(joined.covariance(n, n), scale.sigma * scale.sigma);
+    EXPECT_STREQ(dn_probes::BaoProbe(joined).key(), "bao+cmb");
+}
+
+// Union3 alone, with its total covariance (dmb = 0 in every row), flat LCDM:
+// Om as published, 0.356 (+0.028 -0.026).
+TEST(Union3, FlatLcdmAlone)
+{
+    const dn_probes::Likelihood union3({dn_probes::shipped_probe("union3")});
+    EXPECT_EQ(union3.size(), 22u);
+    const dn_probes::FitResult fit = dn_probes::fit(*dn_probes::flat_lcdm(), {"Om"}, union3);
+    const dn_probes::Estimate& Om = fit.free[0];
+    EXPECT_NEAR(Om.value, 0.356, 0.001);
+    EXPECT_NEAR(Om.upper - Om.value, 0.028, 0.001);
+    EXPECT_NEAR(Om.value - Om.lower, 0.026, 0.001);
+    std::printf("Union3, flat LCDM: Om = %.4f (%+.4f, %+.4f)\n", Om.value, Om.lower - Om.value,
+                Om.upper - Om.value);
+}
+
+// The probes under an assumption against finite differences and ratios of
+// the model library's own c_z and G_z, at the stored records and others.
+TEST(AssumedProbes, PredictionsFromTheLibrarysCAndG)
+{
+    const std::vector<dn_probes::AssumedProbe> probes = dn_probes::shipped_assumed_probes();
+    ASSERT_EQ(probes.size(), 3u);
+    EXPECT_STREQ(probes[0].key, "clock");
+    EXPECT_STREQ(probes[1].key, "quasar");
+    EXPECT_EQ(probes[1].z, 1.15);
+    EXPECT_STREQ(probes[2].key, "bbn");
+    EXPECT_EQ(probes[2].z, 3.0e8);
+    const double h = 1e-5;
+    for (const auto& [beta, gamma] : {std::pair{0.360942, 0.993975}, {-0.3, 0.2}, {-0.34, -0.01}}) {
+        auto first = dn_model::first_edition::generate_krel_params();
+        auto micro = dn_model::micro_tuned::generate_krel_params();
+        first.beta = micro.beta = beta;
+        first.gamma = micro.gamma = gamma;
+        namespace fe = dn_model::first_edition;
+        namespace mt = dn_model::micro_tuned;
+        const double slope[2] = {
+            (std::log(fe::c_z(h, first)) - std::log(fe::c_z(-h, first))) / (2.0 * h),
+            (std::log(mt::c_z(h, micro)) - std::log(mt::c_z(-h, micro))) / (2.0 * h)};
+        const double quasar[2] = {fe::c_z(0.0, first) / fe::c_z(1.15, first) - 1.0,
+                                  mt::c_z(0.0, micro) / mt::c_z(1.15, micro) - 1.0};
+        const double bbn[2] = {fe::G_z(3.0e8, first) / fe::G_z(0.0, first),
+                               mt::G_z(3.0e8, micro) / mt::G_z(0.0, micro)};
+        const double H0[2] = {fe::H_z(0.0, first), mt::H_z(0.0, micro)};
+        const std::unique_ptr<dn_probes::Model> models[] = {dn_probes::first_edition(),
+                                                            dn_probes::micro_tuned()};
+        for (int m = 0; m < 2; ++m) {
+            std::vector<double> values = models[m]->stored_values();
+            values[dn_probes::parameter_index(*models[m], "beta")] = beta;
+            values[dn_probes::parameter_index(*models[m], "gamma")] = gamma;
+            const std::string name = models[m]->name();
+            EXPECT_NEAR(models[m]->log_c_slope(values), slope[m], 1e-8) << name;
+            EXPECT_NEAR(dn_probes::assumed_prediction(probes[0], *models[m], values),
+                        slope[m] * dn_probes::per_year(H0[m]), 1e-8 * dn_probes::per_year(H0[m]))
+                << name;
+            EXPECT_NEAR(dn_probes::assumed_prediction(probes[1], *models[m], values), quasar[m],
+                        1e-13)
+                << name;
+            EXPECT_NEAR(dn_probes::assumed_prediction(probes[2], *models[m], values), bbn[m],
+                        1e-12 * bbn[m])
+                << name;
+        }
+    }
+    // Flat LCDM varies neither.
+    const std::unique_ptr<dn_probes::Model> lcdm = dn_probes::flat_lcdm();
+    for (const dn_probes::AssumedProbe& p : probes)
+        EXPECT_EQ(dn_probes::assumed_prediction(p, *lcdm, {0.3, 70.0}),
+                  p.key == std::string("bbn"));
+}
+
 std::string written(const std::string& name, const std::string& text)
 {
     const std::string path = testing::TempDir() + name;
@@ -134,7 +233,8 @@ TEST(ProbeFiles, BadFilesAreRefusedWithTheirReason)
     const Case bao_cases[] = {
         {"too few covariance values", means, "0.03 -0.01 -0.01\n",
          "holds 3 values, where 2 measurements need 4"},
-        {"too many covariance values", means, cov + "1\n", "more than the 4 values"},
+        {"too many covariance values", means, cov + "1\n",
+         "holds 5 values, where 2 measurements need 4 (the N x N values row by row"},
         {"not positive definite", means, "1 2\n2 1\n", "not positive definite"},
         {"asymmetric", means, "1 0.1\n0.2 1\n", "not symmetric"},
         {"unknown quantity", "0.5 13.5 DA_over_rs\n", "1\n", "unknown quantity 'DA_over_rs'"},
@@ -281,22 +381,39 @@ TEST(Confrontation, EveryShippedProbe)
          std::make_shared<dn_probes::GdotProbe>(dn_probes::shipped_gdot())});
     const dn_probes::Confrontation result = dn_probes::confront(likelihood);
     ASSERT_EQ(result.single.size(), 4u);
-    ASSERT_EQ(result.joint.size(), 5u);
+    // flat LCDM; each edition stored, matter held, refitted.
+    ASSERT_EQ(result.joint.size(), 7u);
+    EXPECT_EQ(result.joint[2].kind, dn_probes::RowKind::matter_held);
+    EXPECT_EQ(result.joint[3].kind, dn_probes::RowKind::refitted);
     // Chronometers: H(z) has no gamma.
     EXPECT_EQ(result.single[2][2].held, std::vector<std::string>{"gamma"});
+    EXPECT_EQ(result.single[2][3].held, std::vector<std::string>{"gamma"});
     // Gdot/G alone: one datum, nothing refitted; flat LCDM's Om has no effect.
     EXPECT_TRUE(result.single[3][2].too_few_data);
+    EXPECT_TRUE(result.single[3][3].too_few_data);
     EXPECT_EQ(result.single[3][0].held, std::vector<std::string>{"Om"});
-    // BAO alone: flat LCDM's Om as published for these data (0.2975 +- 0.0086).
+    // BAO alone, flat LCDM with radiation, beside the DESI DR2 paper's BAO-only
+    // Om = 0.2975 +- 0.0086 (their model has 0.06 eV of neutrino mass).
     EXPECT_NEAR(result.single[1][0].fit.free[0].value, 0.2975, 5e-4);
     EXPECT_NEAR(result.single[1][0].fit.free[0].error, 0.0086, 5e-4);
     // The joint refits drive alpha + beta to about 0.
-    for (const std::size_t row : {2u, 4u}) {
+    for (const std::size_t row : {2u, 3u, 5u, 6u}) {
         const dn_probes::ComparedModel& refit = result.joint[row];
         EXPECT_LT(std::fabs(refit.model->log_G_slope(refit.fit.values)), 0.01) << refit.label;
-        EXPECT_EQ(refit.fit.k, 5u);
+        EXPECT_EQ(refit.fit.k, row % 3 == 0 ? 6u : 5u) << refit.label;
         EXPECT_EQ(refit.fit.n, 84u);
     }
+    // With the matter density free the two editions are one family: the
+    // same chi^2 and exponents.
+    const dn_probes::Exponents first = dn_probes::exponents_of(result.joint[3]);
+    const dn_probes::Exponents micro = dn_probes::exponents_of(result.joint[6]);
+    EXPECT_NEAR(result.joint[3].fit.chi2, result.joint[6].fit.chi2, 1e-6);
+    EXPECT_NEAR(first.n_c, micro.n_c, 1e-4);
+    EXPECT_NEAR(first.n_c_error, micro.n_c_error, 1e-4);
+    // n_c's error is gamma's times alpha (alpha held).
+    const dn_probes::Estimate& gamma = result.joint[3].fit.free[1];
+    EXPECT_EQ(gamma.name, "gamma");
+    EXPECT_NEAR(first.n_c_error, 0.340052 * gamma.error, 1e-12);
 }
 
 }  // namespace
@@ -530,3 +647,78 @@ TEST(Batches, BlocksOnThreadsCoverEveryRowOnce)
     });
     EXPECT_EQ(serial, threaded);
 }
+
+namespace {
+
+// One format rule for every reader: a covariance with its count or without
+// it, whitespace or commas, a header row; each refusal names the format.
+TEST(ProbeFiles, OneFormatRule)
+{
+    const std::string means = "0.5 13.5 DM_over_rs\n0.5 21.8 DH_over_rs\n";
+    const std::string csv_means = "z,value,quantity\n0.5,13.5,DM_over_rs\n0.5,21.8,DH_over_rs\n";
+    const Eigen::MatrixXd expected = (Eigen::MatrixXd(2, 2) << 0.03, -0.01, -0.01, 0.2).finished();
+    for (const char* cov : {"0.03 -0.01\n-0.01 0.2\n", "2\n0.03 -0.01\n-0.01 0.2\n",
+                            "0.03,-0.01\n-0.01,0.2\n", "2\n0.03, -0.01, -0.01, 0.2\n"}) {
+        for (const std::string& m : {means, csv_means}) {
+            const dn_probes::BaoData bao =
+                dn_probes::read_bao(written("f_means.txt", m), written("f_cov.txt", cov));
+            EXPECT_EQ(bao.covariance, expected) << cov;
+            EXPECT_EQ(bao.value, (std::vector<double>{13.5, 21.8}));
+            const dn_probes::DataVector data =
+                dn_probes::read_data_vector(written("f_means.txt", m), written("f_cov.txt", cov));
+            EXPECT_EQ(data.covariance, expected) << cov;
+        }
+    }
+    // The supernovae's covariance, with its count (as shipped) and without.
+    const dn_probes::Table table = dn_probes::read_table(
+        written("f_sn.csv", "zcmb,zhel,mb,dmb\n0.1,0.1,38,0.1\n0.2,0.2,39.5,0.1\n"));
+    for (const char* cov : {"2\n0.01 0\n0 0.02\n", "0.01 0\n0 0.02\n", "0.01,0,0,0.02\n"})
+        EXPECT_EQ(dn_probes::read_covariance(written("f_sn_cov.txt", cov), table),
+                  (Eigen::MatrixXd(2, 2) << 0.01, 0, 0, 0.02).finished())
+            << cov;
+    EXPECT_EQ(dn_probes::read_chronometers(written("f_cc.csv", "z,H,sigma\n0.1,69,19.6\n")).H,
+              std::vector<double>{69.0});
+    EXPECT_EQ(
+        dn_probes::read_gdot(written("f_gdot.csv", "Gdot_over_G,7.1e-14,7.6e-14,per_year\n")).value,
+        7.1e-14);
+
+    // Each refusal names what it expected.
+    const auto refusal = [](const auto& read) {
+        try {
+            read();
+        } catch (const dn_probes::InputError& error) {
+            return std::string(error.what());
+        }
+        return std::string("accepted");
+    };
+    const std::string covariance_format =
+        "(the N x N values row by row, whitespace- or comma-separated, the count N before them "
+        "or not)";
+    const std::pair<std::string, std::string> refusals[] = {
+        {refusal([&] { dn_probes::read_chronometers(written("f_cc.csv", "z,H\n0.1,69\n")); }),
+         "(expected rows 'z H sigma [source]', whitespace- or comma-separated, a header row or "
+         "not)"},
+        {refusal([&] { dn_probes::read_bao(written("f_means.txt", "0.5 x DM_over_rs\n"), "-"); }),
+         "(expected rows 'z value quantity', whitespace- or comma-separated, a header row or "
+         "not)"},
+        {refusal([&] {
+             dn_probes::read_data_vector(written("f_means.txt", "0.5 1 DM_over_rs\nz\n"), "-");
+         }),
+         "(expected rows 'z value quantity'"},
+        {refusal([&] { dn_probes::read_gdot(written("f_gdot.txt", "Gdot_over_G 1 1\n")); }),
+         "(expected one row 'Gdot_over_G value sigma per_year [source]'"},
+        {refusal([&] {
+             dn_probes::read_bao(written("f_means.txt", means),
+                                 written("f_cov.txt", "0.5 0.1 0.1\n"));
+         }),
+         covariance_format},
+        {refusal([&] { dn_probes::read_covariance(written("f_sn_cov.txt", "2\n1 0 0\n"), table); }),
+         covariance_format},
+        {refusal([&] { dn_probes::read_covariance(written("f_sn_cov.txt", "")); }),
+         "empty, expected the N x N values"},
+    };
+    for (const auto& [message, format] : refusals)
+        EXPECT_NE(message.find(format), std::string::npos) << message;
+}
+
+}  // namespace

@@ -13,6 +13,8 @@ GOOD_ROWS = "".join("sn%d %.3f %.3f 0 %.4f 0.1 0\n" % (i, z, z, 14.0 + 5 * i / 1
                     for i, z in enumerate([0.01, 0.05, 0.1, 0.3, 0.6, 1.0]))
 COVARIANCE_3 = "3\n1e-4 0 0\n0 1e-4 0\n0 0 1e-4\n"
 GOOD3 = HEADER + "".join(GOOD_ROWS.splitlines(True)[:3])
+COVARIANCE_FORMAT = (" (the N x N values row by row, whitespace- or comma-separated, the count N "
+                     "before them or not)")
 
 
 def identity(n, scale="1e-4"):
@@ -53,11 +55,12 @@ CASES = [
     ("covariance count differs", {"d.txt": HEADER + GOOD_ROWS, "c.txt": COVARIANCE_3},
      ["d.txt", "c.txt"], "hubble_fit: c.txt: holds a 3 x 3 matrix for the 6 rows of d.txt"),
     ("covariance too short", {"d.txt": GOOD3, "c.txt": "3\n1 0 0\n0 1 0\n0 0\n"},
-     ["d.txt", "c.txt"], "hubble_fit: c.txt: ends after 8 of the 9 values"),
+     ["d.txt", "c.txt"], "hubble_fit: c.txt: ends after 8 of the 9 values" + COVARIANCE_FORMAT),
     ("covariance too long", {"d.txt": GOOD3, "c.txt": COVARIANCE_3 + "0\n"},
-     ["d.txt", "c.txt"], "hubble_fit: c.txt:5: more than the 9 values of an 3 x 3 matrix"),
+     ["d.txt", "c.txt"], "hubble_fit: c.txt:5: more than the 9 values of an 3 x 3 matrix" + COVARIANCE_FORMAT),
     ("covariance count not whole", {"d.txt": GOOD3, "c.txt": "2.5\n"}, ["d.txt", "c.txt"],
-     "hubble_fit: c.txt:1: the count must be a whole number from 1 to 100000, not '2.5'"),
+     "hubble_fit: c.txt:1: the count must be a whole number from 1 to 100000, not '2.5'"
+     + COVARIANCE_FORMAT),
     ("covariance value not a number", {"d.txt": GOOD3, "c.txt": "3\n1 0 0\n0 nan 0\n0 0 1\n"},
      ["d.txt", "c.txt"], "hubble_fit: c.txt:3: not a finite number: 'nan'"),
     ("covariance not symmetric", {"d.txt": GOOD3, "c.txt": "3\n1 0 0\n0 1 0.5\n0 0.25 1\n"},
@@ -77,6 +80,26 @@ CASES = [
     ("singular free set", {}, ["--free", "alpha,beta,gamma"],
      "hubble_fit: --free alpha,beta,gamma: the first edition's alpha, beta and gamma cannot be "
      "told apart by the data (singular curvature matrix)"),
+    # The refusals of the probes and free sets that cannot go together.
+    ("Union3 with Pantheon", {}, ["--probes", "sn,union3"],
+     "hubble_fit: --probes: sn and union3: Union3 and Pantheon share supernovae (Union3's 22 "
+     "nodes are compressed from a sample that holds most of Pantheon's), so their chi^2 cannot "
+     "be added: use one of them"),
+    ("the CMB point without BAO", {}, ["--probes", "cmb,sn"],
+     "hubble_fit: --probes: cmb without bao: the CMB acoustic scale is one D_M(z_*)/r_d point "
+     "that shares BAO's free 1/r_d, so alone it determines nothing; run it with bao"),
+    ("only probes under an assumption", {}, ["--probes", "clock,bbn"],
+     "hubble_fit: --probes: clock, quasar and bbn are predictions set beside fitted models: "
+     "name at least one of the others with them"),
+    ("unknown per-edition free name", {}, ["--free", "micro:beta,gamma,Om_m;first:beta,Om_m"],
+     "hubble_fit: --free: the first edition has no parameter 'Om_m' (it has k, r0, Omega0, s0, "
+     "alpha, beta, gamma, c0, H0, M)"),
+    ("unknown edition in --free", {}, ["--free", "second:beta"],
+     "hubble_fit: --free: expected first:NAMES;micro:NAMES, not 'second:beta'"),
+    ("an edition named twice in --free", {}, ["--free", "micro:beta;micro:gamma"],
+     "hubble_fit: --free: 'micro' named twice"),
+    ("unknown shipped Gdot/G", {}, ["--gdot", "llr1999"],
+     "hubble_fit: --gdot: expected VALUE,SIGMA (per year), llr2021 or llr2018, not 'llr1999'"),
     ("unknown --columns key", {"d.txt": HEADER + GOOD_ROWS}, ["--columns", "z=zcmb,sigma=dmb", "d.txt"],
      "hubble_fit: --columns: unknown name 'sigma' (expected z, zhel, mu, err)"),
     ("--columns name not in the header", {"d.txt": HEADER + GOOD_ROWS},

@@ -26,13 +26,19 @@ def test_json_and_plot_files(tmp_path):
     document = json.load(open(tmp_path / "fit.json"))
     assert document["N"] == 40
     labels = [m["label"] for m in document["models"]]
-    assert labels == ["flat LCDM", "first edition, stored", "first edition, refitted",
-                      "micro-tuned edition, stored", "micro-tuned edition, refitted"]
-    rows = {line[:30].strip(): line for line in plain.splitlines()}
+    assert labels == ["flat LCDM", "first edition, stored", "first edition, matter held",
+                      "first edition, refitted", "micro-tuned edition, stored",
+                      "micro-tuned edition, matter held", "micro-tuned edition, refitted"]
+    assert [m["kind"] for m in document["models"]] == [
+        "reference", "stored", "matter_held", "refitted", "stored", "matter_held", "refitted"]
+    rows = {line[:32].strip(): line for line in plain.splitlines()}
     for model in document["models"]:
         row = rows[model["label"]]
         for e in model["free"]:
-            assert "%s = %.4f ± %.4f" % (e["name"], e["value"], e["error"]) in row
+            if e["error"] is None:  # a fit at the edge of the model's domain
+                assert "%s = %.4f at the domain's edge" % (e["name"], e["value"]) in row
+            else:
+                assert "%s = %.4f ± %.4f" % (e["name"], e["value"], e["error"]) in row
         for key, form in (("M", " %.4f "), ("chi2", " %.3f "), ("AIC", " %.3f "), ("BIC", " %.3f "),
                           ("delta_BIC", " %+.3f ")):
             assert form % model[key] in row, key
@@ -100,17 +106,26 @@ def test_every_probe_in_the_outputs(tmp_path):
     document as in the tables, and one figure panel per probe."""
     text = run_any(tmp_path, "--json", "all.json", "--plot", "all.svg").stdout.decode()
     document = json.load(open(tmp_path / "all.json"))
-    assert [p["key"] for p in document["probes"]] == ["sn", "bao", "cc", "gdot"]
-    assert list(document["each_probe_alone"]) == ["sn", "bao", "cc", "gdot"]
+    assert [p["key"] for p in document["probes"]] == ["sn", "bao+cmb", "cc", "gdot"]
+    assert list(document["each_probe_alone"]) == ["sn", "bao+cmb", "cc", "gdot"]
     assert document["models"] == document["joint"]
+    # Union3 in Pantheon's place, jointly; the probes under an assumption
+    # beside every joint row, never in its chi^2.
+    assert document["joint_with_union3"]["probes"] == "union3+bao+cmb+cc+gdot"
+    assert [p["key"] for p in document["under_an_assumption"]] == ["clock", "quasar", "bbn"]
+    assert all(p["assumption"] for p in document["under_an_assumption"])
+    cmb = document["probes"][1]["cmb_acoustic_scale"]
+    assert cmb["value"] == pytest.approx(100 / (1.04110 * 1.018417), rel=1e-15)
+    assert cmb["sigma"] / cmb["value"] == pytest.approx(0.00053 / 1.04110, rel=1e-12)
     joint = {row["label"]: row for row in document["joint"]}
     for label, row in joint.items():
-        assert row["N"] == 84
+        assert row["N"] == 85
+        assert list(row["under_an_assumption"]) == ["clock", "quasar", "bbn"]
         assert sum(part["chi2"] for part in row["probes"].values()) == pytest.approx(row["chi2"])
         line = next(l for l in text.split("== All probes together")[1].splitlines()
                     if l.startswith(label + " "))
         assert " %.3f " % row["chi2"] in line
-    lcdm_bao = document["each_probe_alone"]["bao"][0]["free"][0]
+    lcdm_bao = document["each_probe_alone"]["bao+cmb"][0]["free"][0]
     assert " Om = %.4f ± %.4f" % (lcdm_bao["value"], lcdm_bao["error"]) in text
     svg = ElementTree.parse(tmp_path / "all.svg").getroot()
     titles = "".join(svg.itertext())
@@ -122,13 +137,19 @@ def test_each_probe_runs_alone(tmp_path):
     """A run of one probe other than the supernovae holds what that probe
     cannot determine, and with one datum refits nothing, instead of failing."""
     for probe, heading in (("bao", "== BAO alone"), ("cc", "== Cosmic chronometers alone"),
-                           ("gdot", "== Gdot/G alone")):
+                           ("gdot", "== Gdot/G alone"),
+                           ("bao,cmb", "== BAO with the CMB acoustic scale")):
         done = run_any(tmp_path, "--probes", probe)
         assert done.returncode == 0, (probe, done.stderr)
         assert heading.encode() in done.stdout and b"== Verdict ==" in done.stdout
+    # Union3 alone: its one table, as the supernovae alone have, the offset of
+    # its distance moduli marginalised.
+    union3 = run_any(tmp_path, "--probes", "union3").stdout.decode()
+    assert union3.startswith("Data: 22 supernovae from the shipped lcparam_full.txt (Union3")
+    assert "holds distance moduli: the offset" in union3
     gdot = run_any(tmp_path, "--gdot", "1e-13,1e-13", "--json", "-")
     rows = json.loads(gdot.stdout)["models"]
-    assert [row["too_few_data"] for row in rows] == [False, False, True, False, True]
+    assert [row["too_few_data"] for row in rows] == [False, False, True, True, False, True, True]
     assert rows[0]["held"] == ["Om"]
 
 
@@ -155,3 +176,28 @@ def test_data_vector_from_files(tmp_path):
     assert "data vector: whitened residuals" in "".join(ElementTree.parse(tmp_path / "both.svg").getroot().itertext())
     refused = run_any(tmp_path, "--probes", "data")
     assert (refused.returncode, refused.stderr) == (1, b"hubble_fit: --probes data needs --data MEANS COV\n")
+
+
+def test_shipped_gdot_by_name_and_free_sets_per_edition(tmp_path):
+    """--gdot llr2018 takes the earlier measurement (llr2021 is the default);
+    each edition takes its own free set, the beta,gamma refit a row of its
+    own unless that is the set."""
+    def document(*args):
+        done = run_any(tmp_path, "--json", "-", *args)
+        assert done.returncode == 0, done.stderr
+        return json.loads(done.stdout)
+
+    for name, value, who in (("llr2018", 7.1e-14, "Hofmann"), ("llr2021", -5.0e-15, "Biskupek")):
+        gdot = document("--probes", "bao,gdot", "--gdot", name)["probes"][1]
+        assert (gdot["value_per_year"], gdot["data"].endswith(".txt")) == (value, True)
+        assert who in gdot["measurement"]
+    assert document("--probes", "bao,gdot")["probes"][1]["value_per_year"] == -5.0e-15
+    rows = document("--probes", "bao,cc", "--free", "first:beta,gamma;micro:beta,gamma,Om_de")["joint"]
+    assert [(r["label"], [p["name"] for p in r["free"]]) for r in rows] == [
+        ("flat LCDM", ["Om"]),
+        ("first edition, stored", []),
+        ("first edition, refitted", ["beta", "gamma"]),
+        ("micro-tuned edition, stored", []),
+        ("micro-tuned edition, matter held", ["beta", "gamma"]),
+        ("micro-tuned edition, refitted", ["beta", "gamma", "Om_de"]),
+    ]

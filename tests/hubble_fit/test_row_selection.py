@@ -99,7 +99,7 @@ def test_total_covariance_is_used_as_it_is(tmp_path):
     (["--zmin", "0.1"], "--zmin needs a supernova table (DATA or --sn)"),
     (["--sn-cov-total", "d.txt"], "--sn-cov-total needs a covariance (COVARIANCE or --sn-cov)"),
     (["--probes", "bao", "--sn", "d.txt"], "--sn given, but --probes does not run 'sn'"),
-    (["--probes", "sn,snx"], "--probes: unknown probe 'snx' (expected sn, bao, cc, gdot, data)"),
+    (["--probes", "sn,snx"], "--probes: unknown probe 'snx' (expected sn, union3, bao, cmb, cc, gdot, data, clock, quasar, bbn)"),
     (["--free", "beta", "--free", "gamma"], "--free given twice"),
     (["--bao", "m.txt"], "--bao needs two values"),
 ])

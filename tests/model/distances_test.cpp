@@ -388,3 +388,32 @@ TEST(Quadrature, InterpolantAtManyCoordinatesGivesTheBitsOfOne)
 }
 
 }  // namespace
+
+namespace {
+
+// A grid is checked when it is made: a z_max outside 0 < z <= 1100 is one
+// clear std::domain_error (it was undefined behaviour, bad_alloc or a hang).
+TEST(QuadratureGrid, ValidatesItsLargestRedshift)
+{
+    namespace q = dn_model::quadrature;
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const double z_max : {inf, -inf, std::nan(""), -1.0, -0.5, 0.0, 1100.000001}) {
+        try {
+            q::grid_up_to(z_max);
+            ADD_FAILURE() << z_max << " accepted";
+        } catch (const std::domain_error& error) {
+            const std::string message = error.what();
+            EXPECT_NE(message.find("z must satisfy 0 < z <= 1100"), std::string::npos) << message;
+            EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+        }
+    }
+    const q::Grid grid = q::grid_up_to(1100.0);
+    EXPECT_GE(grid.edges.back(), 1100.0);
+    EXPECT_EQ(q::place_of(grid, 1100.0).panel, grid.half_widths.size() - 1);
+    std::vector<double> out(1);
+    const double z[] = {std::nan("")};
+    EXPECT_THROW(q::integrals_at(z, 1, out.data(), [](const q::Grid&, double*) {}),
+                 std::domain_error);
+}
+
+}  // namespace

@@ -190,7 +190,8 @@ CASES = [
     (16, "a covariance count of 2^40", {"d.txt": HEADER + ROWS, "c.txt": "1099511627776\n"},
      ("cli", ["d.txt", "c.txt"]),
      r"hubble_fit: c.txt:1: the count must be a whole number from 1 to 100000, not "
-     r"'1099511627776'"),
+     r"'1099511627776' \(the N x N values row by row, whitespace- or comma-separated, the count N "
+     r"before them or not\)"),
     (16, "a covariance path that is a directory", {"d.txt": HEADER + ROWS, "c/.keep": ""},
      ("cli", ["d.txt", "c"]), r"hubble_fit: c: is a directory, not a file"),
     (17, "a repeated --columns key", {"d.txt": HEADER + ROWS}, ("cli", ["--columns", "z=z,z=zh", "d.txt"]),

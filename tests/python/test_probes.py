@@ -51,7 +51,9 @@ def test_joint_fit_is_the_program_s(hubble_fit):
     done = hubble_fit("--json", "-")
     assert done.returncode == 0, done.stderr
     document = json.loads(done.stdout)
-    likelihood = probes.Likelihood([probes.shipped(k) for k in ("sn", "bao", "cc", "gdot")])
+    keys = [p["key"] for p in document["probes"]]
+    assert keys == ["sn", "bao+cmb", "cc", "gdot"]
+    likelihood = probes.Likelihood([probes.shipped(k) for k in keys])
     for row in document["joint"]:
         if not row["refitted"]:
             continue
@@ -73,6 +75,26 @@ def test_joint_fit_is_the_program_s(hubble_fit):
 def test_bad_arguments_raise(build):
     with pytest.raises((ValueError, TypeError)):
         build()
+
+
+def test_new_probes_and_the_predictions_under_an_assumption():
+    # Union3's 22 nodes; the BAO with the CMB point at z_* = 1089.92, one row more.
+    union3 = probes.shipped("union3")
+    assert (union3.key, len(union3)) == ("union3", 22)
+    with_cmb, bao = probes.shipped("bao+cmb"), probes.shipped("bao")
+    assert with_cmb.key == "bao+cmb" and len(with_cmb) == len(bao) + 1
+    assert with_cmb.z[-1] == 1089.92 and with_cmb.quantities[-1] == "DM_over_rs"
+    assert with_cmb.values[-1] == pytest.approx(100 / (1.04110 * 1.018417), rel=1e-15)
+    stored = probes.under_an_assumption(sn.first_edition())
+    assert list(stored) == ["clock", "quasar", "bbn"]
+    # n_c = alpha gamma, n_G = alpha + beta of the stored record.
+    n_c, n_G = 0.340052 * 0.993975, 0.340052 + 0.360942
+    assert stored["quasar"]["prediction"] == pytest.approx(2.15 ** -n_c - 1, rel=1e-5)
+    assert stored["bbn"]["prediction"] == pytest.approx((1 + 3e8) ** n_G, rel=1e-5)
+    assert stored["clock"]["prediction"] > 2e-11
+    assert all(entry["assumption"] for entry in stored.values())
+    lcdm = probes.under_an_assumption(sn.flat_lcdm())
+    assert [lcdm[k]["prediction"] for k in ("clock", "quasar", "bbn")] == [0.0, 0.0, 1.0]
 
 
 MODELS = {"flat LCDM": sn.flat_lcdm, "first edition": sn.first_edition,

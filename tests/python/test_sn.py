@@ -2,6 +2,7 @@
 output on the same data), flat LambdaCDM agrees with astropy, and bad input
 raises InputError (a ValueError) with hubble_fit's own message."""
 import json
+import math
 import os
 import subprocess
 
@@ -40,7 +41,10 @@ def check_against_program(report, data):
         result = sn.fit(model, data, free)
         assert [e.name for e in result.free] == free
         for estimate, want in zip(result.free, row["free"]):
-            assert (estimate.value, estimate.error) == (want["value"], want["error"]), row["label"]
+            # An error the JSON holds as null (a fit at the edge of the
+            # model's domain) is NaN here.
+            error = estimate.error if math.isfinite(estimate.error) else None
+            assert (estimate.value, error) == (want["value"], want["error"]), row["label"]
         assert list(result.values) == [row["parameters"][name] for name in model.parameter_names]
         assert (result.M, result.chi2, result.k, result.n) == (row["M"], row["chi2"], row["k"], row["N"])
         assert (result.aic, result.bic, result.chi2_per_dof) == (row["AIC"], row["BIC"], row["chi2_per_dof"])

@@ -135,7 +135,7 @@ Sweep sweep(double omega, double window, std::int32_t steps, scanner::Clock cloc
     const scanner::AnchorEstimate anchor = numeric_anchor(omega);
     Sweep result;
     result.list = scanner::scan_window(anchor, scanner::lattice_point(omega), window, steps,
-                                       no_plugin, out.writer(), clock, mode);
+                                       no_plugin, out.writer(), clock, 1, mode);
     result.output = out.text();
     return result;
 }

@@ -420,6 +420,53 @@ TEST(TriageOptions, Survivors)
     }
 }
 
+TEST(TriageOptions, ThreadsAloneLeaveTheTriageOff)
+{
+    const struct {
+        std::vector<std::string> arguments;
+        int threads;
+        std::vector<std::string> rest;
+        const char* error;
+    } cases[] = {
+        {{"--threads", "7"}, 7, {}, ""},
+        {{"--mersenne-tune", "M127.txt", "--threads", "1024", "1"},
+         1024,
+         {"--mersenne-tune", "M127.txt", "1"},
+         ""},
+        {{"--threads", "2", "--threads", "02"}, 2, {}, ""},
+        {{"--threads", "0"},
+         0,
+         {},
+         "--threads needs a whole number of threads from 1 to 1024, not \"0\""},
+        {{"--threads", "1025"},
+         0,
+         {},
+         "--threads needs a whole number of threads from 1 to 1024, not \"1025\""},
+        {{"--threads", "x"},
+         0,
+         {},
+         "--threads needs a whole number of threads from 1 to 1024, not \"x\""},
+        {{"--threads"}, 0, {}, "--threads needs a whole number of threads from 1 to 1024"},
+        {{"--threads", "2", "--threads", "3"},
+         0,
+         {},
+         "--threads is given twice, as 2 and 3; give it once"},
+    };
+    for (const auto& c : cases) {
+        const Split s = split(c.arguments);
+        EXPECT_EQ(s.error, c.error);
+        if (!s.error.empty())
+            continue;
+        EXPECT_FALSE(s.options.triage);
+        EXPECT_EQ(s.options.threads, c.threads);
+        EXPECT_EQ(s.rest, c.rest);
+    }
+    scanner::TuneConfig config;
+    EXPECT_EQ(scanner::sweep_threads(config), scanner::machine_threads());
+    config.threads = 3;
+    EXPECT_EQ(scanner::sweep_threads(config), 3u);
+}
+
 TEST(TriageEstimates, CostsGrowAsTheyShould)
 {
     // The PRP estimate runs through the measured points, and beyond them.

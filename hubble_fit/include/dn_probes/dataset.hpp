@@ -13,8 +13,10 @@
 // whose header names one column more than the rows hold; a row only needs
 // the columns up to the last one read.
 //
-// A covariance file holds the count N, then the N x N values row by row, in
-// any line layout.  It is added to diag(err^2).
+// A covariance file holds the N x N values row by row, in any line layout,
+// whitespace- or comma-separated, with the count N before them or not (the
+// rule of every covariance file, read_square_values in text_fields.hpp).  It
+// is added to diag(err^2).
 //
 // Every reader skips a UTF-8 byte-order mark, refuses a line longer than
 // 64 KiB or a field longer than 64 characters at once, and checks a count
@@ -24,6 +26,8 @@
 
 #include "dn_probes/input_error.hpp"
 #include "dn_probes/quadrature_grid.hpp"
+
+#include "dn_model/redshift_domain.hpp"
 
 #include <Eigen/Cholesky>
 #include <Eigen/Core>
@@ -35,10 +39,11 @@
 
 namespace dn_probes {
 
-// Distances are taken at redshifts 0 < z <= max_redshift: beyond the
-// surface of last scattering no model here means anything.  The cost of the
-// quadrature is bounded over that range (quadrature_grid.hpp).
-constexpr double max_redshift = 1100.0;
+// Distances are taken at redshifts 0 < z <= max_redshift, the model's one
+// domain (dn_model/redshift_domain.hpp).  The cost of the quadrature is
+// bounded over that range (quadrature_grid.hpp).
+using dn_model::in_redshift_domain;
+using dn_model::max_redshift;
 
 // Throws InputError "AT: z = Z is outside 0 < z <= 1100" for any other z,
 // NaN and infinities included; `at` names the caller or the row.
@@ -88,17 +93,24 @@ struct Table {
 
 struct RowSelection;
 
+// How a covariance file's matrix makes C: added to diag(err^2) (a
+// systematic covariance), or as it is (the total, errors included).
+enum class CovarianceKind { added_to_errors, total };
+
 // Throws InputError "AT: reason" unless row i of the table holds values
 // within the limits above (finite, none subnormal).  `at` is "FILE:LINE: "
-// for a file's row.
-void check_row(const Table& table, std::size_t i, const std::string& at);
+// for a file's row.  With a total covariance err may be 0 (a compilation
+// whose covariance holds all of the error, as Union3's does): err is not
+// used then.
+void check_row(const Table& table, std::size_t i, const std::string& at,
+               CovarianceKind kind = CovarianceKind::added_to_errors);
 
 // The checks of every table, however it was made (read_table() checks each
 // row as it reads it, at its file's line; arrays are checked here): throws
 // InputError "SOURCE: reason" unless the columns are of one length, at least
 // 1, and "SOURCE: row I: reason" (I from 1) unless every row passes
 // check_row.  The Dataset constructor checks its table with it.
-void check_table(const Table& table);
+void check_table(const Table& table, CovarianceKind kind = CovarianceKind::added_to_errors);
 
 // Throws InputError ("FILE: reason" or "FILE:LINE: reason") for a file that
 // cannot be read or is a directory, a missing column, a header that names a
@@ -108,7 +120,8 @@ Table read_table(const std::string& path, const ColumnMap& columns = {});
 // The same with only the rows that satisfy every condition of `selection`
 // (row_selection.hpp), whose columns may be any of the header's; the
 // other rows are not checked.
-Table read_table(const std::string& path, const ColumnMap& columns, const RowSelection& selection);
+Table read_table(const std::string& path, const ColumnMap& columns, const RowSelection& selection,
+                 CovarianceKind kind = CovarianceKind::added_to_errors);
 
 // Every column of a table file by its header name, as texts, for the rows
 // that satisfy `selection` (the rows read_table keeps with it): names[c]
@@ -137,10 +150,6 @@ Eigen::MatrixXd read_covariance(const std::string& path, const Table& table);
 // copied or made.
 void check_covariance_shape(std::size_t rows, std::size_t columns, const std::string& source,
                             const Table& table);
-
-// How a covariance file's matrix makes C: added to diag(err^2) (a
-// systematic covariance), or as it is (the total, errors included).
-enum class CovarianceKind { added_to_errors, total };
 
 // A table with its full covariance C = diag(err^2) + systematic (or the
 // total covariance as it is), factored

@@ -44,9 +44,11 @@ struct Estimate {
 };
 
 struct FitResult {
-    std::string model;             // the model's name
-    std::string probes;            // the likelihood's keys, "sn+bao+cc+gdot"
-    std::vector<Estimate> free;    // empty: evaluated at the given values
+    std::string model;           // the model's name
+    std::string probes;          // the likelihood's keys, "sn+bao+cc+gdot"
+    std::vector<Estimate> free;  // empty: evaluated at the given values
+    // The free parameters' covariance (J^T J)^-1, row by row.
+    std::vector<double> covariance;
     std::vector<double> values;    // every parameter, at the minimum
     double M = 0.0;                // best absolute magnitude, B / E (NaN without supernovae)
     std::vector<ProbeChi2> parts;  // each probe's chi^2 and best nuisance

@@ -63,6 +63,12 @@ public:
                              std::size_t n, double* out) const = 0;
     // (d ln G / dz) at z = 0, analytically: 0 where G does not vary.
     virtual double log_G_slope(const std::vector<double>& values) const = 0;
+    // (d ln c / dz) at z = 0, analytically: 0 where c does not vary.
+    virtual double log_c_slope(const std::vector<double>& values) const = 0;
+    // c(z) / c(0) and G(z) / G(0), in closed form, for any z > -1 (no
+    // quadrature: they hold beyond the distances' domain).
+    virtual double c_ratio(const std::vector<double>& values, double z) const = 0;
+    virtual double G_ratio(const std::vector<double>& values, double z) const = 0;
 
     // The same at each z of a vector, out resized to it.
     void integrand(const std::vector<double>& values, const std::vector<double>& z,

@@ -166,6 +166,17 @@ struct ProbeKind {
     void (*model_json)(Json& entry, const ComparedModel& row);
     // Whether it has shipped data: run when no probe's data are given.
     bool shipped = true;
+    // A kind that joins the probe of another (`joins`, its key) instead of
+    // being one: join() gives that probe with it (the CMB point, one more
+    // row of the BAO's sharing their 1/r_d); refused without it, for
+    // `joined_reason`.
+    const char* joins = nullptr;
+    std::shared_ptr<const Probe> (*join)(const std::shared_ptr<const Probe>& probe) = nullptr;
+    const char* joined_reason = nullptr;
+    // A kind never run with another (`excludes`, its key), for
+    // `excluded_reason` (Union3 and Pantheon share supernovae).
+    const char* excludes = nullptr;
+    const char* excluded_reason = nullptr;
 };
 
 // True when any of the kind's options is given.

@@ -7,9 +7,11 @@
 #include "dn_probes/probe.hpp"
 #include "dn_probes/probes/bao.hpp"
 #include "dn_probes/probes/chronometers.hpp"
+#include "dn_probes/probes/cmb.hpp"
 #include "dn_probes/probes/data_vector.hpp"
 #include "dn_probes/probes/gdot.hpp"
 #include "dn_probes/probes/supernovae.hpp"
+#include "dn_probes/probes/union3.hpp"
 
 #include <vector>
 
@@ -18,7 +20,8 @@ namespace dn_probes {
 inline const std::vector<const ProbeKind*>& probe_kinds()
 {
     static const std::vector<const ProbeKind*> kinds = {
-        &supernova_kind(), &bao_kind(), &chronometer_kind(), &gdot_kind(), &data_vector_kind(),
+        &supernova_kind(),   &union3_kind(), &bao_kind(),         &cmb_kind(),
+        &chronometer_kind(), &gdot_kind(),   &data_vector_kind(),
     };
     return kinds;
 }

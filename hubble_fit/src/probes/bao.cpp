@@ -22,6 +22,9 @@ namespace {
 using detail::Row;
 using detail::where;
 
+constexpr const char* means_format =
+    "rows 'z value quantity', whitespace- or comma-separated, a header row or not";
+
 constexpr std::array<std::pair<const char*, BaoQuantity>, 3> bao_quantities = {{
     {"DM_over_rs", BaoQuantity::DM},
     {"DH_over_rs", BaoQuantity::DH},
@@ -79,13 +82,15 @@ BaoData read_bao(const std::string& means_path, const std::string& covariance_pa
     BaoData data;
     data.source = means_path;
     data.cov_source = covariance_path;
-    for (const Row& row : detail::data_rows(means_path)) {
-        const BaoQuantity quantity = quantity_at(row, means_path);
-        detail::require_columns(row, 3, means_path);
-        data.z.push_back(detail::redshift_at(row, means_path));
-        data.value.push_back(detail::positive_at(row, 1, "value", means_path));
-        data.quantity.push_back(quantity);
-    }
+    detail::naming_format(means_format, [&] {
+        for (const Row& row : detail::data_rows(means_path, detail::Header::may_lead)) {
+            const BaoQuantity quantity = quantity_at(row, means_path);
+            detail::require_columns(row, 3, means_path);
+            data.z.push_back(detail::redshift_at(row, means_path));
+            data.value.push_back(detail::positive_at(row, 1, "value", means_path));
+            data.quantity.push_back(quantity);
+        }
+    });
     data.covariance = detail::read_square(covariance_path, data.z.size());
     return data;
 }
@@ -114,10 +119,12 @@ Demands BaoProbe::demands() const { return {data_.z, data_.z, {}, {}}; }
 std::vector<double> BaoProbe::distances(const Model& model, const std::vector<double>& values) const
 {
     // The values of a pass of this probe alone, as evaluate() takes them.
-    const detail::QuadratureGrid grid = detail::quadrature_grid(data_.z);
-    std::vector<double> f(grid.nodes.size());
-    model.integrand(values, grid.nodes.data(), grid.log_nodes.data(), f.size(), f.data());
-    const std::vector<double> D_M = detail::cumulative_integrals(grid, f);
+    std::vector<double> D_M(data_.z.size());
+    dn_model::quadrature::integrals_at(
+        data_.z.data(), data_.z.size(), D_M.data(),
+        [&](const dn_model::quadrature::Grid& grid, double* f) {
+            model.integrand(values, grid.nodes.data(), grid.log_nodes.data(), grid.nodes.size(), f);
+        });
     std::vector<double> D_H;
     model.integrand(values, data_.z, D_H);
     const Eigen::VectorXd D = bao_distances(data_, {D_M.data(), D_H.data(), nullptr, nullptr});
@@ -134,38 +141,67 @@ ProbeChi2 BaoProbe::evaluate_with(const Model&, const std::vector<double>&, cons
 
 std::string BaoProbe::data_line() const
 {
-    return data_.shipped
-               ? formatted("  bao   %zu DESI DR2 BAO distances (the shipped %s, %s)\n",
-                           data_.z.size(), shipped_means, shipped_covariance)
-               : formatted("  bao   %zu BAO distances from %s with the covariance %s\n",
-                           data_.z.size(), data_.source.c_str(), data_.cov_source.c_str());
+    const std::size_t n = data_.z.size() - data_.cmb_rows;
+    std::string text =
+        data_.shipped
+            ? formatted(
+                  "  %-8s %zu DESI DR2 BAO distances (DESI Collaboration 2025; the shipped "
+                  "%s, %s)\n",
+                  key(), n, shipped_means, shipped_covariance)
+            : formatted("  %-8s %zu BAO distances from %s with the covariance %s\n", key(), n,
+                        data_.source.c_str(), data_.cov_source.c_str());
+    if (data_.cmb_rows != 0) {
+        const auto last = static_cast<Eigen::Index>(n);
+        text += formatted(
+            "           and the CMB acoustic scale, D_M(z_* = %.2f)/r_d = %.4f ± %.4f (Planck 2018 "
+            "theta_*, the shipped theta_star.txt), sharing their 1/r_d\n",
+            data_.z.back(), data_.value.back(), std::sqrt(data_.covariance(last, last)));
+    }
+    return text;
 }
 
 std::string BaoProbe::heading() const
 {
-    return "BAO alone (1/r_d free, in closed form; r_d in Mpc for the model's own H(0))";
+    return data_.cmb_rows == 0
+               ? "BAO alone (1/r_d free, in closed form; r_d in Mpc for the model's own H(0))"
+               : "BAO with the CMB acoustic scale (one 1/r_d free for both, in closed form; r_d "
+                 "in Mpc for the model's own H(0))";
 }
 
 void BaoProbe::add_json(Json& entry) const
 {
     entry["data"] = data_.shipped ? shipped_means : data_.source;
     entry["covariance"] = data_.shipped ? shipped_covariance : data_.cov_source;
+    if (data_.cmb_rows != 0) {
+        const auto last = static_cast<Eigen::Index>(data_.z.size() - 1);
+        entry["cmb_acoustic_scale"] = {
+            {"data", "theta_star.txt"},
+            {"quantity", "DM_over_rs"},
+            {"z_star", data_.z.back()},
+            {"value", data_.value.back()},
+            {"sigma", std::sqrt(data_.covariance(last, last))},
+            {"assumption", "standard physics before recombination, so that r_d / r_* = 1.018417"}};
+    }
 }
 
 namespace {
 
-// D/r_d of one kind (D_M and D_V, or D_H) against z.
+// D/r_d of one kind (D_M and D_V, or D_H) against z; the CMB's acoustic
+// scale at z = 1090, a row of the fit, lies beyond the axis.
 figure::Panel bao_panel(const BaoData& data, std::size_t p, const std::vector<ComparedModel>& rows,
                         bool transverse)
 {
     using namespace figures;
-    figure::Panel panel =
-        panel_at(0.0, transverse ? "BAO: D_M/r_d (circles) and D_V/r_d (squares) against z"
-                                 : "BAO: D_H/r_d = c/(H r_d) against z");
+    figure::Panel panel = panel_at(
+        0.0, transverse ? (data.cmb_rows == 0
+                               ? "BAO: D_M/r_d (circles) and D_V/r_d (squares) against z"
+                               : "BAO: D_M/r_d (circles) and D_V/r_d (squares) against z (the CMB "
+                                 "point at z = 1090 is fitted, not drawn)")
+                        : "BAO: D_H/r_d = c/(H r_d) against z");
     double z_hi = 0.0;
     figure::Series measured[2] = {points("DESI data ± σ", {}, {}, {}),
                                   points("", {}, {}, {}, figure::Marker::square)};
-    for (std::size_t i = 0; i < data.z.size(); ++i) {
+    for (std::size_t i = 0; i + data.cmb_rows < data.z.size(); ++i) {
         z_hi = std::max(z_hi, data.z[i]);
         const bool dv = data.quantity[i] == BaoQuantity::DV;
         if ((data.quantity[i] == BaoQuantity::DH) == transverse)
@@ -229,12 +265,12 @@ const ProbeKind& bao_kind()
         {{"--bao", 2, false, "--bao MEANS COV",
           "BAO measurements, one a line as 'z value quantity'\n"
           "(DM_over_rs, DH_over_rs, DV_over_rs), and their N x N\n"
-          "covariance without a count"}},
+          "covariance"}},
         {},
         nullptr,
         check,
         make,
-        "1/r_d (BAO)",
+        "1/r_d (BAO, the CMB point's too)",
         true,
         nullptr,
     };

@@ -12,12 +12,15 @@ ChronometerData read_chronometers(const std::string& path)
 {
     ChronometerData data;
     data.source = path;
-    for (const detail::Row& row : detail::data_rows(path)) {
-        detail::require_columns(row, 4, path);
-        data.z.push_back(detail::redshift_at(row, path));
-        data.H.push_back(detail::positive_at(row, 1, "H", path));
-        data.sigma.push_back(detail::positive_at(row, 2, "sigma", path));
-    }
+    detail::naming_format(
+        "rows 'z H sigma [source]', whitespace- or comma-separated, a header row or not", [&] {
+            for (const detail::Row& row : detail::data_rows(path, detail::Header::may_lead)) {
+                detail::require_columns(row, 4, path);
+                data.z.push_back(detail::redshift_at(row, path));
+                data.H.push_back(detail::positive_at(row, 1, "H", path));
+                data.sigma.push_back(detail::positive_at(row, 2, "sigma", path));
+            }
+        });
     return data;
 }
 
@@ -54,9 +57,13 @@ ProbeChi2 ChronometerProbe::evaluate_with(const Model&, const std::vector<double
 
 std::string ChronometerProbe::data_line() const
 {
-    return formatted("  cc    %zu cosmic-chronometer H(z) from %s%s, diagonal errors\n",
-                     data_.z.size(), data_.shipped ? "the shipped " : "",
-                     data_.shipped ? shipped_file : data_.source.c_str());
+    return data_.shipped
+               ? formatted(
+                     "  %-8s %zu cosmic-chronometer H(z) (the compilation of Moresco "
+                     "et al. 2016; the shipped %s), diagonal errors\n",
+                     "cc", data_.z.size(), shipped_file)
+               : formatted("  %-8s %zu cosmic-chronometer H(z) from %s, diagonal errors\n", "cc",
+                           data_.z.size(), data_.source.c_str());
 }
 
 std::string ChronometerProbe::heading() const

@@ -31,6 +31,11 @@ constexpr std::array<std::pair<const char*, DataQuantity>, 7> quantities = {{
     {"Gdot_over_G", DataQuantity::Gdot_over_G},
 }};
 
+constexpr const char* means_format =
+    "rows 'z value quantity', whitespace- or comma-separated, a header row or not";
+
+void read_rows(const std::string& means_path, DataVector& data);
+
 constexpr const char* quantity_list =
     "DM_over_rs, DH_over_rs, DV_over_rs, mu, H, H_abs or Gdot_over_G";
 
@@ -69,7 +74,7 @@ void check_row_redshift(DataQuantity q, double z, const std::string& at)
                              detail::shortest(z));
         return;
     }
-    if (!(z > 0.0 && z <= max_redshift))
+    if (!in_redshift_domain(z))
         throw InputError(at + "z must lie in (0, 1100], not " + detail::shortest(z));
 }
 
@@ -96,7 +101,16 @@ DataVector read_data_vector(const std::string& means_path, const std::string& co
     DataVector data;
     data.sources = {means_path};
     data.cov_sources = {covariance_path};
-    for (const detail::Row& row : detail::data_rows(means_path)) {
+    detail::naming_format(means_format, [&] { read_rows(means_path, data); });
+    data.covariance = detail::read_square(covariance_path, data.z.size());
+    return data;
+}
+
+namespace {
+
+void read_rows(const std::string& means_path, DataVector& data)
+{
+    for (const detail::Row& row : detail::data_rows(means_path, detail::Header::may_lead)) {
         if (row.fields.size() < 3)
             throw InputError(where(means_path, row.line) + "too few columns (" +
                              std::to_string(row.fields.size()) + "), expected z value quantity");
@@ -112,9 +126,9 @@ DataVector read_data_vector(const std::string& means_path, const std::string& co
         data.value.push_back(detail::number_at(row, 1, "value", means_path));
         data.quantity.push_back(*quantity);
     }
-    data.covariance = detail::read_square(covariance_path, data.z.size());
-    return data;
 }
+
+}  // namespace
 
 DataVector joined(const std::vector<DataVector>& parts)
 {

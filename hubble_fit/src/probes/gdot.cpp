@@ -12,7 +12,9 @@ namespace dn_probes {
 
 using detail::where;
 
-GdotMeasurement read_gdot(const std::string& path)
+namespace {
+
+GdotMeasurement read_gdot_row(const std::string& path)
 {
     const std::vector<detail::Row> rows = detail::data_rows(path);
     if (rows.size() != 1)
@@ -34,6 +36,15 @@ GdotMeasurement read_gdot(const std::string& path)
     return m;
 }
 
+}  // namespace
+
+GdotMeasurement read_gdot(const std::string& path)
+{
+    return detail::naming_format(
+        "one row 'Gdot_over_G value sigma per_year [source]', whitespace- or comma-separated",
+        [&] { return read_gdot_row(path); });
+}
+
 GdotMeasurement parse_gdot(const std::string& text)
 {
     const std::vector<std::string> fields = detail::split_fields(text, true);
@@ -41,7 +52,7 @@ GdotMeasurement parse_gdot(const std::string& text)
     m.source = "--gdot";
     if (fields.size() != 2 || !detail::parse_finite(fields[0], m.value) ||
         !detail::parse_finite(fields[1], m.sigma))
-        throw InputError("--gdot: expected VALUE,SIGMA (per year), not '" +
+        throw InputError("--gdot: expected VALUE,SIGMA (per year), llr2021 or llr2018, not '" +
                          detail::printable(text) + "'");
     check_gdot(m, "--gdot: ", "VALUE", "SIGMA");
     return m;
@@ -60,12 +71,47 @@ void check_gdot(const GdotMeasurement& m, const std::string& at, const char* val
     detail::check_size(m.sigma, detail::max_rate_per_year, sigma_name, at);
 }
 
-GdotMeasurement shipped_gdot()
+namespace {
+
+struct ShippedGdot {
+    const char* name;
+    const char* file;
+    const char* citation;
+};
+
+constexpr ShippedGdot shipped_gdots[] = {
+    {"llr2021", "gdot_over_g_llr2021.txt", "lunar laser ranging, Biskupek, Mueller and Torre 2021"},
+    {"llr2018", "gdot_over_g.txt", "lunar laser ranging, Hofmann and Mueller 2018"},
+};
+
+}  // namespace
+
+bool is_shipped_gdot(const std::string& name)
 {
-    GdotMeasurement m =
-        read_gdot(detail::shipped_folder("local_gravity") + "/" + GdotProbe::shipped_file);
-    m.shipped = true;
-    return m;
+    for (const ShippedGdot& g : shipped_gdots)
+        if (name == g.name)
+            return true;
+    return false;
+}
+
+GdotMeasurement shipped_gdot(const std::string& name)
+{
+    return shipped_gdot_in(detail::shipped_folder("local_gravity"), name);
+}
+
+GdotMeasurement shipped_gdot_in(const std::string& folder, const std::string& name)
+{
+    for (const ShippedGdot& g : shipped_gdots) {
+        if (name != g.name)
+            continue;
+        GdotMeasurement m = read_gdot(folder + "/" + g.file);
+        m.shipped = true;
+        m.file = g.file;
+        m.citation = g.citation;
+        return m;
+    }
+    throw InputError("--gdot: no shipped measurement '" + detail::printable(name) +
+                     "' (expected llr2021 or llr2018)");
 }
 
 double GdotProbe::prediction(const Model& model, const std::vector<double>& values, double H0)
@@ -93,9 +139,12 @@ ProbeChi2 GdotProbe::evaluate_with(const Model& model, const std::vector<double>
 
 std::string GdotProbe::data_line() const
 {
-    return formatted("  gdot  Gdot/G = (%.3g ± %.3g) per year, from %s%s\n", data_.value,
-                     data_.sigma, data_.shipped ? "the shipped " : "",
-                     data_.shipped ? shipped_file : data_.source.c_str());
+    return data_.shipped ? formatted(
+                               "  %-8s Gdot/G = (%.3g ± %.3g) per year, from the shipped %s "
+                               "(%s)\n",
+                               "gdot", data_.value, data_.sigma, data_.file, data_.citation)
+                         : formatted("  %-8s Gdot/G = (%.3g ± %.3g) per year, from %s\n", "gdot",
+                                     data_.value, data_.sigma, data_.source.c_str());
 }
 
 std::string GdotProbe::heading() const
@@ -108,11 +157,11 @@ std::string GdotProbe::heading() const
 std::string GdotProbe::alone_text(const Confrontation& result, std::size_t) const
 {
     std::string text =
-        formatted("%-42s %14s %12s %12s\n", "model", "Gdot/G [1/yr]", "pull [sigma]", "chi^2");
+        formatted("%-45s %14s %12s %12s\n", "model", "Gdot/G [1/yr]", "pull [sigma]", "chi^2");
     const auto line = [&](const std::string& label, const ComparedModel& row) {
         const double predicted = prediction(*row.model, row.fit.values);
         const double pull = (predicted - data_.value) / data_.sigma;
-        text += formatted("%-42s %+14.3e %+12.1f %12.4g\n", label.c_str(), predicted, pull,
+        text += formatted("%-45s %+14.3e %+12.1f %12.4g\n", label.c_str(), predicted, pull,
                           pull * pull);
     };
     const std::vector<ComparedModel>& rows =
@@ -135,7 +184,9 @@ std::string GdotProbe::verdict_line(const ComparedModel& stored,
 
 void GdotProbe::add_json(Json& entry) const
 {
-    entry["data"] = data_.shipped ? shipped_file : data_.source;
+    entry["data"] = data_.shipped ? data_.file : data_.source;
+    if (data_.shipped)
+        entry["measurement"] = data_.citation;
     entry["value_per_year"] = data_.value;
     entry["sigma_per_year"] = data_.sigma;
 }
@@ -187,14 +238,17 @@ void check(const ProbeArguments& given)
 {
     if (given.count("--gdot") != 0 && given.count("--gdot-file") != 0)
         throw InputError("--gdot and --gdot-file: one of them");
-    if (given.count("--gdot") != 0)
+    if (given.count("--gdot") != 0 && !is_shipped_gdot(given_value(given, "--gdot")))
         parse_gdot(given_value(given, "--gdot"));
 }
 
 std::shared_ptr<const Probe> make(const ProbeArguments& given)
 {
-    if (given.count("--gdot") != 0)
-        return std::make_shared<GdotProbe>(parse_gdot(given_value(given, "--gdot")));
+    if (given.count("--gdot") != 0) {
+        const std::string value = given_value(given, "--gdot");
+        return std::make_shared<GdotProbe>(is_shipped_gdot(value) ? shipped_gdot(value)
+                                                                  : parse_gdot(value));
+    }
     if (given.count("--gdot-file") != 0)
         return std::make_shared<GdotProbe>(read_gdot(given_value(given, "--gdot-file")));
     return std::make_shared<GdotProbe>(shipped_gdot());
@@ -212,7 +266,10 @@ const ProbeKind& gdot_kind()
 {
     static const ProbeKind kind{
         "gdot",
-        {{"--gdot", 1, false, "--gdot VALUE,SIGMA", "the measured Gdot/G and its error, per year"},
+        {{"--gdot", 1, false, "--gdot VALUE,SIGMA | NAME",
+          "the measured Gdot/G and its error, per year, or a shipped\n"
+          "measurement by NAME: llr2021 (the default, (-5.0 +- 9.6)e-15)\n"
+          "or llr2018 ((7.1 +- 7.6)e-14)"},
          {"--gdot-file", 1, false, "--gdot-file FILE",
           "the same from a file: 'Gdot_over_G value sigma per_year'"}},
         {},

@@ -147,12 +147,12 @@ std::string SupernovaProbe::data_line() const
     std::string covariance = covariance_line(names_);
     covariance.pop_back();
     covariance[0] = 'c';
-    return formatted("  sn    %zu supernovae from %s; %s\n", data_->size(), names_.table.c_str(),
-                     covariance.c_str()) +
-           (names_.selection.empty() ? "" : "        " + names_.selection + "\n");
+    return formatted("  %-8s %zu supernovae from %s; %s\n", names_.key, data_->size(),
+                     names_.table.c_str(), covariance.c_str()) +
+           (names_.selection.empty() ? "" : "           " + names_.selection + "\n");
 }
 
-std::string SupernovaProbe::heading() const { return "Supernovae alone (M marginalised)"; }
+std::string SupernovaProbe::heading() const { return names_.heading; }
 
 void SupernovaProbe::add_json(Json& entry) const
 {
@@ -174,7 +174,8 @@ namespace {
 
 // The shipped files' names as the outputs give them, so that the output
 // does not depend on where the program is installed.
-constexpr const char* shipped_table = "the shipped lcparam_DS17f.txt (Pantheon, 40 bins)";
+constexpr const char* shipped_table =
+    "the shipped lcparam_DS17f.txt (Pantheon, Scolnic et al. 2018, 40 bins)";
 constexpr const char* shipped_covariance = "the shipped sys_DS17f.txt";
 
 // The options that need a table of the user's.
@@ -240,8 +241,9 @@ const ProbeKind& supernova_kind()
              "comma-separated; by default its columns zcmb, zhel, mb and\n"
              "dmb are read (the lcparam format); see --columns"},
             {"--sn-cov", 1, false, "COVARIANCE, --sn-cov FILE",
-             "the count N, then the N x N values row by row; added to\n"
-             "diag(err^2).  Without it the errors alone are used"},
+             "the N x N values row by row, the count N before them or\n"
+             "not; added to diag(err^2).  Without it the errors alone\n"
+             "are used"},
             {"--sn-cov-total", 0, false, "--sn-cov-total",
              "the covariance is the total one: used as it is, not\n"
              "added to diag(err^2)"},

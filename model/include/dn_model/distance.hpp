@@ -14,6 +14,10 @@
 
 namespace dn_model {
 
+// mu = log10(d_L) * 5 + 25 of d_L in Mpc, log10 correctly rounded: the one
+// distance modulus of the model and of every probe.
+double modulus_of_distance(double d_L);
+
 namespace first_edition {
 
 // sum = sum_i (w_i-weighted) f_i * h, the end terms as (0.5 * f_i) * h;

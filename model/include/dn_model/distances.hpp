@@ -40,6 +40,7 @@
 #pragma once
 
 #include "dn_model/cosmology.hpp"
+#include "dn_model/redshift_domain.hpp"
 
 #include <cstddef>
 #include <stdexcept>  // std::domain_error, which the functions below throw
@@ -47,8 +48,7 @@
 
 namespace dn_model {
 
-// The largest redshift the array functions accept.
-inline constexpr double max_redshift = 1100.0;
+// The array functions accept the redshifts of redshift_domain.hpp.
 
 // Where the array functions write: any pointer may be null, and each
 // non-null one receives one value per redshift, in the input's order.  They

@@ -45,6 +45,9 @@
 // bits are the same on every platform.
 #pragma once
 
+#include "dn_model/redshift_domain.hpp"
+
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -64,13 +67,18 @@ struct Grid {
 };
 
 // Where a redshift lies on a grid: its panel j (e_j < z <= e_(j+1)) and
-// the factors R_m of its partial panel.
-struct Place {
+// the factors of its panel, the R_m of its partial integral (a Place,
+// place_of) or the Q_m of the interpolant (a Point, point_of).
+struct PanelFactors {
     std::size_t panel;
     std::array<double, panel_nodes> factors;
 };
+using Place = PanelFactors;
+using Point = PanelFactors;
 
-// The grid up to z_max, for 0 < z_max <= 1100 (the caller checks).
+// The grid up to z_max.  Throws std::domain_error "a quadrature grid up to
+// z = Z: z must satisfy 0 < z <= 1100" for any z_max outside the redshift
+// domain (redshift_domain.hpp), NaN and infinities included.
 Grid grid_up_to(double z_max);
 
 // The place of z, 0 < z <= grid.edges.back() (std::domain_error beyond).
@@ -89,13 +97,6 @@ private:
     const Grid& grid_;
     std::vector<double> g_;        // panel_nodes per panel
     std::vector<double> running_;  // before each panel, and the total
-};
-
-// Where a redshift lies for the interpolant: its panel and the factors
-// Q_m = (2m + 1)/2 P_m(s).
-struct Point {
-    std::size_t panel;
-    std::array<double, panel_nodes> factors;
 };
 
 // The point of z, 0 < z <= grid.edges.back() (std::domain_error beyond).
@@ -129,5 +130,21 @@ public:
 private:
     std::vector<double> g_;  // panel_nodes per panel
 };
+
+// integral_0^z f at z[0..n-1] into out[0..n-1], in one pass: the grid up
+// to the largest z, fill(grid, f) writing f at its nodes, then each z's
+// place.  The redshifts are checked as grid_up_to and place_of check them.
+template <typename Fill>
+void integrals_at(const double* z, std::size_t n, double* out, Fill&& fill)
+{
+    if (n == 0)
+        return;
+    const Grid grid = grid_up_to(*std::max_element(z, z + n));
+    std::vector<double> f(grid.nodes.size());
+    fill(grid, f.data());
+    const Integrals integrals(grid, f.data());
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = integrals.at(place_of(grid, z[i]));
+}
 
 }  // namespace dn_model::quadrature

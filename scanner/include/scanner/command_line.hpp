@@ -36,6 +36,8 @@ inline constexpr const char* below_frontier_switch = "--below-frontier";
 inline constexpr const char* force_switch = "--force";
 inline constexpr const char* json_switch = "--json";
 inline constexpr int most_survivors = 100;
+inline constexpr const char* threads_switch = "--threads";
+inline constexpr int most_threads = 1024;
 inline constexpr const char* backtest_switch = "--backtest";
 
 enum class ProgramMode {
@@ -64,7 +66,11 @@ struct TuneConfig {
     bool below_frontier = false;  // hand out exponents below the largest known one
     bool force = false;           // run a factoring step estimated above a day
     std::string json;             // the triage as a JSON document; empty: none
+    unsigned threads = 0;         // threads of the sweep; 0: the machine's cores
 };
+
+// The sweep's threads: the number given, else the machine's cores.
+unsigned sweep_threads(const TuneConfig& config);
 
 // The triage options, which may stand anywhere after the program name (the
 // table below says how each is read and how --help lists it).  Each of them
@@ -81,6 +87,7 @@ struct TriageOptions {
     bool below_frontier = false;
     bool force = false;
     std::string json;
+    int threads = 0;  // --threads N, which alone does not turn the triage on; 0: not given
 };
 
 struct SplitCommandLine {
@@ -102,6 +109,7 @@ void json(void* options, const dn::cli::Item& item);
 void prp_only(void* options, const dn::cli::Item& item);
 void below_frontier(void* options, const dn::cli::Item& item);
 void force(void* options, const dn::cli::Item& item);
+void threads(void* options, const dn::cli::Item& item);
 }  // namespace store
 
 // The scanner's table for the command-line layer, in --help's order.  The
@@ -188,6 +196,14 @@ inline constexpr dn::cli::Option scanner_option_table[] = {
      help::section},
     {force_switch, dn::cli::Value::none, 1, dn::cli::Repeat::many, false, store::force, "--force",
      "run a trial factoring step estimated above a day", help::section},
+    {threads_switch, dn::cli::Value::any, 1, dn::cli::Repeat::many, false, store::threads,
+     "--threads N",
+     "sweep on N threads, 1 to 1024 (default: the machine's\n"
+     "cores); the ranked list, the candidate file and the\n"
+     "triage are the same for every N; a run with a D_n\n"
+     "plug-in sweeps on one thread (its compute_Dn_r is called\n"
+     "once per point, in sweep order)",
+     help::section},
     {json_switch, dn::cli::Value::name, 1, dn::cli::Repeat::many, false, store::json, "--json FILE",
      "write the triage as a JSON document to FILE (implies\n"
      "--triage): each exponent's status and, for a survivor,\n"

@@ -43,48 +43,69 @@ struct CandidateList {
 // Inserts the record while the list has room; in a full list it replaces
 // slot 14 only when its score is strictly greater (equal, lower or NaN is
 // dropped and the list is left as it was).  After a write the
-// filled slots are re-sorted by the exchange sort
+// filled slots are in the order the exchange sort
 //   for i in 0..count-2, for j in i+1..count-1:
 //     swap slots i and j when score[j] > score[i]
-// which is not stable: the order it leaves among equal scores is the
-// reported order.  A NaN score is never exchanged.
+// leaves, which is not stable: the order it leaves among equal scores is the
+// reported order.  A NaN score is never exchanged.  On the list the previous
+// offer left, that sort is one pass of the written record from slot 0 down,
+// exchanged with every slot it is greater than (so a run of equal scores
+// below the place it takes turns by one: its first record goes last); that
+// pass is what runs.
 void offer_candidate(CandidateList& list, const Candidate& candidate);
 
 // Calendar time in whole seconds; std::time in the program, fixed in tests.
 using Clock = std::time_t (*)();
 
-// How each grid point is examined.  Both give bit-identical lists; the
-// first tests the D index (floor and fmod) before building the rest of the
-// lattice point, the second builds every point in full (for comparison).
+// How each grid point is examined.  Both give bit-identical lists.  The
+// first finds the grid's points on the anchor's D index by arithmetic
+// (sweep_plan.hpp), sweeps them in chunks on the threads given and offers
+// the list only the records that can change it, in sweep order; the second
+// builds every point in full and offers each, on the calling thread (the
+// literal sweep, for comparison).
 enum class SweepMode { index_first, full_points };
+
+// The machine's cores (1 when it does not tell): the sweep's default threads.
+unsigned machine_threads();
 
 // Sweeps omega_A - w .. omega_A + w over N points:
 //   w = window, or 5.0 when window <= 0 (NaN is kept); N = steps, or 80000 below 1000
 //   prints "Scanning ±%.6Lf ω ...\n\n" and, every 2000 points from j = 2000,
-//   "\rProgress: %5.1f%%  ETA ~ %.0fs" (flushed at once) with
+//   "\rProgress: %5.1f%%  ETA ~ %.0fs" with
 //     progress = (j * 100) / N,  eta = ((N - j) * elapsed) / j,
 //     elapsed = difftime(clock(), t0)
+//   (printed in order as the sweep's finished part passes j, each batch
+//   flushed at once)
 //   point j: omega = (j / (N - 1)) * (w + w) + (omega_A - w); skipped when
 //   omega <= 0 or its D index differs from the anchor's; else its D_n value,
 //   score and p are offered to the list, whose slot 0 starts as the anchor's
 //   own record {omega_A, score against itself, Dn_A, p_A}.
+// `threads` threads sweep (0 counts as 1); the list, the beyond-64-bit count
+// and the output are the same for every number.  With a plug-in the sweep
+// runs on one thread whatever `threads` says: compute_Dn_r may keep state or
+// not be safe to call from two threads, so it is called as in a serial
+// sweep, once per examined point, in sweep order, on the calling thread.
 CandidateList scan_window(const AnchorEstimate& anchor, const LatticePoint& anchor_point,
                           double window, std::int32_t steps, const DnPlugin& plugin,
-                          dn::CheckedWriter& out, Clock clock,
+                          dn::CheckedWriter& out, Clock clock, unsigned threads = 1,
                           SweepMode mode = SweepMode::index_first);
 
 // The same sweep and list as scan_window, printing nothing.
 CandidateList scan_window_quietly(const AnchorEstimate& anchor, const LatticePoint& anchor_point,
-                                  double window, std::int32_t steps, const DnPlugin& plugin);
+                                  double window, std::int32_t steps, const DnPlugin& plugin,
+                                  unsigned threads = 1);
 
 // The same sweep ranked further: its best `most` records (the anchor's own
 // among them), best first, ties in sweep order (the anchor's record before
 // every point); records whose score is NaN are left out.  The ranks beyond
 // the reported twelve, for --survivors.  Each kept point is built in full
-// once; memory grows with `most`, not with the number of points.
+// once; memory grows with `most` and the threads, not with the number of
+// points.  Threads as for scan_window (one with a plug-in); the order has no
+// ties, so every number of threads gives the same records.
 std::vector<Candidate> ranked_records(const AnchorEstimate& anchor,
                                       const LatticePoint& anchor_point, double window,
-                                      std::int32_t steps, const DnPlugin& plugin, std::size_t most);
+                                      std::int32_t steps, const DnPlugin& plugin, std::size_t most,
+                                      unsigned threads = 1);
 
 // The half-width w and the number of points N that the sweep uses.
 double sweep_half_width(double window);

@@ -7,10 +7,11 @@
 //
 // Formats:
 //   means       one measurement a line, "z value quantity", with quantity
-//               DM_over_rs, DH_over_rs or DV_over_rs ('#' lines and blank
-//               lines skipped)
+//               DM_over_rs, DH_over_rs or DV_over_rs, whitespace- or
+//               comma-separated ('#' lines, blank lines and a header row
+//               skipped)
 //   covariance  the N x N covariance of those values, row by row, in any
-//               line layout, with no count before it
+//               line layout, with the count N before it or not
 #pragma once
 
 #include "dn_probes/probe.hpp"
@@ -39,6 +40,8 @@ struct BaoData {
     std::vector<BaoQuantity> quantity;
     Eigen::MatrixXd covariance;  // symmetric, positive definite
     bool shipped = false;        // the shipped files (named so by the outputs)
+    // The last rows that are the CMB's acoustic scale (probes/cmb.hpp), 0 or 1.
+    std::size_t cmb_rows = 0;
 };
 
 // Throws InputError ("FILE:LINE: reason") for a file that cannot be read, a
@@ -57,11 +60,18 @@ public:
 
     // Throws InputError when the covariance cannot be factored.
     explicit BaoProbe(BaoData data);
-    const char* key() const override { return "bao"; }
-    const char* title() const override { return "BAO"; }
+    // "bao", or "bao+cmb" with the CMB's acoustic scale among the rows.
+    const char* key() const override { return data_.cmb_rows == 0 ? "bao" : "bao+cmb"; }
+    const char* title() const override
+    {
+        return data_.cmb_rows == 0 ? "BAO" : "BAO with the CMB acoustic scale";
+    }
     const char* measurement() const override
     {
-        return "DESI DR2 baryon acoustic oscillations, DESI Collaboration 2025";
+        return data_.cmb_rows == 0
+                   ? "DESI DR2 baryon acoustic oscillations, DESI Collaboration 2025"
+                   : "DESI DR2 baryon acoustic oscillations, DESI Collaboration "
+                     "2025, and the CMB acoustic angle of Planck 2018";
     }
     Nuisance nuisance() const override { return {"r_d", "Mpc", "r_d [Mpc]", "%9.2f"}; }
     std::size_t size() const override { return data_.z.size(); }

@@ -5,7 +5,8 @@
 //   H = a H_model(z): u = H/sigma, t = H_model/sigma
 //
 // Format: one measurement a line, "z H sigma [source]", H and sigma in
-// km/s/Mpc ('#' lines and blank lines skipped).
+// km/s/Mpc, whitespace- or comma-separated ('#' lines, blank lines and a
+// header row skipped).
 #pragma once
 
 #include "dn_probes/probe.hpp"

@@ -21,8 +21,9 @@
 // detail::profile_scale, to the bit those of the built-in probes.
 //
 // Formats: MEANS one row a line, "z value quantity" (the BAO file's
-// layout; '#' lines and blank lines skipped); COV its N x N covariance,
-// row by row, with no count before it.  z lies in (0, 1100], except for
+// layout), whitespace- or comma-separated ('#' lines, blank lines and a
+// header row skipped); COV its N x N covariance, row by row, with the count
+// N before it or not.  z lies in (0, 1100], except for
 // Gdot_over_G, which is today's (z = 0).
 #pragma once
 

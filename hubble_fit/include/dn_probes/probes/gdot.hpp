@@ -20,6 +20,9 @@ struct GdotMeasurement {
     double value = 0.0;    // per year
     double sigma = 0.0;    // per year, > 0
     bool shipped = false;  // the shipped file (named so by the outputs)
+    // A shipped measurement: its file's name and who measured it when.
+    const char* file = "";
+    const char* citation = "";
 };
 
 // Throws InputError ("FILE:LINE: reason") for a file that cannot be read, a
@@ -36,18 +39,22 @@ void check_gdot(const GdotMeasurement& m, const std::string& at, const char* val
                 const char* sigma_name);
 
 // share/dn-suite/data/local_gravity beside the shipped supernovae.
-GdotMeasurement shipped_gdot();
+// The shipped measurements by name: "llr2021" (the default, Biskupek,
+// Mueller and Torre 2021) and "llr2018" (Hofmann and Mueller 2018); throws
+// InputError for another name.
+GdotMeasurement shipped_gdot(const std::string& name = "llr2021");
+// The same from the given folder of the shipped local_gravity files.
+GdotMeasurement shipped_gdot_in(const std::string& folder, const std::string& name = "llr2021");
+bool is_shipped_gdot(const std::string& name);
 
 class GdotProbe final : public Probe {
 public:
-    static constexpr const char* shipped_file = "gdot_over_g.txt";
-
     explicit GdotProbe(GdotMeasurement data) : data_(std::move(data)) {}
     const char* key() const override { return "gdot"; }
     const char* title() const override { return "Gdot/G"; }
     const char* measurement() const override
     {
-        return "lunar laser ranging, Hofmann & Müller 2018";
+        return data_.shipped ? data_.citation : "a Gdot/G of the user's";
     }
     Nuisance nuisance() const override { return {}; }
     std::size_t size() const override { return 1; }

@@ -22,6 +22,12 @@ namespace dn_probes {
 // by their names alone (so that the output does not depend on where the
 // program is installed), and what was done to the table.
 struct SupernovaNames {
+    // The compilation: its key, title and measurement by source (Pantheon's
+    // by default; Union3's, probes/union3.hpp).
+    const char* key = "sn";
+    const char* title = "supernovae";
+    const char* measurement = "Type Ia supernovae, the Pantheon compilation of Scolnic et al. 2018";
+    const char* heading = "Supernovae alone (M marginalised)";
     std::string table;
     std::string covariance;  // empty: none
     bool covariance_total = false;
@@ -44,12 +50,9 @@ public:
         : data_(std::move(data)), names_(std::move(names))
     {
     }
-    const char* key() const override { return "sn"; }
-    const char* title() const override { return "supernovae"; }
-    const char* measurement() const override
-    {
-        return "Type Ia supernovae, the Pantheon compilation of Scolnic et al. 2018";
-    }
+    const char* key() const override { return names_.key; }
+    const char* title() const override { return names_.title; }
+    const char* measurement() const override { return names_.measurement; }
     Nuisance nuisance() const override;
     std::size_t size() const override { return data_->size(); }
     const std::string& source() const override { return data_->table().source; }
