@@ -42,15 +42,25 @@ Eigen::VectorXd vector_of(const std::vector<double>& v)
 
 Eigen::VectorXd forward_substituted(const Eigen::MatrixXd& L, Eigen::VectorXd v)
 {
+    // Two columns a pass: each x_i still takes column j's term, then column
+    // j + 1's, as one column at a time would, with half the loads and
+    // stores of x.
     const std::size_t n = static_cast<std::size_t>(v.size());
-    const double* column = L.data();
+    const double* L_data = L.data();
     double* x = v.data();
-    for (std::size_t j = 0; j < n; ++j, column += n) {
-        const double x_j = x[j] / column[j];
+    std::size_t j = 0;
+    for (; j + 1 < n; j += 2) {
+        const double* first = L_data + j * n;
+        const double* second = first + n;
+        const double x_j = x[j] / first[j];
         x[j] = x_j;
-        for (std::size_t i = j + 1; i < n; ++i)
-            x[i] -= column[i] * x_j;
+        const double x_k = (x[j + 1] - first[j + 1] * x_j) / second[j + 1];
+        x[j + 1] = x_k;
+        for (std::size_t i = j + 2; i < n; ++i)
+            x[i] = (x[i] - first[i] * x_j) - second[i] * x_k;
     }
+    if (j < n)
+        x[j] = x[j] / L_data[j * n + j];
     return v;
 }
 
