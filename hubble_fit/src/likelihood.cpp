@@ -264,8 +264,12 @@ void run_in_blocks(std::size_t count, unsigned threads,
 
 unsigned batch_threads(std::size_t count)
 {
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const std::size_t worth = count / min_rows_per_thread;
+    if (worth <= 1)
+        return 1;
+    // Asked once: glibc reads /sys for it on every call, some 5 us, which
+    // was most of what a batch of 16 rows cost beyond its rows.
+    static const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     return static_cast<unsigned>(std::max<std::size_t>(1, std::min<std::size_t>(cores, worth)));
 }
 
