@@ -36,7 +36,10 @@ endfunction()
 # plug-in throws is unwound by the plug-in's libgcc_s through the program's
 # frames, and a second, static copy in the program aborts that unwinding
 # instead of reaching the program's catch-all.  Not with the sanitizers,
-# which bring their own runtime.
+# which bring their own runtime.  On Windows x64 the system unwinds (SEH):
+# it finds each frame in its own module's tables and calls that module's
+# personality routine, so a plug-in with a static C++ runtime of its own
+# throws through the static program too (tests/robustness, plugin_throws).
 function(dn_program target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "STANDALONE;LOADS_PLUGINS" "" "")
   dn_use_project_options(${target})

@@ -174,16 +174,6 @@ full_disk)
   grep -q Scanning "$results/stdout" && fail "the sweep ran"
   rm -rf "$results"
   ;;
-plugin_throws)
-  printf '127\n' >"$work/M127.txt"
-  old_work_file
-  scan --mersenne-tune M127.txt 1 1000 "$DN_PLUGIN_THROWS" --worktodo w.txt
-  check_status "$status" 2
-  check_stderr "$work/stderr" "exponent_scanner: internal error: the plug-in's compute_Dn_r threw: the test plug-in fails"
-  check_work_file_intact
-  check_old_candidates_intact
-  check_no_temporary_files
-  ;;
 window_beyond_64_bits)
   scan --mersenne-tune 91.45 5 1000 ""
   check_status "$status" 0

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # exponent_scanner on hostile inputs: anchor files, window and steps texts,
-# plug-in paths.  One case per call (see the table below); each checks the
-# exit status, standard output byte for byte, standard error line by line,
-# and the candidate file: the expected new one after a success, the earlier
-# one byte-identical after a failure, and never a temporary file left.
+# plug-in paths, a plug-in that throws.  One case per call (see the table
+# below); each checks the exit status, standard output byte for byte,
+# standard error line by line, and the candidate file: the expected new one
+# after a success, the earlier one byte-identical after a failure, and never
+# a temporary file left.
 #
 #   scanner_hostile.sh CASE WORKDIR [LAUNCHER...]
 #
@@ -236,6 +237,20 @@ plugin_nan | plugin_plus_infinity | plugin_minus_infinity | plugin_negative)
   plugin_file "${!variable}" "$case_name.so"
   run_scanner --mersenne-tune M127.txt 1 1000 "plugins/$case_name.so"
   expect_success "$case_name"
+  ;;
+plugin_throws)
+  # Thrown in a library with a C++ run time of its own (on Windows a static
+  # one), caught by the scanner's catch-all: status 2, every old file kept.
+  m127
+  plugin_file "$DN_PLUGIN_THROWS" throws.so
+  printf 'PRP=N/A,1,2,9697,-1,37,0\n' >"$work/w.txt"
+  cp "$work/w.txt" "$work/.old_work"
+  run_scanner --mersenne-tune M127.txt 1 1000 plugins/throws.so --worktodo w.txt
+  check_status "$status" 2
+  check_stderr "$work/stderr" "exponent_scanner: internal error: the plug-in's compute_Dn_r threw: the test plug-in fails"
+  cmp -s "$work/.old_work" "$work/w.txt" || fail "the work file was changed"
+  check_old_candidates_intact
+  check_no_temporary_files
   ;;
 # --- the work file ---------------------------------------------------------
 worktodo_interrupted)

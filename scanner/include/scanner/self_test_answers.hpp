@@ -21,32 +21,58 @@ inline constexpr SelfTestAnswers stored_self_test_answers = [] {
     return SelfTestAnswers{
         // The estimate's omega of each known Mersenne prime 2^p - 1.
         {{
-            {2, 0x1.b727d4687653bp+0},        {3, 0x1.73a475356d544p+1},
-            {5, 0x1.055cdfb5a925ap+2},        {7, 0x1.331f203daa57cp+2},
-            {13, 0x1.85aa681967dep+2},        {17, 0x1.a95887dcc75dcp+2},
-            {19, 0x1.b8237d25d69fp+2},        {31, 0x1.f93f538b47416p+2},
-            {61, 0x1.29a2c540ab3c3p+3},       {89, 0x1.42c1ae7b908d2p+3},
-            {107, 0x1.4f01510f027d3p+3},      {127, 0x1.5a66774ff11c8p+3},
-            {521, 0x1.b8447936a0acdp+3},      {607, 0x1.c26d54cd74827p+3},
-            {1279, 0x1.f3fd2bd8334ep+3},      {2203, 0x1.0c12d4301bf84p+4},
-            {2281, 0x1.0d3afd28931b5p+4},     {3217, 0x1.18a9a950b849bp+4},
-            {4253, 0x1.21f1f56552c9dp+4},     {4423, 0x1.233f917824ae8p+4},
-            {9689, 0x1.3d5253a28f097p+4},     {9941, 0x1.3e2ce1544fba4p+4},
-            {11213, 0x1.422dc24d21924p+4},    {19937, 0x1.55505ad8bfbe1p+4},
-            {21701, 0x1.5821ff7401198p+4},    {23209, 0x1.5a5dd6bb8def1p+4},
-            {44497, 0x1.70020ab1991b1p+4},    {86243, 0x1.8602bae5584edp+4},
-            {110503, 0x1.8e4097ce16232p+4},   {132049, 0x1.942ccfa6901d6p+4},
-            {216091, 0x1.a48d1ecc4527fp+4},   {756839, 0x1.ce3a4c9540b1bp+4},
-            {859433, 0x1.d27458322b57ep+4},   {1257787, 0x1.df1df6920e57bp+4},
-            {1398269, 0x1.e2a33522839acp+4},  {2976221, 0x1.fbc1381626f89p+4},
-            {3021377, 0x1.fc4164a20beep+4},   {6972593, 0x1.0c07d0c8d72fbp+5},
-            {13466917, 0x1.16f945861df58p+5}, {20996011, 0x1.1e5b4fa750cd3p+5},
-            {24036583, 0x1.209ae6b2def4bp+5}, {25964951, 0x1.21e355560dd13p+5},
-            {30402457, 0x1.2482d0a41a35fp+5}, {32582657, 0x1.25a990f43759ep+5},
-            {37156667, 0x1.27d8a31e51f5ep+5}, {42643801, 0x1.2a22d7a448fb9p+5},
-            {43112609, 0x1.2a515ff657a7ap+5}, {57885161, 0x1.2f375d05ebbdfp+5},
-            {74207281, 0x1.33588a1f18c18p+5}, {77232917, 0x1.34029ef952029p+5},
-            {82589933, 0x1.352008258ddcep+5}, {136279841, 0x1.3d737e6ebeb4ep+5},
+            {2, 0x1.b727d4687653bp+0},
+            {3, 0x1.73a475356d544p+1},
+            {5, 0x1.055cdfb5a925ap+2},
+            {7, 0x1.331f203daa57cp+2},
+            {13, 0x1.85aa681967dep+2},
+            {17, 0x1.a95887dcc75dcp+2},
+            {19, 0x1.b8237d25d69fp+2},
+            {31, 0x1.f93f538b47416p+2},
+            {61, 0x1.29a2c540ab3c3p+3},
+            {89, 0x1.42c1ae7b908d2p+3},
+            {107, 0x1.4f01510f027d3p+3},
+            {127, 0x1.5a66774ff11c8p+3},
+            {521, 0x1.b8447936a0acdp+3},
+            {607, 0x1.c26d54cd74827p+3},
+            {1279, 0x1.f3fd2bd8334ep+3},
+            {2203, 0x1.0c12d4301bf84p+4},
+            {2281, 0x1.0d3afd28931b5p+4},
+            {3217, 0x1.18a9a950b849bp+4},
+            {4253, 0x1.21f1f56552c9dp+4},
+            {4423, 0x1.233f917824ae8p+4},
+            {9689, 0x1.3d5253a28f097p+4},
+            {9941, 0x1.3e2ce1544fba4p+4},
+            {11213, 0x1.422dc24d21924p+4},
+            {19937, 0x1.55505ad8bfbe1p+4},
+            {21701, 0x1.5821ff7401198p+4},
+            {23209, 0x1.5a5dd6bb8def1p+4},
+            {44497, 0x1.70020ab1991b1p+4},
+            {86243, 0x1.8602bae5584edp+4},
+            {110503, 0x1.8e4097ce16232p+4},
+            {132049, 0x1.942ccfa6901d6p+4},
+            {216091, 0x1.a48d1ecc4527fp+4},
+            {756839, 0x1.ce3a4c9540b1bp+4},
+            {859433, 0x1.d27458322b57ep+4},
+            {1257787, 0x1.df1df6920e57bp+4},
+            {1398269, 0x1.e2a33522839acp+4},
+            {2976221, 0x1.fbc1381626f89p+4},
+            {3021377, 0x1.fc4164a20beep+4},
+            {6972593, 0x1.0c07d0c8d72fbp+5},
+            {13466917, 0x1.16f945861df58p+5},
+            {20996011, 0x1.1e5b4fa750cd3p+5},
+            {24036583, 0x1.209ae6b2def4bp+5},
+            {25964951, 0x1.21e355560dd13p+5},
+            {30402457, 0x1.2482d0a41a35fp+5},
+            {32582657, 0x1.25a990f43759ep+5},
+            {37156667, 0x1.27d8a31e51f5ep+5},
+            {42643801, 0x1.2a22d7a448fb9p+5},
+            {43112609, 0x1.2a515ff657a7ap+5},
+            {57885161, 0x1.2f375d05ebbdfp+5},
+            {74207281, 0x1.33588a1f18c18p+5},
+            {77232917, 0x1.34029ef952029p+5},
+            {82589933, 0x1.352008258ddcep+5},
+            {136279841, 0x1.3d737e6ebeb4ep+5},
         }},
         // The anchor of the scores: the default anchor's omega.
         0x1.3d737e6ebeb4ep+5,
@@ -54,97 +80,92 @@ inline constexpr SelfTestAnswers stored_self_test_answers = [] {
         // dn, score, p
         {{
             // the default anchor, 2^136279841 - 1 (D index 7)
-            {0x1.3d737e6ebeb4ep+5, 7, 8, 0x1.12012c4a6be7dp+1, 0x1.12012c4a6be7dp+2,
-             0x1.15cdf9bafad38p+3, 0x1.4f1bbcdcbfa54p+1, 0x1.815a2336e9a72p+0, 0x1.5422bc2d4e2dep-1,
+            {0x1.3d737e6ebeb4ep+5, 7, 8, 0x1.12012c4a6be7dp+1, 0x1.12012c4a6be7dp+2, 0x1.15cdf9bafad38p+3,
+             0x1.4f1bbcdcbfa54p+1, 0x1.815a2336e9a72p+0, 0x1.5422bc2d4e2dep-1,
              0x1.e1b6917c78edp+10, 0x1.7323e70e82838p+0, 136279841},
             // its window's lower edge (index 2)
-            {0x1.15737e6ebeb4ep+5, 2, 3, 0x1.12012c4a6be7dp+1, 0x1.12012c4a6be7dp+2,
-             0x1.d737e6ebeb4ep+1, 0x1.38e29311f6df6p+1, 0x1.5ef0d04aa4e5ep+0, 0x1.757cd4e8a57b9p-1,
+            {0x1.15737e6ebeb4ep+5, 2, 3, 0x1.12012c4a6be7dp+1, 0x1.12012c4a6be7dp+2, 0x1.d737e6ebeb4ep+1,
+             0x1.38e29311f6df6p+1, 0x1.5ef0d04aa4e5ep+0, 0x1.757cd4e8a57b9p-1,
              0x1.bbc562125f08cp+6, 0x1.6d795c62ba1ddp+0, 12288346},
             // its window's upper edge (index 4)
-            {0x1.65737e6ebeb4ep+5, 4, 5, 0x1.12012c4a6be7dp+1, 0x1.12012c4a6be7dp+2,
-             0x1.6b9bf375f5a7p+2, 0x1.4f1bbcdcbfa54p+1, 0x1.815a2336e9a72p+0, 0x1.5422bc2d4e2dep-1,
+            {0x1.65737e6ebeb4ep+5, 4, 5, 0x1.12012c4a6be7dp+1, 0x1.12012c4a6be7dp+2, 0x1.6b9bf375f5a7p+2,
+             0x1.4f1bbcdcbfa54p+1, 0x1.815a2336e9a72p+0, 0x1.5422bc2d4e2dep-1,
              0x1.a79d2418e0d69p+8, 0x1.72edbeeee9681p+0, 1511366597},
             // NaN
-            {nan, 0, 1, nan, nan, nan, 0x1.4f1bbcdcbfa54p+1, nan, nan, nan, nan, 0},
+            {nan, 0, 1, nan, nan, nan,
+             0x1.4f1bbcdcbfa54p+1, nan, nan,
+             nan, nan, 0},
             // zero
-            {0x0p+0, 0, 1, 0x0p+0, 0x0p+0, 0x1p+0, 0x1p+1, 0x1p+1, 0x1p-1, 0x0p+0,
-             0x1.69d5841c174c7p-1, 1},
+            {0x0p+0, 0, 1, 0x0p+0, 0x0p+0, 0x1p+0,
+             0x1p+1, 0x1p+1, 0x1p-1,
+             0x0p+0, 0x1.69d5841c174c7p-1, 1},
             // a negative frequency
-            {-0x1.ap+1, 0, 1, -0x1.921fb54442d18p-1, 0x1.2d97c7f3321d2p+2, -0x1.2p+1, 0x1p+0,
-             0x1p+0, 0x1p+0, nan, nan, 0},
+            {-0x1.ap+1, 0, 1, -0x1.921fb54442d18p-1, 0x1.2d97c7f3321d2p+2, -0x1.2p+1,
+             0x1p+0, 0x1p+0, 0x1p+0,
+             nan, nan, 0},
             // D index 0
             {0x1p-1, 0, 1, 0x1.921fb54442d18p+0, 0x1.921fb54442d18p+1, 0x1.8p+0,
-             0x1.019f87fcd0d7fp+1, 0x1.9f87fcd0d7fp-7, 0x1.3b6eb11d2f0a7p+6, 0x1.0bab39e7c303p+0,
-             0x1.a713bc24b3634p-1, 1},
+             0x1.019f87fcd0d7fp+1, 0x1.9f87fcd0d7fp-7, 0x1.3b6eb11d2f0a7p+6,
+             0x1.0bab39e7c303p+0, 0x1.a713bc24b3634p-1, 1},
             // D index 1
             {0x1.4p+0, 1, 2, 0x1.921fb54442d18p-1, 0x1.921fb54442d18p+0, 0x1.2p+1,
-             0x1.16817ce018333p+1, 0x1.8b268dc8649a8p+0, 0x1.4bb38db32610ap-1, 0x1.730914926c2d9p+3,
-             0x1.32cd2c47ce285p+0, 1},
+             0x1.16817ce018333p+1, 0x1.8b268dc8649a8p+0, 0x1.4bb38db32610ap-1,
+             0x1.730914926c2d9p+3, 0x1.32cd2c47ce285p+0, 1},
             // D index 2
             {0x1.6p+1, 2, 3, 0x1.2d97c7f3321d2p+1, 0x1.2d97c7f3321d2p+2, 0x1.ep+1,
-             0x1.3a198c7eb2cafp+1, 0x1.c3bd4d6fd059cp+0, 0x1.222648a38c949p-1, 0x1.1b8d8e7cfb948p+5,
-             0x1.5db3f895c49bap+0, 3},
+             0x1.3a198c7eb2cafp+1, 0x1.c3bd4d6fd059cp+0, 0x1.222648a38c949p-1,
+             0x1.1b8d8e7cfb948p+5, 0x1.5db3f895c49bap+0, 3},
             // D index 3
             {0x1.cp+1, 3, 4, 0x1.921fb54442d18p+0, 0x1.921fb54442d18p+1, 0x1.2p+2,
-             0x1.451dd6b549263p+1, 0x1.14775ad52498cp-1, 0x1.da190200824c4p+0, 0x1.1bc5e17da10ffp+5,
-             0x1.2ad556ed9b56dp+0, 4},
+             0x1.451dd6b549263p+1, 0x1.14775ad52498cp-1, 0x1.da190200824c4p+0,
+             0x1.1bc5e17da10ffp+5, 0x1.2ad556ed9b56dp+0, 4},
             // D index 4, golden below phi^2
             {0x1.2p+2, 4, 5, 0x1.921fb54442d18p+0, 0x1.921fb54442d18p+1, 0x1.6p+2,
-             0x1.4ea04d1c57147p+1, 0x1.3a8134715c51cp-1, 0x1.a0c1c2d7faeb9p+0, 0x1.128dcb6a5b7a5p+6,
-             0x1.30579f68920cep+0, 6},
+             0x1.4ea04d1c57147p+1, 0x1.3a8134715c51cp-1, 0x1.a0c1c2d7faeb9p+0,
+             0x1.128dcb6a5b7a5p+6, 0x1.30579f68920cep+0, 6},
             // D index 5
             {0x1.5p+2, 5, 6, 0x1.921fb54442d18p-1, 0x1.921fb54442d18p+0, 0x1.9p+2,
-             0x1.4f1bbcdcbfa54p+1, 0x1.e6f0e134454ffp+0, 0x1.0d2ca0da1530dp-1, 0x1.32425fff96db3p+8,
-             0x1.33781f7b51da7p+0, 9},
+             0x1.4f1bbcdcbfa54p+1, 0x1.e6f0e134454ffp+0, 0x1.0d2ca0da1530dp-1,
+             0x1.32425fff96db3p+8, 0x1.33781f7b51da7p+0, 9},
             // D index 6, golden clamped
             {0x1.88p+2, 6, 7, 0x1.921fb54442d18p-2, 0x1.921fb54442d18p-1, 0x1.c8p+2,
-             0x1.4f1bbcdcbfa54p+1, 0x1.37138a8f9b548p+1, 0x1.a55996e0d7125p-2, 0x1.6f3c629081503p+9,
-             0x1.260d3595fafecp+0, 13},
+             0x1.4f1bbcdcbfa54p+1, 0x1.37138a8f9b548p+1, 0x1.a55996e0d7125p-2,
+             0x1.6f3c629081503p+9, 0x1.260d3595fafecp+0, 13},
             // D index 7
             {0x1.ep+2, 7, 8, 0x1.921fb54442d18p+0, 0x1.921fb54442d18p+1, 0x1.1p+3,
-             0x1.4f1bbcdcbfa54p+1, 0x1.3c6ef372fe95p-1, 0x1.9e3779b97f4a7p+0, 0x1.33b81d746a5c3p+8,
-             0x1.31d26fded26dap+0, 26},
+             0x1.4f1bbcdcbfa54p+1, 0x1.3c6ef372fe95p-1, 0x1.9e3779b97f4a7p+0,
+             0x1.33b81d746a5c3p+8, 0x1.31d26fded26dap+0, 26},
             // D index 0 again, past 8
             {0x1.1p+3, 0, 1, 0x1.921fb54442d18p+0, 0x1.921fb54442d18p+1, 0x1.8p+0,
-             0x1.019f87fcd0d7fp+1, 0x1.9f87fcd0d7fp-7, 0x1.3b6eb11d2f0a7p+6, 0x1.13e81ff62d1b4p+2,
-             0x1.ec542b95b2018p-1, 41},
+             0x1.019f87fcd0d7fp+1, 0x1.9f87fcd0d7fp-7, 0x1.3b6eb11d2f0a7p+6,
+             0x1.13e81ff62d1b4p+2, 0x1.ec542b95b2018p-1, 41},
         }},
         // function, x, y (pow only), correctly rounded result
         {{
-            {F::pow, 0x1.9e3779b97f4a8p+0, -0x1.1p+3,
-             0x1.122c56ae0f02p-6},                               // phi^-d_real at d_real 8.5
-            {F::pow, 0x1p+1, 0x1p-1, 0x1.6a09e667f3bcdp+0},      // sqrt 2
+            {F::pow, 0x1.9e3779b97f4a8p+0, -0x1.1p+3, 0x1.122c56ae0f02p-6},  // phi^-d_real at d_real 8.5
+            {F::pow, 0x1p+1, 0x1p-1, 0x1.6a09e667f3bcdp+0},  // sqrt 2
             {F::pow, 0x1.8p-1, 0x1.2p+0, 0x1.726fc49e3e927p-1},  // r^((k + 1) / 8)
-            {F::pow, 0x1.2a05f2p+33, 0x1.f8p+4, inf},            // overflow to infinity
-            {F::exp, 0x1p+0, 0x0p+0, 0x1.5bf0a8b145769p+1},      // e
-            {F::exp, -0x1p+0, 0x0p+0, 0x1.78b56362cef38p-2},     // 1 / e
-            {F::exp, 0x1.3185c21269cacp+4, 0x0p+0,
-             0x1.7669b79ca0cc9p+27},  // phi^omega of the default anchor
+            {F::pow, 0x1.2a05f2p+33, 0x1.f8p+4, inf},  // overflow to infinity
+            {F::exp, 0x1p+0, 0x0p+0, 0x1.5bf0a8b145769p+1},  // e
+            {F::exp, -0x1p+0, 0x0p+0, 0x1.78b56362cef38p-2},  // 1 / e
+            {F::exp, 0x1.3185c21269cacp+4, 0x0p+0, 0x1.7669b79ca0cc9p+27},  // phi^omega of the default anchor
             {F::exp, -0x1.748p+9, 0x0p+0, 0x0.0000000000001p-1022},  // the smallest subnormal
-            {F::log, 0x1p+1, 0x0p+0, 0x1.62e42fefa39efp-1},          // ln 2
-            {F::log, 0x1.4p+3, 0x0p+0, 0x1.26bb1bbb55516p+1},        // ln 10
-            {F::log, 0x1.75acep+27, 0x0p+0,
-             0x1.317dae23ab142p+4},  // near log_phi M of the default anchor
-            {F::log, 0x0.0000000000001p-1022, 0x0p+0,
-             -0x1.74385446d71c3p+9},                              // the smallest subnormal
-            {F::log10, 0x1p+1, 0x0p+0, 0x1.34413509f79ffp-2},     // log10 2
+            {F::log, 0x1p+1, 0x0p+0, 0x1.62e42fefa39efp-1},  // ln 2
+            {F::log, 0x1.4p+3, 0x0p+0, 0x1.26bb1bbb55516p+1},  // ln 10
+            {F::log, 0x1.75acep+27, 0x0p+0, 0x1.317dae23ab142p+4},  // near log_phi M of the default anchor
+            {F::log, 0x0.0000000000001p-1022, 0x0p+0, -0x1.74385446d71c3p+9},  // the smallest subnormal
+            {F::log10, 0x1p+1, 0x0p+0, 0x1.34413509f79ffp-2},  // log10 2
             {F::log10, 0x1.0f0cf064dd592p+73, 0x0p+0, 0x1.6p+4},  // exactly 22
-            {F::log10, 0x1.999999999999ap-4, 0x0p+0, -0x1p+0},    // the double nearest 0.1
-            {F::log10, 0x1.bd245228079a9p+102, 0x0p+0,
-             0x1.ef2005d0ef0eep+4},  // the default anchor's 31 leading digits
-            {F::sin, 0x1p+0, 0x0p+0, 0x1.aed548f090ceep-1},    // sin 1
+            {F::log10, 0x1.999999999999ap-4, 0x0p+0, -0x1p+0},  // the double nearest 0.1
+            {F::log10, 0x1.bd245228079a9p+102, 0x0p+0, 0x1.ef2005d0ef0eep+4},  // the default anchor's 31 leading digits
+            {F::sin, 0x1p+0, 0x0p+0, 0x1.aed548f090ceep-1},  // sin 1
             {F::sin, 0x1.4p+1, 0x0p+0, 0x1.326af0dcfcab1p-1},  // sin 2.5
-            {F::sin, 0x1.921fb54442d18p+1, 0x0p+0,
-             0x1.1a62633145c07p-53},  // sin of the double nearest pi
-            {F::sin, 0x1.0f0cf064dd592p+73, 0x0p+0,
-             -0x1.b453ab76bf397p-1},                            // a large argument (Payne-Hanek)
-            {F::cos, 0x1p+0, 0x0p+0, 0x1.14a280fb5068cp-1},     // cos 1
+            {F::sin, 0x1.921fb54442d18p+1, 0x0p+0, 0x1.1a62633145c07p-53},  // sin of the double nearest pi
+            {F::sin, 0x1.0f0cf064dd592p+73, 0x0p+0, -0x1.b453ab76bf397p-1},  // a large argument (Payne-Hanek)
+            {F::cos, 0x1p+0, 0x0p+0, 0x1.14a280fb5068cp-1},  // cos 1
             {F::cos, 0x1.4p+1, 0x0p+0, -0x1.9a2f7ef858b7dp-1},  // cos 2.5
-            {F::cos, 0x1.921fb54442d18p+0, 0x0p+0,
-             0x1.1a62633145c07p-54},  // cos of the double nearest pi/2
-            {F::cos, 0x1.0f0cf064dd592p+73, 0x0p+0,
-             0x1.0be2cef01c8f4p-1},  // a large argument (Payne-Hanek)
+            {F::cos, 0x1.921fb54442d18p+0, 0x0p+0, 0x1.1a62633145c07p-54},  // cos of the double nearest pi/2
+            {F::cos, 0x1.0f0cf064dd592p+73, 0x0p+0, 0x1.0be2cef01c8f4p-1},  // a large argument (Payne-Hanek)
         }},
     };
 }();
