@@ -57,6 +57,8 @@ RUNS = [
     ("the 1048 rows alone, binned", [FULL]),
     ("the 1048 rows with every probe", ["--probes", "sn,bao,cc,gdot", "--sn", FULL]),
     ("--bin on the 40 bins with BAO", ["--probes", "sn,bao", "--bin", "7"]),
+    ("Union3 alone", ["--probes", "union3"]),
+    ("Union3 with BAO and the CMB point", ["--probes", "union3,bao,cmb"]),
     ("a data vector", ["--data", os.path.join(DESI, "desi_dr2_bao_mean.txt"),
                        os.path.join(DESI, "desi_dr2_bao_cov.txt"), "--probes", "data,cc"]),
 ]
