@@ -138,6 +138,9 @@ struct ProbeOption {
     bool repeatable;  // else given once at most
     const char* label;
     const char* help;  // --help's text, lines separated by '\n'
+    // Whether giving it runs the probe without --probes (its data do); an
+    // option of how it is drawn does not.
+    bool selects = true;
 };
 
 // A word on the command line that is not an option, standing for one of a
