@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Whole-process time of exponent_scanner's 10,000,000-step sweep
-#   exponent_scanner --mersenne-tune 39.681393494792 5 10000000 ""
+# Whole-process time of exponent_scanner's 10,000,000-step sweep on one
+# thread, as the port runs,
+#   exponent_scanner --mersenne-tune 39.681393494792 5 10000000 "" --threads 1
 # against literal_sweep, a literal port of the sweep that builds every point
 # in full with the C runtime's libm (bench/literal_sweep.cpp), run in turn
 # RUNS times each; prints every pair, the medians and the median ratio
@@ -39,5 +40,5 @@ else
 fi
 echo "== $steps-step sweep, scanner against the literal port, $runs runs of each in turn"
 paired_timing "$runs" scanner port -- \
-  "$scanner" --mersenne-tune 39.681393494792 5 "$steps" "" -- \
+  "$scanner" --mersenne-tune 39.681393494792 5 "$steps" "" --threads 1 -- \
   "$port" 39.681393494792 5 "$steps"

@@ -79,12 +79,29 @@ std::string px(double v) { return fixed(std::min(std::max(v, -1e6), 1e6), 2); }
 
 bool on_axis(const Axis& axis, double v)
 {
-    return std::isfinite(v) && (axis.scale == Scale::linear || v > 0.0);
+    return std::isfinite(v) && (axis.scale != Scale::log10 || v > 0.0);
+}
+
+// A symlog axis's coordinate: v / w within +-w, sign(v) (1 + log10(|v| / w))
+// beyond.
+double symlog(double v, double w)
+{
+    const double a = std::fabs(v);
+    if (a <= w) {
+        return v / w;
+    }
+    const double t = 1.0 + portable_math::log10_cr(a / w);
+    return v < 0.0 ? -t : t;
 }
 
 // Where v lies along the axis: 0 at from, 1 at to.
 double fraction(const Axis& axis, double v)
 {
+    if (axis.scale == Scale::symlog) {
+        const double w = axis.linear_width;
+        const double lo = symlog(axis.from, w);
+        return (symlog(v, w) - lo) / (symlog(axis.to, w) - lo);
+    }
     if (axis.scale == Scale::log10) {
         const double lo = portable_math::log10_cr(axis.from);
         return (portable_math::log10_cr(v) - lo) / (portable_math::log10_cr(axis.to) - lo);
@@ -180,10 +197,35 @@ void add_axes(std::string& svg, const Panel& p)
         add_text(svg, x, y, p.y.label, "middle", text_size,
                  " transform=\"rotate(-90 " + px(x) + " " + px(y) + ")\"");
     }
+    const double title_x = p.title_left < 0.0 ? p.left : p.title_left;
     if (!p.title.empty()) {
-        add_text(svg, p.left, p.top - 10.0, p.title, "start", panel_title_size,
-                 " font-weight=\"bold\"");
+        add_text(svg, title_x, p.top - (p.subtitle.empty() ? 10.0 : 28.0), p.title, "start",
+                 panel_title_size, " font-weight=\"bold\"");
     }
+    if (!p.subtitle.empty()) {
+        add_text(svg, title_x, p.top - 9.0, p.subtitle, "start", text_size);
+    }
+}
+
+void add_band(std::string& svg, const Panel& p, const Band& b)
+{
+    const Axis& axis = b.vertical ? p.x : p.y;
+    if (!on_axis(axis, b.from) || !on_axis(axis, b.to)) {
+        return;
+    }
+    double x = p.left;
+    double y = p.top;
+    double w = p.width;
+    double h = p.height;
+    if (b.vertical) {
+        x = std::min(x_px(p, b.from), x_px(p, b.to));
+        w = std::fabs(x_px(p, b.to) - x_px(p, b.from));
+    } else {
+        y = std::min(y_px(p, b.from), y_px(p, b.to));
+        h = std::fabs(y_px(p, b.to) - y_px(p, b.from));
+    }
+    svg += "<rect x=\"" + px(x) + "\" y=\"" + px(y) + "\" width=\"" + px(w) + "\" height=\"" +
+           px(h) + "\" fill=\"" + b.color + "\"/>\n";
 }
 
 void add_guide(std::string& svg, const Panel& p, const Guide& g)
@@ -338,10 +380,16 @@ void add_panel(std::string& svg, const Panel& p, std::size_t index)
 {
     const std::string clip = "plot" + std::to_string(index);
     svg += "<g>\n";
+    if (!p.metadata.empty()) {
+        svg += "<metadata>" + escaped(p.metadata) + "</metadata>\n";
+    }
     add_axes(svg, p);
     svg += "<clipPath id=\"" + clip + "\"><rect x=\"" + px(p.left) + "\" y=\"" + px(p.top) +
            "\" width=\"" + px(p.width) + "\" height=\"" + px(p.height) + "\"/></clipPath>\n";
     svg += "<g clip-path=\"url(#" + clip + ")\">\n";
+    for (const Band& b : p.bands) {
+        add_band(svg, p, b);
+    }
     for (const Guide& g : p.guides) {
         add_guide(svg, p, g);
     }
@@ -399,7 +447,7 @@ Axis linear_axis(const std::string& label, double lo, double hi, int max_ticks)
             return axis;
         }
     }
-    return Axis{label, lo, hi, Scale::linear, {}, true};
+    return Axis{label, lo, hi, Scale::linear, {}, true, 1.0};
 }
 
 Axis log_axis(const std::string& label, double lo, double hi)
@@ -425,6 +473,96 @@ Axis log_axis(const std::string& label, double lo, double hi)
         const bool plain = e >= -3 && e <= 3;
         axis.ticks.push_back(
             {decade(e), plain ? fixed(decade(e), e < 0 ? -e : 0) : "10^" + std::to_string(e)});
+    }
+    return axis;
+}
+
+Axis log_axis_over(const std::string& label, double lo, double hi)
+{
+    if (!(lo > 0.0) || !(hi > lo) || !std::isfinite(hi)) {
+        return log_axis(label, lo, hi);
+    }
+    Axis axis;
+    axis.label = label;
+    axis.scale = Scale::log10;
+    axis.from = lo;
+    axis.to = hi;
+    int e = -300;
+    while (e < 300 && decade(e + 1) <= lo) {
+        ++e;
+    }
+    // More than four decades: a tick at each decade alone.
+    const bool decades_only = hi / lo > 1e4;
+    for (; e < 300 && decade(e) <= hi; ++e) {
+        for (const int m : {1, 2, 5}) {
+            if (decades_only && m != 1) {
+                continue;
+            }
+            const double v = m * decade(e);
+            if (v < lo || v > hi) {
+                continue;
+            }
+            const bool plain = e >= -3 && e <= 3;
+            axis.ticks.push_back({v, plain ? fixed(v, e < 0 ? -e : 0)
+                                           : std::to_string(m) + "e" + std::to_string(e)});
+        }
+    }
+    // Too narrow a range for two such ticks: a linear axis reads better.
+    if (axis.ticks.size() < 2) {
+        return linear_axis(label, lo, hi);
+    }
+    return axis;
+}
+
+Axis symlog_axis(const std::string& label, double lo, double hi, double linear_width)
+{
+    if (!std::isfinite(lo) || !std::isfinite(hi)) {
+        lo = 0.0;
+        hi = 0.0;
+    }
+    if (hi < lo) {
+        std::swap(lo, hi);
+    }
+    int e_w = -300;
+    while (e_w < 300 && decade(e_w + 1) <= linear_width) {
+        ++e_w;
+    }
+    const double w = decade(e_w);
+    // The decades beyond w that each side needs.
+    const auto reach = [&](double v) {
+        int k = 0;
+        while (k < 300 && w * decade(k) < v) {
+            ++k;
+        }
+        return k;
+    };
+    const int below = lo < 0.0 ? reach(-lo) : 0;
+    const int above = hi > 0.0 ? reach(hi) : 0;
+    const auto label_of = [&](int e, bool negative) {
+        const bool plain = e >= -3 && e <= 3;
+        const std::string text =
+            plain ? fixed(decade(e), e < 0 ? -e : 0) : "10^" + std::to_string(e);
+        return (negative ? "−" : "") + text;
+    };
+    Axis axis;
+    axis.label = label;
+    axis.scale = Scale::symlog;
+    axis.linear_width = w;
+    axis.from = -w * decade(below);
+    axis.to = w * decade(above);
+    // A tick every `step` decades, so that about 12 decades at most are
+    // marked in all.
+    const int step = std::max(1, (below + above + 11) / 12);
+    for (int k = below; k >= 0; --k) {
+        if (k % step == 0) {
+            axis.ticks.push_back({-w * decade(k), label_of(e_w + k, true)});
+        }
+    }
+    axis.ticks.push_back({0.0, "0"});
+    for (int k = 0; k <= above; ++k) {
+        if (k % step == 0) {
+            axis.ticks.push_back({w * decade(k), label_of(e_w + k, false)});
+        }
     }
     return axis;
 }

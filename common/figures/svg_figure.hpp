@@ -26,7 +26,9 @@ struct Tick {
     std::string label;
 };
 
-enum class Scale { linear, log10 };
+// symlog: linear within +-linear_width of 0, base-10 logarithmic beyond
+// (a signed quantity that spans decades, as pulls do).
+enum class Scale { linear, log10, symlog };
 
 // An axis maps [from, to] onto the plot area: for x from left to right, for
 // y from bottom to top.  from may exceed to (a category axis that lists its
@@ -36,8 +38,9 @@ struct Axis {
     double from = 0.0;
     double to = 1.0;
     Scale scale = Scale::linear;
-    std::vector<Tick> ticks;  // each also draws a grid line
-    bool tick_labels = true;  // false: marks and grid lines only
+    std::vector<Tick> ticks;    // each also draws a grid line
+    bool tick_labels = true;    // false: marks and grid lines only
+    double linear_width = 1.0;  // of a symlog axis: the linear part's half-width
 };
 
 // A linear axis over at least [lo, hi], widened to whole steps of 1, 2 or 5
@@ -47,6 +50,18 @@ Axis linear_axis(const std::string& label, double lo, double hi, int max_ticks =
 // A base-10 logarithmic axis over at least [lo, hi] (both > 0), widened to
 // whole decades, with a tick at every decade.
 Axis log_axis(const std::string& label, double lo, double hi);
+
+// A base-10 logarithmic axis over [lo, hi] as given (both > 0), its ticks
+// at 1, 2 and 5 times each power of ten within it (fewer where the range
+// spans many decades): for data that end within a decade.  A range too
+// narrow for two of those ticks gets linear_axis() instead.
+Axis log_axis_over(const std::string& label, double lo, double hi);
+
+// A symmetric-log axis over at least [lo, hi], linear within +-linear_width
+// (a power of ten) and logarithmic beyond, widened to whole decades of
+// linear_width on each side that reaches beyond it and to +-linear_width at
+// least; ticks at 0, +-linear_width and each decade beyond.
+Axis symlog_axis(const std::string& label, double lo, double hi, double linear_width = 1.0);
 
 // A y axis of named rows at 0, 1, ..., n-1, the first at the top.  The top
 // end lies extra_rows_above rows above the first name (room for labels).
@@ -78,12 +93,26 @@ struct Guide {
     std::string color = "#555555";
 };
 
+// A shaded strip across the plot area: x in [from, to] (vertical) or y in
+// [from, to], under the guides and series.
+struct Band {
+    bool vertical = false;
+    double from = 0.0;
+    double to = 0.0;
+    std::string color = "#dddddd";
+};
+
 // Where a panel's legend goes: inside the plot area at a corner, or below
 // the panel's axis label in rows that wrap at the plot area's width.
 enum class Corner { top_left, top_right, bottom_left, bottom_right, below };
 
 struct Panel {
     std::string title;  // above the plot area, left-aligned
+    // A line of smaller text between the title and the plot area, or empty.
+    std::string subtitle;
+    // Where the title and subtitle start, in pixels; below 0: at the plot
+    // area's left (for a panel whose tick labels reach far to the left).
+    double title_left = -1.0;
     // Plot area in pixels; tick labels, axis labels and the title lie
     // outside it.
     double left = 0.0;
@@ -92,9 +121,13 @@ struct Panel {
     double height = 0.0;
     Axis x;
     Axis y;
+    std::vector<Band> bands;
     std::vector<Guide> guides;
     std::vector<Series> series;  // drawn in order, clipped to the plot area
     Corner legend = Corner::top_left;
+    // Written as the panel's <metadata> element (escaped) when not empty:
+    // the numbers it is drawn from, for a reader of the file.
+    std::string metadata;
 };
 
 struct Figure {

@@ -2,6 +2,7 @@
 
 #include "dn_probes/input_error.hpp"
 #include "dn_probes/probe.hpp"
+#include "dn_probes/probe_outputs.hpp"
 
 #include "probe_files.hpp"
 
@@ -145,6 +146,27 @@ double assumed_prediction(const AssumedProbe& probe, const Model& model,
             return model.G_ratio(values, probe.z);
     }
     return 0.0;
+}
+
+void add_assumed_panels(const std::vector<AssumedProbe>& probes,
+                        const std::vector<ComparedModel>& rows, std::vector<figure::Panel>& panels)
+{
+    for (const AssumedProbe& probe : probes) {
+        std::vector<std::string> names;
+        std::vector<double> pulls;
+        for (const ComparedModel& row : rows) {
+            const double prediction = assumed_prediction(probe, *row.model, row.fit.values);
+            names.push_back(formatted("%s: %+.3g", row.label.c_str(), prediction));
+            pulls.push_back((prediction - probe.value) / probe.sigma);
+        }
+        figure::Panel panel = figures::single_pull_panel(
+            probe.key,
+            formatted("%s (%s): pulls against %s = %.3g ± %.3g", probe.title, probe.citation,
+                      probe.quantity, probe.value, probe.sigma),
+            formatted("under an assumption, never in a χ²: %s", probe.assumption), rows, names,
+            pulls);
+        panels.push_back(std::move(panel));
+    }
 }
 
 }  // namespace dn_probes

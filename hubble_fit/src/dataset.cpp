@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string_view>
 #include <utility>
 
 namespace dn_probes {
@@ -78,7 +79,11 @@ void check_redshift(double z, const std::string& at)
                          " is outside 0 < z <= " + detail::shortest(max_redshift));
 }
 
-void check_row(const Table& table, std::size_t i, const std::string& at, CovarianceKind kind)
+namespace {
+
+// check_row with the prefix of its messages made only for a message.
+template <typename At>
+void check_row_at(const Table& table, std::size_t i, const At& at, CovarianceKind kind)
 {
     const double z = table.z[i];
     const double zhel = table.zhel[i];
@@ -86,25 +91,34 @@ void check_row(const Table& table, std::size_t i, const std::string& at, Covaria
     const double err = table.err[i];
     const auto range = [&](const char* name, double value, const char* low, double lower,
                            double upper) {
-        return InputError(at + name + " must be " + low + " " + detail::shortest(lower) +
+        return InputError(at() + name + " must be " + low + " " + detail::shortest(lower) +
                           " and <= " + detail::shortest(upper) + ", not " +
                           detail::shortest(value));
     };
     for (const double value : {z, zhel, mu, err})
         if (!std::isfinite(value))
-            throw InputError(at + "a value that is not a finite number (" +
+            throw InputError(at() + "a value that is not a finite number (" +
                              detail::shortest(value) + ")");
     if (!(z >= min_row_redshift && z <= max_redshift))
         throw range("z", z, ">=", min_row_redshift, max_redshift);
     if (!(zhel > -0.5 && zhel <= max_redshift))
         throw range("zhel", zhel, ">", -0.5, max_redshift);
     if (detail::subnormal(zhel))
-        throw InputError(at + "zhel is subnormal (" + detail::shortest(zhel) +
+        throw InputError(at() + "zhel is subnormal (" + detail::shortest(zhel) +
                          "), which no measured value is");
-    detail::check_size(mu, max_magnitude, "mu", at);
+    if (detail::subnormal(mu) || !(std::fabs(mu) <= max_magnitude))
+        detail::check_size(mu, max_magnitude, "mu", at());
     const double least_error = kind == CovarianceKind::total ? 0.0 : min_error;
     if (!(err >= least_error && err <= max_error))
         throw range("err", err, ">=", least_error, max_error);
+}
+
+}  // namespace
+
+void check_row(const Table& table, std::size_t i, const std::string& at, CovarianceKind kind)
+{
+    check_row_at(
+        table, i, [&] { return at; }, kind);
 }
 
 ColumnMap parse_columns(const std::string& text)
@@ -149,6 +163,7 @@ Table read_table(const std::string& path, const ColumnMap& columns, const RowSel
     Table table;
     table.source = path;
     std::string line;
+    std::vector<std::string_view> fields;
     bool have_header = false;
     bool comma_separated = false;
     std::array<std::size_t, 4> index{};
@@ -173,7 +188,7 @@ Table read_table(const std::string& path, const ColumnMap& columns, const RowSel
         }
         if (skipped(line))
             continue;
-        const std::vector<std::string> fields = detail::split_fields(line, comma_separated);
+        detail::split_fields(line, comma_separated, fields);
         if (fields.size() < needed)
             throw InputError(where(path, number) + "too few columns (" +
                              std::to_string(fields.size()) + ", need " + std::to_string(needed) +
@@ -181,7 +196,7 @@ Table read_table(const std::string& path, const ColumnMap& columns, const RowSel
         const std::size_t row = table.rows_read++;
         bool kept = true;
         for (std::size_t c = 0; c < condition_index.size() && kept; ++c)
-            kept = holds(selection.conditions[c], fields[condition_index[c]]);
+            kept = holds(selection.conditions[c], std::string(fields[condition_index[c]]));
         if (!kept)
             continue;
         if (!selection.empty())
@@ -190,9 +205,13 @@ Table read_table(const std::string& path, const ColumnMap& columns, const RowSel
             (table.*(column_keys[c].values))
                 .push_back(
                     detail::finite_field(fields[index[c]], column_keys[c].key, path, number));
-        check_row(table, table.z.size() - 1, where(path, number), kind);
+        check_row_at(
+            table, table.z.size() - 1, [&] { return where(path, number); }, kind);
     }
     file.check_read();
+    for (const ColumnKey& column : column_keys)
+        (table.*(column.values)).shrink_to_fit();
+    table.kept_rows.shrink_to_fit();
     if (!have_header)
         throw InputError(path + ": no header row");
     if (table.z.empty())

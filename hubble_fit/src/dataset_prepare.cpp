@@ -78,14 +78,15 @@ Dataset::Dataset(Table table, const Eigen::MatrixXd* systematic, std::string cov
         const std::string subject = covariance_source_.empty() ? "systematic" : covariance_source_;
         check_matrix(*systematic, subject, table_);
         covariance_ = covariance_with(*systematic);
-        const Eigen::LLT<Eigen::MatrixXd> cholesky(*covariance_);
+        // Factored in place: L over C's lower triangle, no third matrix.
+        lower_ = *covariance_;
+        const Eigen::LLT<Eigen::Ref<Eigen::MatrixXd>> cholesky(*lower_);
         if (cholesky.info() != Eigen::Success)
             throw InputError(subject +
                              (kind_ == CovarianceKind::total
                                   ? ": the total covariance is not positive definite"
                                   : ": the covariance (with the errors squared on its diagonal) is "
                                     "not positive definite"));
-        lower_ = cholesky.matrixL();
     }
     whitened_ones_ = whiten(Eigen::VectorXd::Ones(n));
     ones_weight_ = whitened_ones_.dot(whitened_ones_);

@@ -138,7 +138,7 @@ Likelihood::Likelihood(std::vector<std::shared_ptr<const Probe>> probes)
 bool any_given(const ProbeKind& kind, const ProbeArguments& given)
 {
     for (const ProbeOption& option : kind.options)
-        if (given.count(option.name) != 0)
+        if (option.selects && given.count(option.name) != 0)
             return true;
     return false;
 }

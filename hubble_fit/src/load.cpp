@@ -11,8 +11,9 @@ Dataset load(const LoadRequest& request)
                    request.covariance.empty() ? CovarianceKind::added_to_errors : request.kind);
     if (request.covariance.empty())
         return Dataset(std::move(table));
-    const Eigen::MatrixXd matrix =
-        selected_covariance(read_covariance(request.covariance, table), table, request.covariance);
+    Eigen::MatrixXd matrix = read_covariance(request.covariance, table);
+    if (!table.kept_rows.empty())
+        matrix = selected_covariance(matrix, table, request.covariance);
     return Dataset(std::move(table), &matrix, request.covariance, request.kind);
 }
 

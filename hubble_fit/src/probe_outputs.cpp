@@ -209,6 +209,178 @@ void fit_y(figure::Panel& panel, const std::string& label)
     panel.y = figure::linear_axis(label, lo, hi);
 }
 
+std::vector<std::vector<double>> pulls_of(const Probe& probe,
+                                          const std::vector<ComparedModel>& rows)
+{
+    std::vector<std::vector<double>> pulls;
+    for (const ComparedModel& row : rows) {
+        std::vector<double> w(probe.size());
+        probe.evaluate(*row.model, row.fit.values, w.data());
+        pulls.push_back(std::move(w));
+    }
+    return pulls;
+}
+
+PullData pull_data(const std::vector<std::vector<double>>& pulls,
+                   const std::vector<std::size_t>& keep, const std::vector<double>& x)
+{
+    // In the order of x, so that the curves join them left to right.
+    std::vector<std::size_t> order(keep.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return x[a] < x[b]; });
+    PullData d;
+    for (const std::size_t i : order) {
+        d.rows.push_back(keep[i]);
+        d.x.push_back(x[i]);
+    }
+    for (const std::vector<double>& w : pulls) {
+        std::vector<double> kept;
+        for (const std::size_t i : d.rows)
+            kept.push_back(w[i]);
+        d.pulls.push_back(std::move(kept));
+    }
+    return d;
+}
+
+namespace {
+
+// The drawn values: each row's, or each bin's sum over sqrt(its count).
+std::vector<double> drawn(const PullData& d, const std::vector<double>& v)
+{
+    if (d.bin.empty())
+        return v;
+    const std::size_t bins = d.bin_x.size();
+    std::vector<double> sum(bins, 0.0);
+    std::vector<double> count(bins, 0.0);
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        sum[static_cast<std::size_t>(d.bin[i])] += v[i];
+        count[static_cast<std::size_t>(d.bin[i])] += 1.0;
+    }
+    std::vector<double> out;
+    for (std::size_t b = 0; b < bins; ++b)
+        if (count[b] > 0.0)
+            out.push_back(sum[b] / std::sqrt(count[b]));
+    return out;
+}
+
+std::vector<double> drawn_x(const PullData& d)
+{
+    if (d.bin.empty())
+        return d.x;
+    std::vector<bool> used(d.bin_x.size(), false);
+    for (const int b : d.bin)
+        used[static_cast<std::size_t>(b)] = true;
+    std::vector<double> out;
+    for (std::size_t b = 0; b < used.size(); ++b)
+        if (used[b])
+            out.push_back(d.bin_x[b]);
+    return out;
+}
+
+std::string pull_metadata(const char* key, const std::vector<std::size_t>& kept,
+                          const std::vector<double>& x, const std::vector<std::string>& labels,
+                          const std::vector<std::vector<double>>& pulls, std::size_t bins)
+{
+    Json j;
+    j["probe"] = key;
+    j["rows"] = kept;
+    j["x"] = Json::array();
+    for (const double v : x)
+        j["x"].push_back(json_number(v));
+    Json by_model = Json::object();
+    for (std::size_t r = 0; r < labels.size(); ++r) {
+        Json w = Json::array();
+        for (const double v : pulls[r])
+            w.push_back(json_number(v));
+        by_model[labels[r]] = w;
+    }
+    j["pulls"] = by_model;
+    j["bins"] = bins == 0 ? Json(nullptr) : Json(bins);
+    return j.dump();
+}
+
+figure::Guide zero_line() { return {false, 0.0, "", "#555555"}; }
+
+}  // namespace
+
+figure::Panel pull_panel(const Probe& probe, std::size_t p, const std::vector<ComparedModel>& rows,
+                         const PullData& data, const std::string& title, figure::Axis x,
+                         bool legend)
+{
+    figure::Panel panel = panel_at(0.0, title);
+    panel.height = pull_height;
+    panel.x = std::move(x);
+    panel.bands.push_back({false, -1.0, 1.0, "#eeeeee"});
+    panel.guides.push_back(zero_line());
+    const std::vector<double> at = drawn_x(data);
+    const std::vector<double>& reference = data.pulls.front();
+    std::vector<std::string> labels;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        labels.push_back(rows[r].label);
+        std::vector<double> offset;
+        for (std::size_t i = 0; i < reference.size(); ++i)
+            offset.push_back(reference[i] - data.pulls[r][i]);
+        const std::string name =
+            legend ? formatted("%s: χ² = %.2f", rows[r].label.c_str(), rows[r].fit.parts[p].chi2)
+                   : std::string();
+        figure::Series s = curve(rows[r], r, at, drawn(data, offset), legend);
+        s.label = name;
+        panel.series.push_back(std::move(s));
+    }
+    const std::vector<double> points_y = drawn(data, reference);
+    panel.series.push_back(points(legend ? "data: pull against flat LCDM ± 1" : "", at, points_y,
+                                  std::vector<double>(points_y.size(), 1.0)));
+    fit_y(panel, "pull (σ)");
+    std::size_t bins = 0;
+    if (!data.bin.empty())
+        bins = at.size();
+    panel.metadata = pull_metadata(probe.key(), data.rows, data.x, labels, data.pulls, bins);
+    return panel;
+}
+
+figure::Panel single_pull_panel(const char* key, const std::string& title,
+                                const std::string& subtitle, const std::vector<ComparedModel>& rows,
+                                const std::vector<std::string>& names,
+                                const std::vector<double>& pulls, std::size_t row)
+{
+    figure::Panel panel = panel_at(0.0, title);
+    // A decade beyond the band on each side at least, so that it lies
+    // near the middle.
+    double lo = -10.0;
+    double hi = 10.0;
+    for (const double v : pulls)
+        if (std::isfinite(v)) {
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
+    // Room on the left for the models' names.
+    panel.left = single_left;
+    panel.width = figure_width - panel.left - plot_right;
+    panel.height = 30.0 * static_cast<double>(names.size()) + 30.0;
+    panel.title_left = figure_margin;
+    panel.subtitle = subtitle;
+    panel.x = figure::symlog_axis(
+        "pull = (model − measurement) / σ: linear within ±1, logarithmic beyond", lo, hi);
+    panel.y = figure::category_axis("", names, 0.3);
+    panel.bands.push_back({true, -1.0, 1.0, "#dddddd"});
+    panel.guides.push_back({true, 0.0, "", "#555555"});
+    std::vector<std::vector<double>> one;
+    std::vector<std::string> labels;
+    for (std::size_t i = 0; i < pulls.size(); ++i) {
+        labels.push_back(rows[i].label);
+        figure::Series s = points("", {pulls[i]}, {static_cast<double>(i)}, {});
+        style_curve(s, i);
+        s.dashed = false;
+        panel.series.push_back(s);
+        one.push_back({pulls[i]});
+    }
+    panel.legend = figure::Corner::top_left;
+    panel.metadata = pull_metadata(key, {row}, {0.0}, labels, one, 0);
+    return panel;
+}
+
 }  // namespace figures
 
 }  // namespace dn_probes

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -17,7 +18,10 @@ bool blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 bool space(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-std::string trimmed(const std::string& text)
+// What separates the tokens of TokenReader.
+bool separator(char c) { return space(c) || c == ','; }
+
+std::string_view trimmed(std::string_view text)
 {
     std::size_t begin = 0;
     std::size_t end = text.size();
@@ -107,48 +111,99 @@ std::string read_small_file(const std::string& path, std::uintmax_t max_bytes)
     return text;
 }
 
+bool BlockReader::more()
+{
+    if (start_ > 0) {
+        std::memmove(buffer_.data(), buffer_.data() + start_, end_ - start_);
+        end_ -= start_;
+        start_ = 0;
+    }
+    if (buffer_.size() < end_ + block)
+        buffer_.resize(end_ + block);
+    in_.read(buffer_.data() + end_, static_cast<std::streamsize>(block));
+    const auto got = static_cast<std::size_t>(in_.gcount());
+    end_ += got;
+    return got > 0;
+}
+
 bool LineReader::next(std::string& line)
 {
     line.clear();
-    std::streambuf& buffer = *in_.rdbuf();
-    int c = buffer.sbumpc();
-    if (c == std::char_traits<char>::eof())
-        return false;
-    ++line_;
-    for (; c != std::char_traits<char>::eof() && c != '\n'; c = buffer.sbumpc()) {
-        if (line.size() == max_length_)
+    std::size_t scanned = 0;
+    while (true) {
+        const char* bytes = bytes_.data();
+        const std::size_t available = bytes_.size();
+        const void* end =
+            available > scanned ? std::memchr(bytes + scanned, '\n', available - scanned) : nullptr;
+        const std::size_t length =
+            end != nullptr ? static_cast<std::size_t>(static_cast<const char*>(end) - bytes)
+                           : available;
+        if (length > max_length_) {
+            ++line_;
             throw InputError(where(path_, line_) + "a line of more than " +
                              std::to_string(max_length_) + " bytes, which no table has");
-        line.push_back(static_cast<char>(c));
+        }
+        if (end != nullptr || !bytes_.more()) {
+            if (end == nullptr && available == 0)
+                return false;
+            ++line_;
+            line.assign(bytes, length);
+            bytes_.take(end != nullptr ? length + 1 : length);
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            return true;
+        }
+        scanned = available;
     }
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
+}
+
+bool TokenReader::next(std::string_view& token, std::size_t& line)
+{
+    // Past the separators, counting the lines they end.
+    while (true) {
+        const char* bytes = bytes_.data();
+        const std::size_t available = bytes_.size();
+        std::size_t i = 0;
+        while (i < available && separator(bytes[i])) {
+            if (bytes[i] == '\n')
+                ++line_;
+            ++i;
+        }
+        bytes_.take(i);
+        if (i < available)
+            break;
+        if (!bytes_.more())
+            return false;
+    }
+    line = line_;
+    std::size_t length = 0;
+    while (true) {
+        const char* bytes = bytes_.data();
+        const std::size_t available = bytes_.size();
+        while (length < available && !separator(bytes[length])) {
+            if (length == max_length_)
+                throw InputError(where(path_, line) + "a field of more than " +
+                                 std::to_string(max_length_) +
+                                 " characters, which no number has: '" +
+                                 printable(std::string(bytes, length)) + "'");
+            ++length;
+        }
+        if (length < available || !bytes_.more())
+            break;
+    }
+    token = std::string_view(bytes_.data(), length);
+    bytes_.take(length);
     return true;
 }
 
 bool TokenReader::next(std::string& token, std::size_t& line)
 {
-    token.clear();
-    std::streambuf& buffer = *in_.rdbuf();
-    int c = buffer.sbumpc();
-    while (c != std::char_traits<char>::eof() && (space(c) || c == ',')) {
-        if (c == '\n')
-            ++line_;
-        c = buffer.sbumpc();
-    }
-    if (c == std::char_traits<char>::eof())
+    std::string_view view;
+    if (!next(view, line)) {
+        token.clear();
         return false;
-    line = line_;
-    while (c != std::char_traits<char>::eof() && !space(c) && c != ',') {
-        if (token.size() == max_length_)
-            throw InputError(where(path_, line) + "a field of more than " +
-                             std::to_string(max_length_) + " characters, which no number has: '" +
-                             printable(token) + "'");
-        token.push_back(static_cast<char>(c));
-        c = buffer.sbumpc();
     }
-    if (c == '\n')
-        ++line_;
+    token.assign(view.data(), view.size());
     return true;
 }
 
@@ -162,19 +217,20 @@ void check_count_fits(const std::string& path, std::uintmax_t size_bytes, std::u
                      " values), more than its " + std::to_string(size_bytes) + " bytes can hold");
 }
 
-std::vector<std::string> split_fields(const std::string& line, bool comma_separated)
+void split_fields(std::string_view line, bool comma_separated,
+                  std::vector<std::string_view>& fields)
 {
-    std::vector<std::string> fields;
+    fields.clear();
     if (comma_separated) {
         std::size_t start = 0;
         while (true) {
             const std::size_t comma = line.find(',', start);
             fields.push_back(trimmed(line.substr(start, comma - start)));
-            if (comma == std::string::npos)
+            if (comma == std::string_view::npos)
                 break;
             start = comma + 1;
         }
-        return fields;
+        return;
     }
     std::size_t i = 0;
     while (i < line.size()) {
@@ -186,17 +242,36 @@ std::vector<std::string> split_fields(const std::string& line, bool comma_separa
         if (i > start)
             fields.push_back(line.substr(start, i - start));
     }
-    return fields;
 }
 
-bool parse_finite(const std::string& text, double& value)
+std::vector<std::string> split_fields(const std::string& line, bool comma_separated)
+{
+    std::vector<std::string_view> views;
+    split_fields(line, comma_separated, views);
+    return std::vector<std::string>(views.begin(), views.end());
+}
+
+bool parse_finite(std::string_view text, double& value)
 {
     if (text.empty() || text.size() > max_number_length)
         return false;
+    const char* first = text.data();
+    const char* last = first + text.size();
+    double parsed = 0.0;
+    const std::from_chars_result quick = std::from_chars(first, last, parsed);
+    if (quick.ec == std::errc() && quick.ptr == last && std::isfinite(parsed)) {
+        value = parsed;
+        return true;
+    }
+    // What from_chars leaves (a sign '+', leading spaces, hexadecimal, an
+    // underflow, and every text that is no number) strtod decides.
+    char copy[max_number_length + 1];
+    std::memcpy(copy, first, text.size());
+    copy[text.size()] = '\0';
     char* end = nullptr;
     errno = 0;
-    const double parsed = std::strtod(text.c_str(), &end);
-    if (end != text.c_str() + text.size() || !std::isfinite(parsed))
+    parsed = std::strtod(copy, &end);
+    if (end != copy + text.size() || !std::isfinite(parsed))
         return false;
     if (errno == ERANGE && std::fabs(parsed) > 1.0)
         return false;
@@ -204,13 +279,13 @@ bool parse_finite(const std::string& text, double& value)
     return true;
 }
 
-double finite_field(const std::string& text, const std::string& name, const std::string& path,
+double finite_field(std::string_view text, std::string_view name, const std::string& path,
                     std::size_t line)
 {
     double value = 0.0;
     if (!parse_finite(text, value))
-        throw InputError(where(path, line) + (name.empty() ? "" : name + " is ") +
-                         "not a finite number: '" + printable(text) + "'");
+        throw InputError(where(path, line) + (name.empty() ? "" : std::string(name) + " is ") +
+                         "not a finite number: '" + printable(std::string(text)) + "'");
     return value;
 }
 
@@ -314,17 +389,19 @@ Eigen::MatrixXd square_values(TokenReader& tokens, std::string pending, std::siz
 {
     const auto side = static_cast<Eigen::Index>(size);
     Eigen::MatrixXd matrix(side, side);
-    std::string token;
+    std::string_view token;
     for (Eigen::Index k = 0; k < side * side; ++k) {
         if (!pending.empty()) {
-            token = std::move(pending);
-            pending.clear();
+            token = pending;
         } else if (!tokens.next(token, line)) {
             throw InputError(path + ": ends after " + std::to_string(k) + " of the " +
                              std::to_string(size * size) + " values (" + covariance_format + ")");
         }
         const double value = finite_field(token, limits.name, path, line);
-        check_size(value, limits.max_value, "a covariance", where(path, line));
+        pending.clear();
+        // The message's prefix is made only for a message.
+        if (subnormal(value) || !(std::fabs(value) <= limits.max_value))
+            check_size(value, limits.max_value, "a covariance", where(path, line));
         matrix(k / side, k % side) = value;
     }
     if (tokens.next(token, line))
@@ -383,7 +460,7 @@ Eigen::MatrixXd read_square_values(const std::string& path, std::size_t n,
         {
             TextFile again(path, limits.max_bytes);
             TokenReader counting(again.stream(), path);
-            std::string token;
+            std::string_view token;
             std::size_t at = 0;
             counting.next(token, at);
             while (counting.next(token, at))

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -63,13 +64,34 @@ private:
 // few kilobytes; throws as TextFile does, max_bytes being required.
 std::string read_small_file(const std::string& path, std::uintmax_t max_bytes);
 
+// The bytes of a stream read a block at a time, for the line and token
+// readers below: a window [data(), data() + size()) of what is read and not
+// yet taken.
+class BlockReader {
+public:
+    explicit BlockReader(std::istream& in) : in_(in), buffer_(block) {}
+    const char* data() const { return buffer_.data() + start_; }
+    std::size_t size() const { return end_ - start_; }
+    void take(std::size_t bytes) { start_ += bytes; }
+    // Reads the next block behind what is left; false at the end of the
+    // stream (nothing more was read).
+    bool more();
+
+private:
+    static constexpr std::size_t block = 1 << 16;
+    std::istream& in_;
+    std::vector<char> buffer_;
+    std::size_t start_ = 0;
+    std::size_t end_ = 0;
+};
+
 // Lines of a stream without their "\n" or "\r\n", numbered from 1.  A line
-// longer than max_length is an InputError at its line, thrown after reading
-// at most max_length + 1 of its bytes.
+// longer than max_length is an InputError at its line, thrown before the
+// rest of it is read (a block at most beyond its limit).
 class LineReader {
 public:
     LineReader(std::istream& in, std::string path, std::size_t max_length = max_line_length)
-        : in_(in), path_(std::move(path)), max_length_(max_length)
+        : bytes_(in), path_(std::move(path)), max_length_(max_length)
     {
     }
     // false at the end of the stream.
@@ -78,25 +100,28 @@ public:
     std::size_t line() const { return line_; }
 
 private:
-    std::istream& in_;
+    BlockReader bytes_;
     std::string path_;
     std::size_t max_length_;
     std::size_t line_ = 0;
 };
 
-// Whitespace-separated tokens of a stream, with the line each starts on.  A
+// Whitespace- or comma-separated tokens of a stream, with the line each
+// starts on.  A
 // token longer than max_length is an InputError at its line ("a field of
 // more than 64 characters, which no number has"), thrown at once.
 class TokenReader {
 public:
     TokenReader(std::istream& in, std::string path, std::size_t max_length = max_number_length)
-        : in_(in), path_(std::move(path)), max_length_(max_length)
+        : bytes_(in), path_(std::move(path)), max_length_(max_length)
     {
     }
     bool next(std::string& token, std::size_t& line);
+    // The same as a view into the reader's block, valid until the next call.
+    bool next(std::string_view& token, std::size_t& line);
 
 private:
-    std::istream& in_;
+    BlockReader bytes_;
     std::string path_;
     std::size_t max_length_;
     std::size_t line_ = 1;
@@ -112,14 +137,20 @@ void check_count_fits(const std::string& path, std::uintmax_t size_bytes, std::u
 // The fields of a line: split at commas (each trimmed of blanks) or at runs
 // of blanks and tabs.
 std::vector<std::string> split_fields(const std::string& line, bool comma_separated);
+// The same as views into the line, into `fields` (cleared first), for
+// readers of many lines.
+void split_fields(std::string_view line, bool comma_separated,
+                  std::vector<std::string_view>& fields);
 
-// The whole text as a finite double (strtod in the C locale); false for an
-// empty text, trailing characters, NaN, infinities and overflow.
-bool parse_finite(const std::string& text, double& value);
+// The whole text as a finite double, correctly rounded (as strtod in the C
+// locale: std::from_chars, and strtod itself for what from_chars does not
+// take, such as a leading '+' or hexadecimal); false for an empty text,
+// trailing characters, NaN, infinities and overflow.
+bool parse_finite(std::string_view text, double& value);
 
 // A field as a finite double; throws "FILE:LINE: NAME is not a finite
 // number: 'TEXT'".
-double finite_field(const std::string& text, const std::string& name, const std::string& path,
+double finite_field(std::string_view text, std::string_view name, const std::string& path,
                     std::size_t line);
 
 // True for a subnormal value (nonzero, below the smallest normal double in

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -187,8 +188,13 @@ void run_chunks(std::size_t chunks, unsigned threads, const Work& work)
     };
     std::vector<std::thread> pool;
     const unsigned used = static_cast<unsigned>(std::min<std::size_t>(threads, chunks));
-    for (unsigned id = 1; id < used; ++id)
-        pool.emplace_back(worker, id);
+    for (unsigned id = 1; id < used; ++id) {
+        try {
+            pool.emplace_back(worker, id);
+        } catch (const std::system_error&) {
+            break;  // the system gives no more threads: the ones running take every chunk
+        }
+    }
     worker(0);
     for (std::thread& thread : pool)
         thread.join();
@@ -464,7 +470,9 @@ std::vector<Candidate> ranked_records(const AnchorEstimate& anchor,
 {
     const SweepInputs in{anchor, anchor_point, sweep_half_width(window), sweep_points(steps),
                          plugin};
-    threads = threads_for(plugin, threads);
+    // Each thread holds up to twice `most` records of its own: no more
+    // threads than cores, which would gain nothing but memory.
+    threads = std::min(threads_for(plugin, threads), machine_threads());
     BestRecords best(most);
     best.offer(anchor_record(in), -1);
 

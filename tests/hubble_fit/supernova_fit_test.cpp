@@ -14,8 +14,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <random>
 #include <string>
@@ -380,6 +385,57 @@ TEST(Domain, DistancesOutsideItAreErrors)
 
 // A data set validates what it is given before it allocates or factors:
 // each case is an InputError with this message.
+// A covariance's numbers read as strtod reads them, bit for bit: decimals
+// of 1 to 25 digits (many beyond what a double holds, so that the rounding
+// decides), with a sign or a '+', hexadecimal ones, one that underflows to
+// 0, in a file of several reading blocks (64 KiB), so that numbers cross
+// their ends; each value written at (i, j) and (j, i), as symmetry needs.
+TEST(Reading, CovarianceNumbersAreStrtodsBits)
+{
+    constexpr int n = 150;
+    std::mt19937_64 rng(3801);
+    std::vector<std::string> texts;
+    for (int k = 0; k < n * (n + 1) / 2; ++k) {
+        std::string text = k % 7 == 0 ? "+" : rng() % 2 ? "-" : "";
+        const int digits = 1 + static_cast<int>(rng() % 25);
+        for (int d = 0; d < digits; ++d) {
+            text += static_cast<char>('0' + rng() % 10);
+            if (d == 0)
+                text += '.';
+        }
+        text += "e" + std::to_string(static_cast<int>(rng() % 12) - 8);
+        texts.push_back(text);
+    }
+    texts[1] = "0x1.8p-3";
+    texts[2] = "-0X1P+2";
+    texts[3] = "1e-400";
+    texts[4] = "+.5";
+    const auto text_at = [&](int i, int j) -> const std::string& {
+        const int a = std::max(i, j);
+        const int b = std::min(i, j);
+        return texts[static_cast<std::size_t>(a * (a + 1) / 2 + b)];
+    };
+    const std::string path = testing::TempDir() + "covariance_numbers.txt";
+    {
+        std::ofstream out(path);
+        out << n << "\n";
+        for (int i = 0; i < n; ++i) {
+            for (int j = 0; j < n; ++j)
+                out << text_at(i, j) << (j + 1 < n ? (j % 3 == 0 ? "\t" : " ") : "\r\n");
+        }
+    }
+    ASSERT_GT(std::filesystem::file_size(path), 4u << 16);
+    const Eigen::MatrixXd matrix = dn_probes::read_covariance(path);
+    std::remove(path.c_str());
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            const double expected = std::strtod(text_at(i, j).c_str(), nullptr);
+            const double read = matrix(i, j);
+            EXPECT_EQ(std::memcmp(&read, &expected, sizeof read), 0)
+                << text_at(i, j) << ": " << read << " against strtod's " << expected;
+        }
+}
+
 TEST(Dataset, RefusesShapesAndValuesItCannotHold)
 {
     const dn_probes::Table good{"t", {0.1, 0.5}, {0.1, 0.5}, {38.0, 42.0}, {0.1, 0.1}};

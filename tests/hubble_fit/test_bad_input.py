@@ -111,6 +111,13 @@ CASES = [
     ("option without value", {}, ["--plot"], "hubble_fit: --plot needs a value"),
     ("three files", {}, ["a", "b", "c"],
      "hubble_fit: one data file and one covariance at most, not also 'c'"),
+] + [
+    ("--bin " + value, {}, ["--bin", value],
+     "hubble_fit: --bin: expected a whole number of bins from 1 to 10000, not '%s'" % value)
+    for value in ("0", "-3", "x", "2.5", "1e3", " 5", "10001", "99999999999")
+] + [
+    ("--bin without the supernovae", {}, ["--probes", "bao", "--bin", "5"],
+     "hubble_fit: --bin given, but --probes does not run 'sn'"),
 ]
 
 

@@ -9,6 +9,12 @@ import xml.etree.ElementTree as ElementTree
 import pytest
 
 
+def drawn_text(path):
+    """The words an SVG file draws (its <text> elements, not its metadata)."""
+    root = ElementTree.parse(path).getroot()
+    return "\n".join("".join(t.itertext()) for t in root.iter("{http://www.w3.org/2000/svg}text"))
+
+
 def run(cwd, *args):
     """The supernovae alone, as hubble_fit DATA runs them."""
     return subprocess.run([os.environ["DN_HUBBLE"], "--probes", "sn", *args], cwd=cwd, capture_output=True,
@@ -45,8 +51,7 @@ def test_json_and_plot_files(tmp_path):
         assert row.endswith(model["reading"])
         assert model["AIC"] == model["chi2"] + 2 * model["k"]
 
-    svg = ElementTree.parse(tmp_path / "fit.svg").getroot()
-    text = "".join(svg.itertext())
+    text = drawn_text(tmp_path / "fit.svg")
     for label in labels:
         assert label in text
 
@@ -127,8 +132,7 @@ def test_every_probe_in_the_outputs(tmp_path):
         assert " %.3f " % row["chi2"] in line
     lcdm_bao = document["each_probe_alone"]["bao+cmb"][0]["free"][0]
     assert " Om = %.4f ± %.4f" % (lcdm_bao["value"], lcdm_bao["error"]) in text
-    svg = ElementTree.parse(tmp_path / "all.svg").getroot()
-    titles = "".join(svg.itertext())
+    titles = drawn_text(tmp_path / "all.svg")
     for panel in ("supernovae", "BAO: D_M/r_d", "BAO: D_H/r_d", "cosmic chronometers", "Gdot/G"):
         assert panel in titles
 
@@ -173,7 +177,7 @@ def test_data_vector_from_files(tmp_path):
     assert [p["key"] for p in document["probes"]] == ["data", "cc"]
     assert document["probes"][0]["data"] == [means, "cmb.txt"]
     assert all(row["k"] == len(row["free"]) + 2 for row in document["joint"])
-    assert "data vector: whitened residuals" in "".join(ElementTree.parse(tmp_path / "both.svg").getroot().itertext())
+    assert "data vector: whitened residuals" in drawn_text(tmp_path / "both.svg")
     refused = run_any(tmp_path, "--probes", "data")
     assert (refused.returncode, refused.stderr) == (1, b"hubble_fit: --probes data needs --data MEANS COV\n")
 

@@ -152,6 +152,78 @@ TEST(SvgFigure, ErrorBarsTextAndDocumentFrame)
     EXPECT_EQ(occurrences(svg, "fill=\"#123456\""), 3u);
 }
 
+TEST(SvgFigure, LogAxisOverKeepsTheDataRange)
+{
+    // Data from 0.0101 to 2.26 end within a decade: no axis to 10.
+    const figure::Axis a = figure::log_axis_over("z", 0.0088, 2.6);
+    EXPECT_EQ(a.from, 0.0088);
+    EXPECT_EQ(a.to, 2.6);
+    EXPECT_EQ(labels(a),
+              (std::vector<std::string>{"0.01", "0.02", "0.05", "0.1", "0.2", "0.5", "1", "2"}));
+    // Beyond four decades, a tick at each decade alone.
+    EXPECT_EQ(labels(figure::log_axis_over("e", 0.5, 2e5)),
+              (std::vector<std::string>{"1", "10", "100", "1000", "1e4", "1e5"}));
+    // Too narrow for two ticks: linear.
+    EXPECT_EQ(figure::log_axis_over("z", 0.26, 0.45).scale, figure::Scale::linear);
+}
+
+TEST(SvgFigure, SymlogAxisIsSignedLinearNearZeroAndLogarithmicBeyond)
+{
+    struct Case {
+        double lo, hi;
+        double from, to;
+        std::vector<std::string> labels;
+    };
+    const Case cases[] = {
+        {-682.7, 0.3, -1000.0, 1.0, {"−1000", "−100", "−10", "−1", "0", "1"}},
+        {-0.5, 0.5, -1.0, 1.0, {"−1", "0", "1"}},
+        {0.0, 25.0, -1.0, 100.0, {"−1", "0", "1", "10", "100"}},
+        {-2e5, 0.0, -1e6, 1.0, {"−10^6", "−10^5", "−10^4", "−1000", "−100", "−10", "−1", "0", "1"}},
+        // Beyond 12 decades in all, every other one is marked.
+        {-5.0,
+         3e16,
+         -10.0,
+         1e17,
+         {"−1", "0", "1", "100", "10^4", "10^6", "10^8", "10^10", "10^12", "10^14", "10^16"}},
+    };
+    for (const Case& c : cases) {
+        const figure::Axis a = figure::symlog_axis("pull", c.lo, c.hi);
+        EXPECT_EQ(a.scale, figure::Scale::symlog);
+        EXPECT_EQ(a.from, c.from) << c.lo;
+        EXPECT_EQ(a.to, c.to) << c.hi;
+        EXPECT_EQ(labels(a), c.labels) << c.lo;
+    }
+    // Across 300 px from -1000 to 10 (six units: three decades, the linear
+    // +-1, one decade): -10 at 2/6, 0 at 4/6, 0.5 at 4.5/6, 10 at the end.
+    figure::Series s;
+    s.color = "#123456";
+    s.x = {-10.0, 0.0, 0.5, 10.0};
+    s.y = {1.0, 1.0, 1.0, 1.0};
+    s.marker = figure::Marker::circle;
+    figure::Figure f = one_panel(s, figure::linear_axis("y", 0.0, 2.0));
+    f.panels[0].x = figure::symlog_axis("pull", -682.7, 5.0);
+    const std::string svg = figure::to_svg(f);
+    for (const char* cx : {"cx=\"150.00\"", "cx=\"250.00\"", "cx=\"275.00\"", "cx=\"350.00\""}) {
+        EXPECT_NE(svg.find(cx), std::string::npos) << cx;
+    }
+}
+
+TEST(SvgFigure, BandsAndMetadataAreDrawnOnlyWhenGiven)
+{
+    figure::Series s;
+    figure::Figure f = one_panel(s, figure::linear_axis("y", -2.0, 2.0));
+    const std::string plain = figure::to_svg(f);
+    EXPECT_EQ(plain.find("<metadata>"), std::string::npos);
+    f.panels[0].bands.push_back({false, -1.0, 1.0, "#eeeeee"});
+    f.panels[0].metadata = "{\"a\": 1 < 2}";
+    const std::string svg = figure::to_svg(f);
+    EXPECT_NE(svg.find("<metadata>{&quot;a&quot;: 1 &lt; 2}</metadata>"), std::string::npos);
+    // y from -2 to 2 over 200 px from 50: the band from y = 1 to -1.
+    EXPECT_NE(svg.find("<rect x=\"50.00\" y=\"100.00\" width=\"300.00\" height=\"100.00\" "
+                       "fill=\"#eeeeee\"/>"),
+              std::string::npos);
+}
+
 TEST(SvgFigure, LegendBelowWrapsIntoRows)
 {
     figure::Series s;

@@ -19,6 +19,8 @@
 
 #include "dn_probes/models.hpp"
 
+#include "svg_figure.hpp"
+
 #include <string>
 #include <vector>
 
@@ -50,5 +52,13 @@ std::vector<AssumedProbe> shipped_assumed_probes();
 // The model's prediction of the probe's quantity at these parameters.
 double assumed_prediction(const AssumedProbe& probe, const Model& model,
                           const std::vector<double>& values);
+
+struct ComparedModel;
+
+// The figure's panel of each: every row's pull (prediction - value) / sigma
+// on a signed axis with the measurement's +-1 sigma band, its prediction
+// beside its name, the assumption in the title.
+void add_assumed_panels(const std::vector<AssumedProbe>& probes,
+                        const std::vector<ComparedModel>& rows, std::vector<figure::Panel>& panels);
 
 }  // namespace dn_probes

@@ -208,7 +208,7 @@ private:
     std::string covariance_source_;
     CovarianceKind kind_ = CovarianceKind::added_to_errors;
     std::optional<Eigen::MatrixXd> covariance_;  // C, unless it is diagonal
-    std::optional<Eigen::MatrixXd> lower_;       // L, unless C is diagonal
+    std::optional<Eigen::MatrixXd> lower_;       // L in its lower triangle, unless C is diagonal
     Eigen::VectorXd whitened_ones_;
     double ones_weight_ = 0.0;
     detail::QuadratureGrid grid_;

@@ -115,7 +115,9 @@ public:
     // Its fields in the JSON document's "probes", after "key", "title", "N".
     virtual void add_json(Json& entry) const = 0;
     // Its panels of the figure, the curves at `rows` (p: its index among
-    // the fit's parts); their tops are set by the figure.
+    // the fit's parts): its data and, under them, its pulls (the whitened
+    // residuals, figures::pull_panel and single_pull_panel in
+    // probe_outputs.hpp); their tops are set by the figure.
     virtual void add_panels(const std::vector<ComparedModel>& rows, std::size_t p,
                             std::vector<figure::Panel>& panels) const = 0;
     // When it is the only probe: the whole text report and figure, if it
@@ -138,6 +140,9 @@ struct ProbeOption {
     bool repeatable;  // else given once at most
     const char* label;
     const char* help;  // --help's text, lines separated by '\n'
+    // Whether giving it runs the probe without --probes (its data do); an
+    // option of how it is drawn does not.
+    bool selects = true;
 };
 
 // A word on the command line that is not an option, standing for one of a

@@ -187,7 +187,8 @@ void BaoProbe::add_json(Json& entry) const
 namespace {
 
 // D/r_d of one kind (D_M and D_V, or D_H) against z; the CMB's acoustic
-// scale at z = 1090, a row of the fit, lies beyond the axis.
+// scale at z = 1090, a row of the fit, lies beyond the axis and has a
+// panel of its own.
 figure::Panel bao_panel(const BaoData& data, std::size_t p, const std::vector<ComparedModel>& rows,
                         bool transverse)
 {
@@ -195,8 +196,8 @@ figure::Panel bao_panel(const BaoData& data, std::size_t p, const std::vector<Co
     figure::Panel panel = panel_at(
         0.0, transverse ? (data.cmb_rows == 0
                                ? "BAO: D_M/r_d (circles) and D_V/r_d (squares) against z"
-                               : "BAO: D_M/r_d (circles) and D_V/r_d (squares) against z (the CMB "
-                                 "point at z = 1090 is fitted, not drawn)")
+                               : "BAO: D_M/r_d (circles) and D_V/r_d (squares) against z; the "
+                                 "CMB point (z = 1090) below")
                         : "BAO: D_H/r_d = c/(H r_d) against z");
     double z_hi = 0.0;
     figure::Series measured[2] = {points("DESI data ± σ", {}, {}, {}),
@@ -254,8 +255,50 @@ std::shared_ptr<const Probe> make(const ProbeArguments& given)
 void BaoProbe::add_panels(const std::vector<ComparedModel>& rows, std::size_t p,
                           std::vector<figure::Panel>& panels) const
 {
-    panels.push_back(bao_panel(data_, p, rows, true));
-    panels.push_back(bao_panel(data_, p, rows, false));
+    // The whitened residuals of every row, split as the data panels split
+    // them: the squares of both pull panels sum to the chi^2.
+    const std::vector<std::vector<double>> w = figures::pulls_of(*this, rows);
+    for (const bool transverse : {true, false}) {
+        figure::Panel data_panel = bao_panel(data_, p, rows, transverse);
+        std::vector<std::size_t> kept;
+        std::vector<double> z;
+        for (std::size_t i = 0; i + data_.cmb_rows < data_.z.size(); ++i)
+            if ((data_.quantity[i] == BaoQuantity::DH) != transverse) {
+                kept.push_back(i);
+                z.push_back(data_.z[i]);
+            }
+        const figure::Axis x = data_panel.x;
+        panels.push_back(std::move(data_panel));
+        panels.push_back(figures::pull_panel(
+            *this, p, rows, figures::pull_data(w, kept, z),
+            transverse
+                ? "BAO D_M, D_V: pulls L⁻¹(data − model) against flat LCDM (C = L Lᵀ)"
+                : "BAO D_H: pulls, the same whitened residuals (Σ pull² over both panels = χ²)",
+            x, !transverse));
+    }
+    // The CMB point, far beyond the BAO's redshifts: its pull alone.
+    for (std::size_t i = data_.z.size() - data_.cmb_rows; i < data_.z.size(); ++i) {
+        std::vector<std::string> names;
+        std::vector<double> pulls;
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            const double D = distances(*rows[r].model, rows[r].fit.values)[i];
+            names.push_back(
+                formatted("%s: %.2f", rows[r].label.c_str(), D / rows[r].fit.parts[p].nuisance));
+            // The whitened residual is data - model: its sign turned, the
+            // pull of the model against the measurement, as the axis says.
+            pulls.push_back(0.0 - w[r][i]);
+        }
+        panels.push_back(figures::single_pull_panel(
+            key(),
+            formatted("CMB acoustic scale: each model's pull against D_M(z = %.0f)/r_d = %.2f "
+                      "± %.2f",
+                      data_.z[i], data_.value[i],
+                      std::sqrt(data_.covariance(static_cast<Eigen::Index>(i),
+                                                 static_cast<Eigen::Index>(i)))),
+            "beside each name its D_M/r_d, at its best r_d (the BAO's); its pull² is in the BAO's "
+            "χ²",
+            rows, names, pulls, i));
+    }
 }
 
 const ProbeKind& bao_kind()

@@ -97,7 +97,15 @@ void ChronometerProbe::add_panels(const std::vector<ComparedModel>& rows, std::s
     }
     panel.series.push_back(points("chronometer data ± σ", data_.z, data_.H, data_.sigma));
     fit_y(panel, "H (km/s/Mpc)");
+    std::vector<std::size_t> all(data_.z.size());
+    for (std::size_t i = 0; i < all.size(); ++i)
+        all[i] = i;
+    const figure::Axis x = panel.x;
     panels.push_back(std::move(panel));
+    panels.push_back(pull_panel(*this, p, rows, pull_data(pulls_of(*this, rows), all, data_.z),
+                                "cosmic chronometers: pulls (H − scale × H_model)/σ against flat "
+                                "LCDM",
+                                x, true));
 }
 
 namespace {

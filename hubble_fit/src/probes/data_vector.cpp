@@ -376,26 +376,23 @@ void DataVectorProbe::add_json(Json& entry) const
     entry["rows"] = rows;
 }
 
-// Each model's whitened residuals, row by row, at its best nuisances.
-void DataVectorProbe::add_panels(const std::vector<ComparedModel>& rows, std::size_t,
+// The pulls, the whitened residuals row by row, against flat LCDM (each
+// model at its best nuisances).
+void DataVectorProbe::add_panels(const std::vector<ComparedModel>& rows, std::size_t p,
                                  std::vector<figure::Panel>& panels) const
 {
     using namespace figures;
-    figure::Panel panel =
-        panel_at(0.0, "data vector: whitened residuals L^-1 (data - model), row by row");
     const std::size_t n = data_.z.size();
-    std::vector<double> x;
-    for (std::size_t i = 0; i < n; ++i)
-        x.push_back(static_cast<double>(i + 1));
-    panel.x = figure::linear_axis("row", 0.0, static_cast<double>(n + 1));
-    panel.guides.push_back({false, 0.0, "", "#555555"});
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        std::vector<double> w(n);
-        evaluate(*rows[r].model, rows[r].fit.values, w.data());
-        panel.series.push_back(curve(rows[r], r, x, w, true));
+    std::vector<std::size_t> all(n);
+    std::vector<double> x(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        all[i] = i;
+        x[i] = static_cast<double>(i + 1);
     }
-    fit_y(panel, "residual (σ)");
-    panels.push_back(std::move(panel));
+    panels.push_back(pull_panel(
+        *this, p, rows, pull_data(pulls_of(*this, rows), all, x),
+        "data vector: whitened residuals L⁻¹(data − model), row by row, against flat LCDM",
+        figure::linear_axis("row", 0.0, static_cast<double>(n + 1)), true));
 }
 
 namespace {

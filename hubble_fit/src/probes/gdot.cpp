@@ -191,45 +191,25 @@ void GdotProbe::add_json(Json& entry) const
     entry["sigma_per_year"] = data_.sigma;
 }
 
-// |Gdot/G| of each model on a log axis beside the measurement's 1-sigma
-// upper end; flat LCDM's 0 has no place on it and is named in the title.
+// Each model's pull (prediction - value) / sigma on a signed axis, beside
+// the measurement's +-1 sigma band; each model named with its prediction.
 void GdotProbe::add_panels(const std::vector<ComparedModel>& rows, std::size_t,
                            std::vector<figure::Panel>& panels) const
 {
-    using namespace figures;
     std::vector<std::string> labels;
-    std::vector<double> values;
-    for (const ComparedModel& row : rows) {
-        const double v = std::fabs(prediction(*row.model, row.fit.values));
-        if (v > 0.0) {
-            labels.push_back(row.label);
-            values.push_back(v);
-        }
+    std::vector<double> pulls;
+    const std::vector<std::vector<double>> w = figures::pulls_of(*this, rows);
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        labels.push_back(formatted("%s: %+.2e", rows[r].label.c_str(),
+                                   prediction(*rows[r].model, rows[r].fit.values)));
+        pulls.push_back(w[r][0]);
     }
-    figure::Panel panel =
-        panel_at(0.0, "Gdot/G today against the measurement (flat LCDM: 0, off a log axis)");
-    const double bound = std::fabs(data_.value) + data_.sigma;
-    double lo = bound;
-    double hi = bound;
-    for (double v : values) {
-        lo = std::min(lo, v);
-        hi = std::max(hi, v);
-    }
-    // Room on the left for the models' names.
-    panel.left = 250.0;
-    panel.width = figure_width - panel.left - plot_right;
-    panel.height = 40.0 * static_cast<double>(values.size()) + 40.0;
-    panel.x = figure::log_axis("|Gdot/G| (per year)", lo / 3.0, hi * 3.0);
-    panel.y = figure::category_axis("", labels, 0.5);
-    panel.guides.push_back({true, bound, "|value| + σ", "#D55E00"});
-    panel.guides.push_back({true, std::fabs(data_.value), "|value|", "#555555"});
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        figure::Series s = points("", {values[i]}, {static_cast<double>(i)}, {});
-        s.color = "#0072B2";
-        panel.series.push_back(s);
-    }
-    panel.legend = figure::Corner::top_left;
-    panels.push_back(std::move(panel));
+    panels.push_back(figures::single_pull_panel(
+        key(),
+        formatted("Gdot/G today: each model's pull against the measured (%.2g ± %.2g) per year",
+                  data_.value, data_.sigma),
+        "beside each name its prediction, per year; shaded: the measurement's ±1σ", rows, labels,
+        pulls));
 }
 
 namespace {

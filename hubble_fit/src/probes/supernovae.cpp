@@ -5,6 +5,8 @@
 #include "dn_probes/probe_outputs.hpp"
 #include "dn_probes/row_selection.hpp"
 
+#include "../text_fields.hpp"
+
 #include <cctype>
 #include <cmath>
 
@@ -194,8 +196,28 @@ RowSelection selection_of(const ProbeArguments& given, const ColumnMap& columns)
                            given_value(given, "--zmin"), columns.z);
 }
 
+// --bin N: a whole number of bins, 1 to most_bins.
+int bins_of(const ProbeArguments& given)
+{
+    if (given.count("--bin") == 0)
+        return 0;
+    const std::string text = given_value(given, "--bin");
+    int bins = 0;
+    bool whole = !text.empty() && text.size() <= 6;
+    for (const char ch : text)
+        whole = whole && std::isdigit(static_cast<unsigned char>(ch)) != 0;
+    if (whole)
+        bins = std::stoi(text);
+    if (!whole || bins < 1 || bins > SupernovaProbe::most_bins)
+        throw InputError("--bin: expected a whole number of bins from 1 to " +
+                         std::to_string(SupernovaProbe::most_bins) + ", not '" +
+                         detail::printable(text) + "'");
+    return bins;
+}
+
 void check(const ProbeArguments& given)
 {
+    bins_of(given);
     if (given.count("--sn") == 0)
         for (const char* option : table_options)
             if (given.count(option) != 0)
@@ -208,6 +230,7 @@ void check(const ProbeArguments& given)
 std::shared_ptr<const Probe> make(const ProbeArguments& given)
 {
     SupernovaNames names;
+    names.figure_bins = bins_of(given);
     if (given.count("--sn") == 0) {
         names.table = shipped_table;
         names.covariance = shipped_covariance;
@@ -233,6 +256,11 @@ std::shared_ptr<const Probe> make(const ProbeArguments& given)
 
 const ProbeKind& supernova_kind()
 {
+    static const std::string bin_help =
+        "draw the supernovae in N bins of log z in the figure\n"
+        "(--plot); without it, tables of more than " +
+        std::to_string(SupernovaProbe::binned_above) + " rows\nare drawn in " +
+        std::to_string(SupernovaProbe::default_bins) + " bins";
     static const ProbeKind kind{
         "sn",
         {
@@ -256,6 +284,7 @@ const ProbeKind& supernova_kind()
              "VALUE, OP one of == != < <= > >=, numbers compared as\n"
              "numbers; repeatable, every condition must hold"},
             {"--zmin", 1, false, "--zmin Z", "keep only the rows with z >= Z"},
+            {"--bin", 1, false, "--bin N", bin_help.c_str(), false},
         },
         {{"--sn", "supernova table"}, {"--sn-cov", "supernova covariance"}},
         "one data file and one covariance at most",

@@ -100,8 +100,9 @@ CandidateList scan_window_quietly(const AnchorEstimate& anchor, const LatticePoi
 // every point); records whose score is NaN are left out.  The ranks beyond
 // the reported twelve, for --survivors.  Each kept point is built in full
 // once; memory grows with `most` and the threads, not with the number of
-// points.  Threads as for scan_window (one with a plug-in); the order has no
-// ties, so every number of threads gives the same records.
+// points.  Threads as for scan_window (one with a plug-in), at most the
+// machine's cores; the order has no ties, so every number of threads gives
+// the same records.
 std::vector<Candidate> ranked_records(const AnchorEstimate& anchor,
                                       const LatticePoint& anchor_point, double window,
                                       std::int32_t steps, const DnPlugin& plugin, std::size_t most,

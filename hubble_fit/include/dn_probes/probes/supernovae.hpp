@@ -34,6 +34,7 @@ struct SupernovaNames {
     std::string z_column = "zcmb";
     std::string mu_column = "mb";
     std::string selection;  // selection_text(), or empty
+    int figure_bins = 0;    // --bin N: the figure's bins of log z; 0: by the table's size
 };
 
 // What the table's mu column holds, by its name: a peak magnitude (m...,
@@ -44,6 +45,11 @@ MuColumn mu_column_kind(const std::string& name);
 
 class SupernovaProbe final : public Probe {
 public:
+    // The figure draws a table of more rows than this in default_bins bins
+    // of log10 z, unless --bin sets their count (for any table).
+    static constexpr std::size_t binned_above = 200;
+    static constexpr int default_bins = 30;
+    static constexpr int most_bins = 10000;
     // Without names: the table's and the covariance's sources as given.
     explicit SupernovaProbe(std::shared_ptr<const Dataset> data);
     SupernovaProbe(std::shared_ptr<const Dataset> data, SupernovaNames names)
@@ -79,14 +85,22 @@ public:
     // curves and the residuals against the flat LCDM fit.
     std::string table_text(const std::vector<ComparedModel>& rows) const;
     figure::Figure hubble_diagram(const std::vector<ComparedModel>& rows) const;
+    // The figure's bins (0: each row drawn), and what the figure says of them.
+    int figure_bins() const;
+    std::string binning_text() const;
 
 private:
+    // The residuals in mag and the pulls, the curves at `rows` (p: the
+    // probe's index among the fit's parts).
+    std::vector<figure::Panel> residual_panels(const std::vector<ComparedModel>& rows,
+                                               std::size_t p, const std::string& title) const;
+
     std::shared_ptr<const Dataset> data_;
     SupernovaNames names_;
 };
 
 // DATA [COVARIANCE], --sn, --sn-cov, --sn-cov-total, --columns, --where,
-// --zmin.
+// --zmin, --bin (which alone does not select the probe).
 const ProbeKind& supernova_kind();
 
 }  // namespace dn_probes

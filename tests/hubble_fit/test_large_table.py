@@ -1,0 +1,61 @@
+"""A supernova table of a million rows, read and fitted whole by hubble_fit
+with its address space limited to 400 MB: the shipped 1048 rows, 955 times
+over (1,000,840 rows), whose chi^2 is 955 times that of the 1048 rows at
+the same parameters, and whose best fits are theirs."""
+import json
+import os
+import resource
+import subprocess
+
+import pytest
+
+SOURCE = os.path.join(os.environ["DN_PANTHEON"], "lcparam_full_long.txt")
+COPIES = 955
+ADDRESS_SPACE = 400 * 1024 * 1024
+
+pytestmark = pytest.mark.skipif(
+    os.environ.get("DN_SANITIZE") == "ON",
+    reason="the sanitizers reserve more address space than the limit")
+
+
+def limited():
+    resource.setrlimit(resource.RLIMIT_AS, (ADDRESS_SPACE, ADDRESS_SPACE))
+
+
+def fit(path, limit):
+    done = subprocess.run([os.environ["DN_HUBBLE"], "--json", "-", path],
+                          capture_output=True, text=True, preexec_fn=limited if limit else None)
+    assert done.returncode == 0, done.stderr
+    return json.loads(done.stdout)
+
+
+@pytest.fixture(scope="module")
+def million(tmp_path_factory):
+    header, *rows = open(SOURCE).read().splitlines(keepends=True)
+    path = tmp_path_factory.mktemp("large") / "million.txt"
+    with open(path, "w") as out:
+        out.write(header)
+        for _ in range(COPIES):
+            out.writelines(rows)
+    yield str(path), len(rows)
+    os.remove(path)
+
+
+def test_a_million_rows_fit_within_400_mb_as_their_1048(million):
+    path, rows = million
+    large = fit(path, limit=True)
+    small = fit(SOURCE, limit=False)
+    assert large["N"] == COPIES * rows >= 1000000
+    assert [r["label"] for r in large["each_probe_alone"]["sn"]] == \
+        [r["label"] for r in small["each_probe_alone"]["sn"]]
+    # The minima are the same; the fits stop within their tolerance of them,
+    # a thousandth of an error where the data hardly determine a parameter.
+    for big, one in zip(large["each_probe_alone"]["sn"], small["each_probe_alone"]["sn"]):
+        assert big["chi2"] == pytest.approx(COPIES * one["chi2"], rel=1e-6), big["label"]
+        assert big["M"] == pytest.approx(one["M"], abs=1e-3), big["label"]
+        errors = {f["name"]: f["error"] for f in one["free"]}
+        for name, value in one["parameters"].items():
+            error = errors.get(name)
+            within = 1e-3 * error if error else 2e-3 if name in errors else 1e-12
+            assert big["parameters"][name] == pytest.approx(value, abs=within), \
+                (big["label"], name)
