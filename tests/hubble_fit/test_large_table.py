@@ -1,7 +1,8 @@
 """A supernova table of a million rows, read and fitted whole by hubble_fit
-with its address space limited to 400 MB: the shipped 1048 rows, 955 times
-over (1,000,840 rows), whose chi^2 is 955 times that of the 1048 rows at
-the same parameters, and whose best fits are theirs."""
+with its address space limited to 250 MB (the run fits in 190 MB): the
+shipped 1048 rows, 955 times over (1,000,840 rows), whose chi^2 is 955
+times that of the 1048 rows at the same parameters, and whose best fits
+are theirs."""
 import json
 import os
 import resource
@@ -11,7 +12,7 @@ import pytest
 
 SOURCE = os.path.join(os.environ["DN_PANTHEON"], "lcparam_full_long.txt")
 COPIES = 955
-ADDRESS_SPACE = 400 * 1024 * 1024
+ADDRESS_SPACE = 250 * 1024 * 1024
 
 pytestmark = pytest.mark.skipif(
     os.environ.get("DN_SANITIZE") == "ON",
@@ -41,7 +42,7 @@ def million(tmp_path_factory):
     os.remove(path)
 
 
-def test_a_million_rows_fit_within_400_mb_as_their_1048(million):
+def test_a_million_rows_fit_within_250_mb_as_their_1048(million):
     path, rows = million
     large = fit(path, limit=True)
     small = fit(SOURCE, limit=False)
