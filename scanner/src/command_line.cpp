@@ -365,6 +365,8 @@ std::vector<std::string> command_line_warnings(const SplitCommandLine& command)
             ignored_options(command, 2, "ignored by --self-test", warnings);
             if (triage.triage)
                 warnings.push_back("the triage options are ignored by --self-test");
+            if (triage.threads != 0)
+                warnings.push_back("--threads is ignored by --self-test");
             return warnings;
         case ProgramMode::backtest:
             if (argc >= 3)
@@ -378,6 +380,9 @@ std::vector<std::string> command_line_warnings(const SplitCommandLine& command)
                 warnings.push_back("--survivors is ignored by --backtest");
             if (!triage.json.empty())
                 warnings.push_back("--json is ignored by --backtest, which writes no file");
+            if (triage.threads != 0)
+                warnings.push_back(
+                    "--threads is ignored by --backtest, which sweeps on one thread");
             return warnings;
         case ProgramMode::tune:
             break;

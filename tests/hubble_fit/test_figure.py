@@ -141,3 +141,16 @@ def test_gdot_is_drawn_signed(tmp_path):
     assert block["pulls"]["first edition, stored"][0] < -600
     for tick in ("−1000", "−10", "−1", "0", "1", "10"):
         assert "\n" + tick + "\n" in "\n" + text + "\n"
+
+
+def test_the_cmb_point_has_a_signed_panel_of_its_own(tmp_path):
+    """The CMB's D_M/r_d (a row of the BAO's probe at z = 1090) is drawn as
+    each model's pull, model less measurement, like Gdot/G's: the stored
+    first edition's 94.12 against the measured 94.32 is a negative pull."""
+    document, root = run(tmp_path)
+    key = next(p["key"] for p in document["probes"] if p["key"].startswith("bao"))
+    size = next(p["N"] for p in document["probes"] if p["key"] == key)
+    (cmb,) = [b for b in figure_pulls(root)[key] if b["rows"] == [size - 1]]
+    assert cmb["pulls"]["first edition, stored"][0] < -3
+    text = drawn_text(root)
+    assert "first edition, stored: 94.12" in text and "D_M(z = 1090)/r_d = 94.32 ± 0.05" in text

@@ -282,6 +282,10 @@ TEST(CommandLineWarnings, TableOfCases)
         {{"-x\ny\tz"}, {"unknown option \"-x\\x0ay\\x09z\"; " + scan}},  // one line
         {{"--self-test", "--help"},
          {"\"--help\" counts only as the first argument; ignored by --self-test"}},
+        {{"--self-test", "--threads", "4"}, {"--threads is ignored by --self-test"}},
+        {{"--backtest", "--threads", "4"},
+         {"--threads is ignored by --backtest, which sweeps on one thread"}},
+        {{"--mersenne-tune", "M127.txt", "--threads", "4"}, {}},
     };
     for (const auto& c : cases) {
         std::string line;

@@ -187,7 +187,8 @@ void BaoProbe::add_json(Json& entry) const
 namespace {
 
 // D/r_d of one kind (D_M and D_V, or D_H) against z; the CMB's acoustic
-// scale at z = 1090, a row of the fit, lies beyond the axis.
+// scale at z = 1090, a row of the fit, lies beyond the axis and has a
+// panel of its own.
 figure::Panel bao_panel(const BaoData& data, std::size_t p, const std::vector<ComparedModel>& rows,
                         bool transverse)
 {
@@ -195,8 +196,8 @@ figure::Panel bao_panel(const BaoData& data, std::size_t p, const std::vector<Co
     figure::Panel panel = panel_at(
         0.0, transverse ? (data.cmb_rows == 0
                                ? "BAO: D_M/r_d (circles) and D_V/r_d (squares) against z"
-                               : "BAO: D_M/r_d (circles) and D_V/r_d (squares) against z (the CMB "
-                                 "point at z = 1090 is fitted, not drawn)")
+                               : "BAO: D_M/r_d (circles) and D_V/r_d (squares) against z; the "
+                                 "CMB point (z = 1090) below")
                         : "BAO: D_H/r_d = c/(H r_d) against z");
     double z_hi = 0.0;
     figure::Series measured[2] = {points("DESI data ± σ", {}, {}, {}),
@@ -283,7 +284,9 @@ void BaoProbe::add_panels(const std::vector<ComparedModel>& rows, std::size_t p,
             const double D = distances(*rows[r].model, rows[r].fit.values)[i];
             names.push_back(
                 formatted("%s: %.2f", rows[r].label.c_str(), D / rows[r].fit.parts[p].nuisance));
-            pulls.push_back(w[r][i]);
+            // The whitened residual is data - model: its sign turned, the
+            // pull of the model against the measurement, as the axis says.
+            pulls.push_back(0.0 - w[r][i]);
         }
         panels.push_back(figures::single_pull_panel(
             key(),

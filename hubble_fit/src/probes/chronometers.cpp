@@ -103,7 +103,7 @@ void ChronometerProbe::add_panels(const std::vector<ComparedModel>& rows, std::s
     const figure::Axis x = panel.x;
     panels.push_back(std::move(panel));
     panels.push_back(pull_panel(*this, p, rows, pull_data(pulls_of(*this, rows), all, data_.z),
-                                "cosmic chronometers: pulls (H - scale x H_model)/σ against flat "
+                                "cosmic chronometers: pulls (H − scale × H_model)/σ against flat "
                                 "LCDM",
                                 x, true));
 }

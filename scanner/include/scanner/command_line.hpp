@@ -274,7 +274,8 @@ bool looks_like_option(const char* text);
 //   - "--mersenne-tune" without ANCHOR;
 //   - WINDOW or STEPS that are not plain numbers as written, with the value
 //     used, and STEPS beyond the 32-bit range, capped at 2147483647;
-//   - triage options given to --self-test, and --worktodo to --backtest.
+//   - triage options given to --self-test, and --worktodo to --backtest;
+//     --threads given to either.
 // The command line is the one without the triage options.
 std::vector<std::string> command_line_warnings(const SplitCommandLine& command);
 
