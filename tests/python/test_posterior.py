@@ -18,7 +18,7 @@ h5py = pytest.importorskip("h5py")
 pytest.importorskip("tqdm")
 pytest.importorskip("matplotlib")
 
-from dn_model import first_edition, posterior, sn  # noqa: E402
+from dn_model import first_edition, posterior, probes, sn  # noqa: E402
 
 OM_TRUE = 0.3
 RUN = dict(walkers=16, seed=7, max_steps=2000, check_every=100, progress=False)
@@ -202,6 +202,9 @@ def test_the_defaults_are_hubble_fit_s_default_joint_run():
     refits = {row["model"]: tuple(e["name"] for e in row["free"])
               for row in document["joint"] if row["kind"] in ("refitted", "reference")}
     assert {sn.__dict__[m]().name: posterior.default_free(m) for m in posterior.MODELS} == refits
+    # --help's list of probes is the package's.
+    with pytest.raises(ValueError, match=re.escape(f"(expected {', '.join(posterior.SHIPPED_PROBES)})")):
+        probes.shipped("none")
 
 
 @pytest.fixture(scope="module")
