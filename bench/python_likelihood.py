@@ -24,7 +24,8 @@ parameter-independent array made before the clock starts):
     comoving distances with the cosmology built once per parameter value
     (before the clock starts) and the same NumPy chi^2
   every shipped probe (sn, bao, cc, gdot): probes.Likelihood.chi2, one call a
-    point and in batches of 16; the same with an H0 prior as a probe from a
+    point, in batches of 16, and in batches of 96 in one thread (the C++ speed:
+    what a call costs beyond a batch's row is the binding's cost); the same with an H0 prior as a probe from a
     Python function (probes.from_function), and with the prior as a probe
     from arrays (probes.data_vector, a BAO-like D_H/r_d row), which is C++
 
@@ -303,11 +304,20 @@ def main(seconds, rounds):
         ("probes.Likelihood.chi2, one call a point", lambda d: joint.chi2(model, d), dicts, 0),
         ("probes.Likelihood.chi2, batches of 16 (names=)",
          lambda P: joint.chi2(model, P, names=names), points, 16),
+        ("probes.Likelihood.chi2, batches of 96, 1 thread",
+         lambda P: joint.chi2(model, P, names=names, threads=1), points, 96),
         ("+ a Python H0 prior, one call a point", lambda d: with_prior.chi2(model, d), dicts, 0),
         ("+ a Python H0 prior, batches of 16",
          lambda P: with_prior.chi2(model, P, names=names), points, 16),
         ("+ a data_vector row, one call a point", lambda d: with_row.chi2(model, d), dicts, 0),
     ], seconds, rounds)
+    # What the binding adds to a call: a call's time less a row's in a
+    # batch of 96 in one thread, where the call's cost is spread over 96 rows.
+    one, many = (best["probes.Likelihood.chi2, one call a point"],
+                 best["probes.Likelihood.chi2, batches of 96, 1 thread"])
+    print("    {:48s} {:10.3f} {:10.3f}".format(
+        "the binding's cost a call, us (one call - a row)",
+        *(1e6 / one[k] - 1e6 / many[k] for k in (0, 1))))
     print("    {:48s} {:10.1f} {:10.1f}".format(
         "ratio without / with the Python prior, batches", *ratio(
             best, "probes.Likelihood.chi2, batches of 16 (names=)",

@@ -100,8 +100,13 @@ bench "The joint chi^2 in C++" \
   "build/bin/joint_chi2 1" \
   "$build/bin/joint_chi2" 1
 
+bench "The joint chi^2 against its floor" \
+  "\`Likelihood::chi2\` over every shipped probe beside the same chi^2 written as the plainest tight C++ (\`bench/joint_chi2_floor.cpp\`): glibc's \`exp\`, \`sqrt\`, \`log10\` and \`cbrt\`, 24 Gauss-Legendre nodes in ln(1 + z) on one panel up to the data's largest redshift and the 7 BAO redshifts, one integration matrix made once, the Cholesky factors and column-wise forward substitution; the product's and the floor's ns a call, medians of the rounds, the sides in turns, pinned to one core, and their largest relative difference in chi^2 (the run fails beyond 1e-9). The floor's values depend on the other redshifts (its panel ends at the largest): it measures the speed within reach. Its agreement is bounded by chi^2 = A - B^2/E itself, A and B^2/E being some 10^5 times chi^2." \
+  "taskset -c 0 build/bin/joint_chi2_floor 7 300" \
+  taskset -c 0 "$build/bin/joint_chi2_floor" 7 300
+
 bench "chi^2 from Python" \
-  "chi^2 evaluations per second of \`dn_model.sn.chi2\` and of the joint likelihood beside NumPy + SciPy, NumPy alone and astropy on the same work, each comparison in one process, its rows in turns (see [python.md](python.md#speed-of-the-likelihood) for what each row computes)." \
+  "chi^2 evaluations per second of \`dn_model.sn.chi2\` and of the joint likelihood beside NumPy + SciPy, NumPy alone and astropy on the same work, each comparison in one process, its rows in turns, and what the binding adds to a call of the joint chi^2 (one call less a row of a batch of 96 in one thread) (see [python.md](python.md#speed-of-the-likelihood) for what each row computes)." \
   "PYTHONPATH=build/python /usr/bin/python3 bench/python_likelihood.py 1 3" \
   env PYTHONPATH="$build/python" /usr/bin/python3 bench/python_likelihood.py 1 3
 

@@ -507,6 +507,10 @@ Axis log_axis_over(const std::string& label, double lo, double hi)
                                            : std::to_string(m) + "e" + std::to_string(e)});
         }
     }
+    // Too narrow a range for two such ticks: a linear axis reads better.
+    if (axis.ticks.size() < 2) {
+        return linear_axis(label, lo, hi);
+    }
     return axis;
 }
 

@@ -53,7 +53,8 @@ Axis log_axis(const std::string& label, double lo, double hi);
 
 // A base-10 logarithmic axis over [lo, hi] as given (both > 0), its ticks
 // at 1, 2 and 5 times each power of ten within it (fewer where the range
-// spans many decades): for data that end within a decade.
+// spans many decades): for data that end within a decade.  A range too
+// narrow for two of those ticks gets linear_axis() instead.
 Axis log_axis_over(const std::string& label, double lo, double hi);
 
 // A symmetric-log axis over at least [lo, hi], linear within +-linear_width

@@ -2,6 +2,7 @@
 // where the shipped files lie.
 #include "dn_probes/dataset.hpp"
 #include "dn_probes/distance.hpp"
+#include "dn_probes/probe.hpp"
 
 #include "text_fields.hpp"
 
@@ -137,7 +138,7 @@ double Dataset::variance(std::size_t i) const
 Eigen::VectorXd Dataset::whiten(const Eigen::VectorXd& v) const
 {
     if (lower_)
-        return lower_->triangularView<Eigen::Lower>().solve(v);
+        return detail::forward_substituted(*lower_, v);
     Eigen::VectorXd w(v.size());
     for (Eigen::Index i = 0; i < v.size(); ++i)
         w[i] = v[i] / table_.err[static_cast<std::size_t>(i)];

@@ -40,6 +40,30 @@ Eigen::VectorXd vector_of(const std::vector<double>& v)
     return Eigen::Map<const Eigen::VectorXd>(v.data(), static_cast<Eigen::Index>(v.size()));
 }
 
+Eigen::VectorXd forward_substituted(const Eigen::MatrixXd& L, Eigen::VectorXd v)
+{
+    // Two columns a pass: each x_i still takes column j's term, then column
+    // j + 1's, as one column at a time would, with half the loads and
+    // stores of x.
+    const std::size_t n = static_cast<std::size_t>(v.size());
+    const double* L_data = L.data();
+    double* x = v.data();
+    std::size_t j = 0;
+    for (; j + 1 < n; j += 2) {
+        const double* first = L_data + j * n;
+        const double* second = first + n;
+        const double x_j = x[j] / first[j];
+        x[j] = x_j;
+        const double x_k = (x[j + 1] - first[j + 1] * x_j) / second[j + 1];
+        x[j + 1] = x_k;
+        for (std::size_t i = j + 2; i < n; ++i)
+            x[i] = (x[i] - first[i] * x_j) - second[i] * x_k;
+    }
+    if (j < n)
+        x[j] = x[j] / L_data[j * n + j];
+    return v;
+}
+
 }  // namespace detail
 
 double per_year(double hubble_rate) { return hubble_rate / km_per_Mpc * seconds_per_year; }
@@ -240,8 +264,12 @@ void run_in_blocks(std::size_t count, unsigned threads,
 
 unsigned batch_threads(std::size_t count)
 {
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const std::size_t worth = count / min_rows_per_thread;
+    if (worth <= 1)
+        return 1;
+    // Asked once: glibc reads /sys for it on every call, some 5 us, which
+    // was most of what a batch of 16 rows cost beyond its rows.
+    static const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     return static_cast<unsigned>(std::max<std::size_t>(1, std::min<std::size_t>(cores, worth)));
 }
 

@@ -229,15 +229,40 @@ std::vector<double> values_of(const Model& model, const py::object& params)
     if (params.is_none()) {
         return values;
     }
+    // A dict is asked first: hasattr on one that has no to_dict raises and
+    // clears an AttributeError, which took a third of a call's overhead.
     py::object named = params;
-    if (py::hasattr(params, "to_dict")) {
+    if (!PyDict_Check(params.ptr()) && py::hasattr(params, "to_dict")) {
         named = params.attr("to_dict")();
     }
-    if (py::isinstance<py::dict>(named)) {
-        for (const auto& item : named.cast<py::dict>()) {
-            const std::string name = py::str(item.first);
-            values[dn_probes::parameter_index(model, name)] =
-                field_value(item.second, model.name().c_str(), name.c_str());
+    if (PyDict_Check(named.ptr())) {
+        PyObject* key = nullptr;
+        PyObject* value = nullptr;
+        Py_ssize_t at = 0;
+        const std::vector<std::string>& names = model.parameter_names();
+        while (PyDict_Next(named.ptr(), &at, &key, &value)) {
+            // A str key is matched without a copy; anything else, or a name
+            // the model lacks, through parameter_index (and its error).
+            std::size_t index = names.size();
+            Py_ssize_t length = 0;
+            const char* text =
+                PyUnicode_Check(key) ? PyUnicode_AsUTF8AndSize(key, &length) : nullptr;
+            if (text == nullptr) {
+                PyErr_Clear();
+            }
+            for (std::size_t i = 0; text != nullptr && i < names.size(); ++i) {
+                if (names[i].size() == static_cast<std::size_t>(length) &&
+                    names[i].compare(0, names[i].size(), text, names[i].size()) == 0) {
+                    index = i;
+                    break;
+                }
+            }
+            if (index == names.size()) {
+                index = dn_probes::parameter_index(model, py::str(key));
+            }
+            values[index] = PyFloat_Check(value)
+                                ? PyFloat_AS_DOUBLE(value)
+                                : field_value(value, model.name().c_str(), names[index].c_str());
         }
         return values;
     }

@@ -574,6 +574,39 @@ TEST(SharedPass, ProbesAloneAndTogether)
     }
 }
 
+// The whitening: L^-1 v by forward substitution against Eigen's triangular
+// solve, on the shipped covariances' factors (40 and 13 rows) and on a 1 x 1
+// and an ill-conditioned 7 x 7 one; L x = v holds to rounding, and the two
+// solutions agree to rounding times the factor's condition.
+TEST(Whitening, ForwardSubstitutionSolvesTheFactor)
+{
+    std::vector<Eigen::MatrixXd> covariances{dn_probes::shipped_binned_dataset().covariance(),
+                                             dn_probes::shipped_bao().covariance,
+                                             Eigen::MatrixXd::Constant(1, 1, 4.0)};
+    Eigen::MatrixXd hilbert(7, 7);
+    for (Eigen::Index i = 0; i < 7; ++i)
+        for (Eigen::Index j = 0; j < 7; ++j)
+            hilbert(i, j) = 1.0 / static_cast<double>(i + j + 1);
+    covariances.push_back(hilbert);
+    std::mt19937_64 random(38);
+    std::normal_distribution<double> normal(0.0, 1.0);
+    for (const Eigen::MatrixXd& C : covariances) {
+        const Eigen::MatrixXd L = Eigen::LLT<Eigen::MatrixXd>(C).matrixL();
+        Eigen::VectorXd v(C.rows());
+        for (Eigen::Index i = 0; i < v.size(); ++i)
+            v[i] = normal(random) + 20.0;
+        const Eigen::VectorXd x = dn_probes::detail::forward_substituted(L, v);
+        const Eigen::VectorXd eigen = L.triangularView<Eigen::Lower>().solve(v);
+        const double scale = (L.cwiseAbs() * x.cwiseAbs()).maxCoeff();
+        EXPECT_LT((L * x - v).cwiseAbs().maxCoeff(), 1e-14 * scale) << C.rows() << " rows";
+        const double condition =
+            L.diagonal().cwiseAbs().maxCoeff() / L.diagonal().cwiseAbs().minCoeff();
+        EXPECT_LT((x - eigen).cwiseAbs().maxCoeff(),
+                  1e-15 * condition * eigen.cwiseAbs().maxCoeff())
+            << C.rows() << " rows";
+    }
+}
+
 // Blocks on threads: every index once, the same chi^2 as in one thread, and
 // a block's exception in the caller.
 TEST(Batches, BlocksOnThreadsCoverEveryRowOnce)

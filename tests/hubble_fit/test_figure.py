@@ -57,6 +57,8 @@ RUNS = [
     ("the 1048 rows alone, binned", [FULL]),
     ("the 1048 rows with every probe", ["--probes", "sn,bao,cc,gdot", "--sn", FULL]),
     ("--bin on the 40 bins with BAO", ["--probes", "sn,bao", "--bin", "7"]),
+    ("Union3 alone", ["--probes", "union3"]),
+    ("Union3 with BAO and the CMB point", ["--probes", "union3,bao,cmb"]),
     ("a data vector", ["--data", os.path.join(DESI, "desi_dr2_bao_mean.txt"),
                        os.path.join(DESI, "desi_dr2_bao_cov.txt"), "--probes", "data,cc"]),
 ]
@@ -154,3 +156,15 @@ def test_the_cmb_point_has_a_signed_panel_of_its_own(tmp_path):
     assert cmb["pulls"]["first edition, stored"][0] < -3
     text = drawn_text(root)
     assert "first edition, stored: 94.12" in text and "D_M(z = 1090)/r_d = 94.32 ± 0.05" in text
+
+
+def test_the_supernova_axes_follow_the_data(tmp_path):
+    """The 1048 rows end at z = 2.26: the redshift axes end below 10, and the
+    residual axis follows the bins (differences of 0.05 mag show), not +-1
+    mag."""
+    _, root = run(tmp_path, FULL)
+    words = drawn_text(root).split("\n")
+    assert "2" in words and "0.01" in words
+    assert "10" not in words
+    assert "-1.0" not in words and "1.0" not in words
+    assert "-0.1" in words and "0.1" in words

@@ -163,6 +163,8 @@ TEST(SvgFigure, LogAxisOverKeepsTheDataRange)
     // Beyond four decades, a tick at each decade alone.
     EXPECT_EQ(labels(figure::log_axis_over("e", 0.5, 2e5)),
               (std::vector<std::string>{"1", "10", "100", "1000", "1e4", "1e5"}));
+    // Too narrow for two ticks: linear.
+    EXPECT_EQ(figure::log_axis_over("z", 0.26, 0.45).scale, figure::Scale::linear);
 }
 
 TEST(SvgFigure, SymlogAxisIsSignedLinearNearZeroAndLogarithmicBeyond)

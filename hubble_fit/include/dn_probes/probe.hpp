@@ -115,7 +115,9 @@ public:
     // Its fields in the JSON document's "probes", after "key", "title", "N".
     virtual void add_json(Json& entry) const = 0;
     // Its panels of the figure, the curves at `rows` (p: its index among
-    // the fit's parts); their tops are set by the figure.
+    // the fit's parts): its data and, under them, its pulls (the whitened
+    // residuals, figures::pull_panel and single_pull_panel in
+    // probe_outputs.hpp); their tops are set by the figure.
     virtual void add_panels(const std::vector<ComparedModel>& rows, std::size_t p,
                             std::vector<figure::Panel>& panels) const = 0;
     // When it is the only probe: the whole text report and figure, if it
@@ -195,6 +197,15 @@ namespace detail {
 ProbeChi2 profile_scale(const Eigen::VectorXd& u, const Eigen::VectorXd& t, double* w);
 
 Eigen::VectorXd vector_of(const std::vector<double>& v);
+
+// L^-1 v for a lower triangular L (Eigen's column-major n x n, n = v.size();
+// only the lower triangle is read), by forward substitution column by column:
+// v_j /= L_jj, then v_i -= L_ij v_j for i > j, each column read once in
+// memory order.  At the probes' sizes (13 to 40 rows) this takes a quarter
+// of the time of Eigen's blocked triangular solve; it is the one whitening
+// of every probe, so that a data vector and a built-in probe of the same
+// data give the same bits.
+Eigen::VectorXd forward_substituted(const Eigen::MatrixXd& L, Eigen::VectorXd v);
 
 }  // namespace detail
 

@@ -111,7 +111,7 @@ BaoProbe::BaoProbe(BaoData data) : data_(std::move(data))
     if (llt.info() != Eigen::Success)
         throw InputError(data_.cov_source + ": not positive definite");
     lower_ = llt.matrixL();
-    whitened_values_ = lower_.triangularView<Eigen::Lower>().solve(detail::vector_of(data_.value));
+    whitened_values_ = detail::forward_substituted(lower_, detail::vector_of(data_.value));
 }
 
 Demands BaoProbe::demands() const { return {data_.z, data_.z, {}, {}}; }
@@ -134,7 +134,7 @@ std::vector<double> BaoProbe::distances(const Model& model, const std::vector<do
 ProbeChi2 BaoProbe::evaluate_with(const Model&, const std::vector<double>&, const ModelValues& at,
                                   double* w) const
 {
-    const Eigen::VectorXd t = lower_.triangularView<Eigen::Lower>().solve(bao_distances(data_, at));
+    const Eigen::VectorXd t = detail::forward_substituted(lower_, bao_distances(data_, at));
     const ProbeChi2 fit = detail::profile_scale(whitened_values_, t, w);
     return {fit.chi2, 1.0 / fit.nuisance};
 }

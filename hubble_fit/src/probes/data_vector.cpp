@@ -252,7 +252,7 @@ Demands DataVectorProbe::demands() const
 Eigen::VectorXd DataVectorProbe::whiten(const Eigen::VectorXd& v) const
 {
     if (sigma_.empty())
-        return lower_.triangularView<Eigen::Lower>().solve(v);
+        return detail::forward_substituted(lower_, v);
     Eigen::VectorXd u(v.size());
     for (Eigen::Index i = 0; i < v.size(); ++i)
         u[i] = v[i] / sigma_[static_cast<std::size_t>(i)];

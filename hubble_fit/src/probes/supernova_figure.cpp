@@ -180,9 +180,9 @@ std::vector<figure::Panel> SupernovaProbe::residual_panels(const std::vector<Com
             pulls.bin.push_back(binning.bin[i]);
         pulls.bin_x = binning.z;
     }
-    const std::string pull_title =
-        std::string("supernovae: pulls, the whitened residuals L⁻¹(data − model)") +
-        (bins == 0 ? "" : "; a bin's: Σ pull / √n");
+    const std::string pull_title = std::string(this->title()) +
+                                   ": pulls, the whitened residuals L⁻¹(data − model)" +
+                                   (bins == 0 ? "" : "; a bin's: Σ pull / √n");
     figure::Panel pull = pull_panel(*this, p, rows, pulls, pull_title, panel.x, true);
     return {std::move(panel), std::move(pull)};
 }
@@ -192,7 +192,8 @@ figure::Figure SupernovaProbe::hubble_diagram(const std::vector<ComparedModel>& 
     const Dataset& data = *data_;
     const Table& t = data.table();
     const ComparedModel& reference = rows.front();
-    const double offset_ref = reference.fit.M;
+    // The probe's own offset (fit.M is the shipped Pantheon's alone).
+    const double offset_ref = reference.fit.parts[0].nuisance;
     const bool magnitudes = mu_column_kind(names_.mu_column) == MuColumn::magnitude;
     const std::string word = magnitudes ? "M" : "the offset";
     const auto [z_lo, z_hi] = std::minmax_element(t.z.begin(), t.z.end());
@@ -229,7 +230,7 @@ figure::Figure SupernovaProbe::hubble_diagram(const std::vector<ComparedModel>& 
         const std::vector<double> mu = distance_moduli(*rows[r].model, rows[r].fit.values, grid);
         std::vector<double> y;
         for (std::size_t i = 0; i < grid.size(); ++i)
-            y.push_back(mu[i] + (rows[r].fit.M - offset_ref));
+            y.push_back(mu[i] + (rows[r].fit.parts[0].nuisance - offset_ref));
         hubble.series.push_back(curve(rows[r], r, grid, y, true));
     }
     fit_y(hubble, magnitudes ? "m − M (mag)" : "μ − offset (mag)");
@@ -253,8 +254,8 @@ figure::Figure SupernovaProbe::hubble_diagram(const std::vector<ComparedModel>& 
 void SupernovaProbe::add_panels(const std::vector<ComparedModel>& rows, std::size_t p,
                                 std::vector<figure::Panel>& panels) const
 {
-    for (figure::Panel& panel :
-         residual_panels(rows, p, "supernovae: residuals against flat LCDM, " + binning_text()))
+    for (figure::Panel& panel : residual_panels(
+             rows, p, std::string(title()) + ": residuals against flat LCDM, " + binning_text()))
         panels.push_back(std::move(panel));
 }
 

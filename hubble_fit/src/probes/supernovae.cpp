@@ -259,7 +259,7 @@ const ProbeKind& supernova_kind()
     static const std::string bin_help =
         "draw the supernovae in N bins of log z in the figure\n"
         "(--plot); without it, tables of more than " +
-        std::to_string(SupernovaProbe::binned_above) + " rows are drawn in " +
+        std::to_string(SupernovaProbe::binned_above) + " rows\nare drawn in " +
         std::to_string(SupernovaProbe::default_bins) + " bins";
     static const ProbeKind kind{
         "sn",
