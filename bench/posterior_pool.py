@@ -55,6 +55,10 @@ def timed_run(setup, steps, workers, walkers):
             pool.shutdown()
 
 
+# The free set the figures in docs/performance.md were measured with.
+FREE = ["beta", "gamma"]
+
+
 def main(argv):
     steps = int(argv[0]) if argv else 40
     rounds = int(argv[1]) if len(argv) > 1 else 3
@@ -63,8 +67,8 @@ def main(argv):
     probes = list(posterior.DEFAULT_PROBES)
     cases = {
         "probes + slow Python probe": posterior.prepare(
-            "first_edition", probes, python_probes=[f"{os.path.abspath(__file__)}:slow_probe"]),
-        "probes alone": posterior.prepare("first_edition", probes),
+            "first_edition", probes, FREE, python_probes=[f"{os.path.abspath(__file__)}:slow_probe"]),
+        "probes alone": posterior.prepare("first_edition", probes, FREE),
     }
     print(f"dn-posterior, first edition, beta and gamma, {walkers} walkers x {steps} steps; "
           f"load average {os.getloadavg()[0]:.1f} on {os.cpu_count()} cores; best of {rounds}")

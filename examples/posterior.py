@@ -18,9 +18,11 @@ def main(argv):
     parser.add_argument("--model", default="first_edition", choices=posterior.MODELS,
                         help="the model sampled (default first_edition)")
     parser.add_argument("--probes", default=",".join(posterior.DEFAULT_PROBES),
-                        help="the shipped probes, separated by commas (default: all)")
+                        help="the shipped probes, separated by commas (default: hubble_fit's "
+                        "joint set, " + ",".join(posterior.DEFAULT_PROBES) + ")")
     parser.add_argument("--free", default=None,
-                        help="the free parameters, separated by commas (default: the model's)")
+                        help="the free parameters, separated by commas (default: the full "
+                        "refit, the matter fraction free)")
     parser.add_argument("--walkers", type=int, default=32, help="the number of walkers (default 32)")
     parser.add_argument("--max-steps", type=int, default=20000,
                         help="the cap on the chain's length (default 20000)")

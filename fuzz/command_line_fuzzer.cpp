@@ -150,7 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string& a = arguments[i];
         if (a == "--triage" || a == "--below-frontier" || a == "--prp-only" || a == "--force")
             continue;
-        if (a == "--factor-bits" || a == "--survivors") {
+        if (a == "--factor-bits" || a == "--survivors" || a == "--threads") {
             ++i;
             continue;
         }

@@ -147,7 +147,9 @@ bool LineReader::next(std::string& line)
             if (end == nullptr && available == 0)
                 return false;
             ++line_;
-            line.assign(bytes, length);
+            // A more() that read nothing may still have moved the bytes to
+            // the buffer's start, or into a larger buffer: take them anew.
+            line.assign(bytes_.data(), length);
             bytes_.take(end != nullptr ? length + 1 : length);
             if (!line.empty() && line.back() == '\r')
                 line.pop_back();

@@ -21,7 +21,7 @@ sample size after the burn-in (the first 2 tau_max steps) is dropped.
 
 The API (examples/posterior.py):
 
-    setup = prepare("micro_tuned", ["sn", "bao"], free=["beta", "gamma"])
+    setup = prepare("micro_tuned", ["sn", "bao+cmb"], free=["beta", "gamma", "Om_m"])
     result = run(setup, walkers=32, seed=20, chain="chain.h5")
     print(summary(result)); corner_figure(result, "corner.png")
 """
@@ -47,8 +47,17 @@ PROGRAM = "dn-posterior"
 # The models, as the functions of dn_model.sn that make them.
 MODELS = ("flat_lcdm", "first_edition", "micro_tuned")
 DEFAULT_MODEL = "first_edition"
-# The probes used when none is named: the shipped ones.
-DEFAULT_PROBES = ("sn", "bao", "cc", "gdot")
+# The probes used when none is named: hubble_fit's default joint set, by the
+# keys of probes.shipped (bao+cmb: BAO with the CMB acoustic scale).  The
+# package names its probe kinds nowhere else; 'union3' replaces 'sn' by
+# --probes, and probes.Likelihood refuses the two together.
+DEFAULT_PROBES = ("sn", "bao+cmb", "cc", "gdot")
+# Every key probes.shipped reads, as --help lists them.
+SHIPPED_PROBES = ("sn", "union3", "bao", "bao+cmb", "cc", "gdot")
+# The free set of each edition when none is named: hubble_fit's full refit,
+# beta and gamma (n_G = alpha + beta, n_c = gamma * alpha) with the edition's
+# matter fraction; the other models free their default_free.
+DEFAULT_FREE = {"first_edition": ("beta", "gamma", "k"), "micro_tuned": ("beta", "gamma", "Om_m")}
 # Fields bounded by what they mean (fractions of the critical density): a
 # default prior never leaves these ranges.
 PHYSICAL_RANGES = {"Om": (0.0, 1.0), "Om_m": (0.0, 1.0), "Om_de": (0.0, 1.0)}
@@ -256,15 +265,20 @@ def best_fit(setup):
     return _probes.fit(model, likelihood, list(setup.free))
 
 
+def default_free(model):
+    """The free set of `model` (a name of MODELS) when none is named."""
+    return DEFAULT_FREE.get(model) or tuple(getattr(_sn, model)().default_free)
+
+
 def prepare(model=DEFAULT_MODEL, probes=DEFAULT_PROBES, free=None, priors=None, python_probes=()):
     """The Setup of a posterior: `model` a name of MODELS, `probes` shipped
     keys or (key, files) pairs, `free` the parameters (None: the model's
-    default_free), `priors` {name: (low, high)} for any of them (the others:
+    DEFAULT_FREE), `priors` {name: (low, high)} for any of them (the others:
     the best fit +- PRIOR_WIDTH errors, within PHYSICAL_RANGES)."""
     if model not in MODELS:
         raise PosteriorError(f"unknown model '{model}' (models: {', '.join(MODELS)})")
     made = getattr(_sn, model)()
-    free = tuple(made.default_free if free is None else free)
+    free = tuple(default_free(model) if free is None else free)
     if not free:
         raise PosteriorError("no free parameter")
     unknown = [name for name in free if name not in made.parameter_names]
@@ -703,8 +717,10 @@ def argument_parser():
     add("--model", default=DEFAULT_MODEL, choices=MODELS,
         help=f"the model whose parameters are sampled (default {DEFAULT_MODEL})")
     add("--probes", metavar="LIST",
-        help="the probes, separated by commas; a probe whose data are not given reads the "
-        "shipped data (default: the probes whose data are given, else "
+        help=f"the probes, separated by commas, of {', '.join(SHIPPED_PROBES)}; a probe "
+        "whose data are not given reads the shipped data; union3 (Union3's 22 nodes, total "
+        "covariance) never goes with sn; bao+cmb is BAO with the CMB acoustic scale, one 1/r_d "
+        "for both (default: the probes whose data are given, else hubble_fit's joint set "
         f"{','.join(DEFAULT_PROBES)})")
     add("--sn", metavar="FILE", help="a supernova table (the lcparam layout, as hubble_fit reads it)")
     add("--sn-cov", metavar="FILE", help="the supernova table's systematic covariance (N, then N x N)")
@@ -719,7 +735,8 @@ def argument_parser():
         "returns a dn_model.probes.Probe (probes.from_function, probes.data_vector), from an "
         "importable MODULE or FILE.py; repeatable")
     add("--free", metavar="NAMES",
-        help="the free parameters, separated by commas (default: the model's default free set)")
+        help="the free parameters, separated by commas (default: hubble_fit's full refit, "
+        + "; ".join(f"{m} {','.join(default_free(m))}" for m in MODELS) + ")")
     add("--prior", action="append", default=[], metavar="NAME=LOW,HIGH",
         help="a flat prior on a free parameter; repeatable (default: the best fit +- "
         f"{PRIOR_WIDTH:g} of its errors, within 0 and 1 for matter and dark-energy fractions)")

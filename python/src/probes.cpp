@@ -333,6 +333,13 @@ std::shared_ptr<Likelihood> likelihood_of(const std::vector<ProbePtr>& probes)
                                   "kind takes a key of its own, key=...)");
         held.push_back(p);
     }
+    // The pairs hubble_fit --probes refuses (Union3 with Pantheon), by the
+    // probe kinds' own rule and reason.
+    for (const dn_probes::ProbeKind* kind : dn_probes::probe_kinds())
+        if (kind->excludes != nullptr && keys.count(kind->key) != 0 &&
+            keys.count(kind->excludes) != 0)
+            throw py::value_error(std::string("probes: ") + kind->excludes + " and " + kind->key +
+                                  ": " + kind->excluded_reason);
     return std::make_shared<Likelihood>(std::move(held));
 }
 
@@ -514,7 +521,7 @@ void bind_probes(py::module_& m)
             },
             py::arg("cls"), py::arg("probes"))
         .def(py::init(&likelihood_of), py::arg("probes"),
-             "probes: a list of Probe objects, each key once.")
+             "probes: a list of Probe objects, each key once; never 'union3' with 'sn'.")
         .def_property_readonly("probes",
                                [](const Likelihood& l) {
                                    std::vector<ProbePtr> probes;

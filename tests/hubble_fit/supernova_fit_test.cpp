@@ -436,6 +436,36 @@ TEST(Reading, CovarianceNumbersAreStrtodsBits)
         }
 }
 
+// A last line without its line end that reaches the end of the first
+// reading block (64 KiB) exactly: looking for more moves the line's bytes
+// into a larger buffer and finds nothing, and the line must be taken from
+// where its bytes are then (a fuzz finding: it was copied from the freed
+// buffer, which AddressSanitizer reports).
+TEST(Reading, LastLineWithoutLineEndAtTheFirstBlocksEnd)
+{
+    constexpr std::size_t block = 1u << 16;
+    std::string text = "#name zcmb zhel dz mb dmb\n";
+    int rows = 0;
+    while (text.size() < block - 100) {
+        text += std::to_string(rows) + " 0.5 0.5 0.0 14.5 0.03\n";
+        ++rows;
+    }
+    std::string last = std::to_string(rows++) + " 0.5 0.5 0.0 14.5 0.03";
+    last.append(block - text.size() - last.size(), ' ');
+    text += last;
+    ASSERT_EQ(text.size(), block);
+    const std::string path = testing::TempDir() + "last_line_unended.txt";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << text;
+    }
+    const dn_probes::Table table = dn_probes::read_table(path);
+    std::remove(path.c_str());
+    ASSERT_EQ(table.z.size(), static_cast<std::size_t>(rows));
+    EXPECT_EQ(table.mu.back(), 14.5);
+    EXPECT_EQ(table.z.back(), 0.5);
+}
+
 TEST(Dataset, RefusesShapesAndValuesItCannotHold)
 {
     const dn_probes::Table good{"t", {0.1, 0.5}, {0.1, 0.5}, {38.0, 42.0}, {0.1, 0.1}};

@@ -3,6 +3,7 @@ recovered serially, in a process pool and under mpiexec with the same chain;
 a resumed chain equal to an uninterrupted one; the autocorrelation time
 against emcee's and against a chain of known tau; the derived exponents; the
 command's refusals."""
+import json
 import os
 import re
 import shutil
@@ -17,7 +18,7 @@ h5py = pytest.importorskip("h5py")
 pytest.importorskip("tqdm")
 pytest.importorskip("matplotlib")
 
-from dn_model import first_edition, posterior, sn  # noqa: E402
+from dn_model import first_edition, posterior, probes, sn  # noqa: E402
 
 OM_TRUE = 0.3
 RUN = dict(walkers=16, seed=7, max_steps=2000, check_every=100, progress=False)
@@ -139,7 +140,7 @@ def test_tau_is_emcee_s_on_the_saved_chain_and_that_of_a_known_process(serial):
 
 
 def test_the_editions_derive_n_G_and_n_c_from_the_samples():
-    setup = posterior.prepare("micro_tuned", ["sn", "bao", "cc", "gdot"])
+    setup = posterior.prepare("micro_tuned", ["sn", "bao", "cc", "gdot"], ["beta", "gamma"])
     result = posterior.run(setup, **dict(RUN, walkers=12, max_steps=200))
     rows = {r.name: r for r in posterior.summary_rows(result)}
     assert list(rows) == ["beta", "gamma", "n_G", "n_c"]
@@ -186,11 +187,24 @@ def test_the_command_writes_its_summary_chain_and_plot(tmp_path):
     posterior.open_backend(tmp_path / "posterior.h5", setup, 8, 20, False)
     done = command("--max-steps", "100", "--walkers", "8", cwd=tmp_path)
     assert done.returncode == 0, done.stderr
-    assert done.stdout.startswith("dn-posterior: first edition on sn, bao, cc, gdot (84 values)")
+    assert done.stdout.startswith("dn-posterior: first edition on sn, bao+cmb, cc, gdot (85 values)")
     assert "saved posterior.h5 and posterior.png" in done.stdout
     assert (tmp_path / "posterior.png").read_bytes()[:8] == b"\x89PNG\r\n\x1a\n"
-    assert saved_chain(tmp_path / "posterior.h5")[0].shape == (100, 8, 2)
+    assert saved_chain(tmp_path / "posterior.h5")[0].shape == (100, 8, 3)
     assert [p.name for p in tmp_path.iterdir() if p.name.startswith(".")] == []
+
+
+def test_the_defaults_are_hubble_fit_s_default_joint_run():
+    # Its probes and, per edition, the free set of its full refit.
+    document = json.loads(subprocess.run([os.environ["DN_HUBBLE_FIT"], "--json", "-"],
+                                         capture_output=True, text=True, check=True).stdout)
+    assert posterior.DEFAULT_PROBES == tuple(p["key"] for p in document["probes"])
+    refits = {row["model"]: tuple(e["name"] for e in row["free"])
+              for row in document["joint"] if row["kind"] in ("refitted", "reference")}
+    assert {sn.__dict__[m]().name: posterior.default_free(m) for m in posterior.MODELS} == refits
+    # --help's list of probes is the package's.
+    with pytest.raises(ValueError, match=re.escape(f"(expected {', '.join(posterior.SHIPPED_PROBES)})")):
+        probes.shipped("none")
 
 
 @pytest.fixture(scope="module")
@@ -215,6 +229,7 @@ def taken(tmp_path_factory):
     (["--walkers", "3"], "--walkers 3: emcee needs an even number"),
     (["--sn", "missing.txt"], "missing.txt"),
     (["--cc", "x.txt", "--probes", "sn"], "data given for cc, which --probes leaves out"),
+    (["--probes", "sn,union3"], "sn and union3: Union3 and Pantheon share supernovae"),
     (["--python-probe", "nomodule_here:f"], "cannot load nomodule_here"),
     (["--chain", "taken.h5"], "taken.h5 already holds a chain of 20 steps: --resume continues it"),
     (["--chain", "taken.h5", "--resume", "--seed", "3"], "holds the chain of another set-up"),
