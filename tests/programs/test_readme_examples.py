@@ -101,6 +101,9 @@ def test_example(tmp_path, line, commands, excerpt):
             f"{done.stderr.decode('utf-8', 'replace')}")
         # The scanner rewrites its progress line with carriage returns.
         output += [l.rstrip() for l in re.split(r"\r|\n", done.stdout.decode("utf-8", "replace"))]
+    # The default anchor is 41 MB; pytest keeps the last runs' folders.
+    for made in tmp_path.glob("M*.txt"):
+        made.unlink()
     missing = missing_lines(excerpt, output)
     assert not missing, (f"README.md:{line}: these lines of the example do not occur, in "
                          f"order, in what `{'; '.join(commands)}` prints now:\n"
