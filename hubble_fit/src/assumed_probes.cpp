@@ -12,7 +12,6 @@ namespace dn_probes {
 
 namespace {
 
-constexpr std::uintmax_t max_file_bytes = 1u << 16;
 constexpr double max_value = 1e12;
 
 enum class Kind { clock, quasar, bbn };
@@ -79,16 +78,10 @@ bool is_assumed_probe(const std::string& key)
 
 std::vector<AssumedProbe> read_assumed_probes(const std::string& path)
 {
-    detail::TextFile file(path, max_file_bytes);
-    detail::LineReader lines(file.stream(), path);
     std::vector<AssumedProbe> probes;
-    std::string line;
-    while (lines.next(line)) {
-        const std::size_t start = line.find_first_not_of(" \t");
-        if (start == std::string::npos || line[start] == '#')
-            continue;
-        const std::vector<std::string> fields = detail::split_fields(line, false);
-        const std::string at = detail::where(path, lines.line());
+    for (const detail::Row& row : detail::data_rows(path)) {
+        const std::vector<std::string>& fields = row.fields;
+        const std::string at = detail::where(path, row.line);
         if (fields.size() < 5 || fields.size() > 6)
             throw InputError(at + "expected quantity z value sigma unit [source], not " +
                              std::to_string(fields.size()) + " columns");
@@ -104,9 +97,9 @@ std::vector<AssumedProbe> read_assumed_probes(const std::string& path)
             throw InputError(at + "the unit of " + quantity->name + " must be " + quantity->unit);
         AssumedProbe probe = quantity->probe;
         probe.source = path;
-        probe.z = detail::finite_field(fields[1], "z", path, lines.line());
-        probe.value = detail::finite_field(fields[2], "value", path, lines.line());
-        probe.sigma = detail::finite_field(fields[3], "sigma", path, lines.line());
+        probe.z = detail::finite_field(fields[1], "z", path, row.line);
+        probe.value = detail::finite_field(fields[2], "value", path, row.line);
+        probe.sigma = detail::finite_field(fields[3], "sigma", path, row.line);
         detail::check_size(probe.value, max_value, "value", at);
         detail::check_size(probe.sigma, max_value, "sigma", at);
         if (!(probe.z >= 0.0 && probe.z <= 1e12))
@@ -115,9 +108,6 @@ std::vector<AssumedProbe> read_assumed_probes(const std::string& path)
             throw InputError(at + "sigma must be > 0, not " + detail::shortest(probe.sigma));
         probes.push_back(probe);
     }
-    file.check_read();
-    if (probes.empty())
-        throw InputError(path + ": no data rows");
     return probes;
 }
 

@@ -110,13 +110,13 @@ class Setup:
 _BUILT = {}
 
 
-def load_python_probe(spec, option="--python-probe"):
+def load_python_probe(argument, option="--python-probe"):
     """The function of a Python probe "MODULE:FUNCTION" or "FILE.py:FUNCTION":
     chi2(model, params) -> float, params a dict of every parameter's value
     (or, for --probe-factory, a function that makes a dn_model.probes.Probe)."""
-    target, colon, name = spec.rpartition(":")
+    target, colon, name = argument.rpartition(":")
     if not colon or not target or not name:
-        raise PosteriorError(f"{option} {spec}: expected MODULE:FUNCTION or FILE.py:FUNCTION")
+        raise PosteriorError(f"{option} {argument}: expected MODULE:FUNCTION or FILE.py:FUNCTION")
     try:
         if target.endswith(".py"):
             module_spec = importlib.util.spec_from_file_location(
@@ -126,19 +126,19 @@ def load_python_probe(spec, option="--python-probe"):
         else:
             module = importlib.import_module(target)
     except (ImportError, OSError) as error:
-        raise PosteriorError(f"{option} {spec}: cannot load {target}: {error}") from None
+        raise PosteriorError(f"{option} {argument}: cannot load {target}: {error}") from None
     function = getattr(module, name, None)
     if not callable(function):
-        raise PosteriorError(f"{option} {spec}: {target} has no function {name}")
+        raise PosteriorError(f"{option} {argument}: {target} has no function {name}")
     return function
 
 
-def factory_probe(spec):
-    """The probe that the function of `spec` makes (probes.from_function,
+def factory_probe(argument):
+    """The probe that the function of `argument` makes (probes.from_function,
     probes.data_vector ...), called once in each process."""
-    probe = load_python_probe(spec, "--probe-factory")()
+    probe = load_python_probe(argument, "--probe-factory")()
     if not isinstance(probe, _probes.Probe):
-        raise PosteriorError(f"--probe-factory {spec}: made {type(probe).__name__}, not a "
+        raise PosteriorError(f"--probe-factory {argument}: made {type(probe).__name__}, not a "
                              "dn_model.probes.Probe")
     return probe
 
@@ -164,7 +164,7 @@ def built(setup):
     if key not in _BUILT:
         model = getattr(_sn, setup.model)()
         likelihood = _probes.Likelihood([make_probe(k, files) for k, files in setup.probes])
-        extra = [load_python_probe(spec) for spec in setup.python_probes]
+        extra = [load_python_probe(argument) for argument in setup.python_probes]
         _BUILT[key] = (model, likelihood, extra)
     return _BUILT[key]
 
@@ -226,18 +226,18 @@ def probe_spec(item):
     key, files = item
     files = tuple(files)
     if key == FACTORY:
-        return (key, tuple(python_probe_spec(f) for f in files))
+        return (key, tuple(python_probe_argument(f) for f in files))
     if key != "gdot":
         files = tuple(os.path.abspath(os.fspath(f)) for f in files)
     return (key, tuple(str(f) for f in files))
 
 
-def python_probe_spec(spec):
+def python_probe_argument(argument):
     """A file's path made absolute, so that every worker finds it."""
-    target, colon, name = spec.rpartition(":")
+    target, colon, name = argument.rpartition(":")
     if colon and target.endswith(".py"):
         return os.path.abspath(target) + ":" + name
-    return spec
+    return argument
 
 
 def default_prior(name, estimate):
@@ -297,7 +297,7 @@ def prepare(model=DEFAULT_MODEL, probes=DEFAULT_PROBES, free=None, priors=None, 
     if not probes:
         raise PosteriorError("no probe")
     bare = Setup(model, tuple(probe_spec(p) for p in probes), free, (),
-                 tuple(python_probe_spec(s) for s in python_probes))
+                 tuple(python_probe_argument(s) for s in python_probes))
     estimates = {e.name: e for e in best_fit(bare).free}
     boxes = tuple(priors[n] if n in priors else default_prior(n, estimates[n]) for n in free)
     origins = tuple("given" if n in priors else default_prior_origin(n, estimates[n]) for n in free)
@@ -763,7 +763,7 @@ def argument_parser():
 
 
 def probes_of(args):
-    """The probe specs of the command line: the named ones, each from its
+    """The probes the command line asks for: the named ones, each from its
     files when given; by default those whose files are given, else all."""
     given = {}
     if args.sn:
@@ -786,7 +786,7 @@ def probes_of(args):
         if unused:
             raise PosteriorError(f"data given for {', '.join(unused)}, which --probes leaves out")
     return ([(k, given[k]) if k in given else k for k in keys] +
-            [(FACTORY, (spec,)) for spec in args.probe_factory])
+            [(FACTORY, (argument,)) for argument in args.probe_factory])
 
 
 def check_outputs(args, probe_items):

@@ -11,7 +11,6 @@ namespace dn_probes {
 
 namespace {
 
-constexpr std::uintmax_t max_file_bytes = 1u << 16;
 constexpr std::array<const char*, 3> quantities = {"theta_star_100", "z_star",
                                                    "r_drag_over_r_star"};
 
@@ -19,18 +18,12 @@ constexpr std::array<const char*, 3> quantities = {"theta_star_100", "z_star",
 
 AcousticScale read_acoustic_scale(const std::string& path)
 {
-    detail::TextFile file(path, max_file_bytes);
-    detail::LineReader lines(file.stream(), path);
     std::array<double, 3> value{};
     std::array<double, 3> sigma{};
     std::array<bool, 3> seen{};
-    std::string line;
-    while (lines.next(line)) {
-        const std::size_t start = line.find_first_not_of(" \t");
-        if (start == std::string::npos || line[start] == '#')
-            continue;
-        const std::vector<std::string> fields = detail::split_fields(line, false);
-        const std::string at = detail::where(path, lines.line());
+    for (const detail::Row& row : detail::data_rows(path)) {
+        const std::vector<std::string>& fields = row.fields;
+        const std::string at = detail::where(path, row.line);
         if (fields.size() < 3)
             throw InputError(at + "too few columns (" + std::to_string(fields.size()) +
                              "), expected quantity value sigma unit source");
@@ -43,13 +36,12 @@ AcousticScale read_acoustic_scale(const std::string& path)
         if (seen[q])
             throw InputError(at + quantities[q] + " given twice");
         seen[q] = true;
-        value[q] = detail::finite_field(fields[1], "value", path, lines.line());
-        sigma[q] = detail::finite_field(fields[2], "sigma", path, lines.line());
+        value[q] = detail::finite_field(fields[1], "value", path, row.line);
+        sigma[q] = detail::finite_field(fields[2], "sigma", path, row.line);
         if (!(value[q] > 0.0) || !(sigma[q] >= 0.0) || !(value[q] <= 1e6) || !(sigma[q] <= 1e6))
             throw InputError(at + quantities[q] +
                              ": the value must be > 0 and the sigma >= 0, both at most 1e6");
     }
-    file.check_read();
     for (std::size_t q = 0; q < quantities.size(); ++q)
         if (!seen[q])
             throw InputError(path + ": no " + quantities[q]);
