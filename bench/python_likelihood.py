@@ -48,23 +48,12 @@ from scipy.sparse import csr_matrix
 from dn_model import first_edition, probes, sn
 
 # dn_probes's quadrature grid (hubble_fit/src/quadrature_grid.cpp): panels of
-# width 0.25 in ln(1 + z), 16 Gauss-Legendre nodes each, and for each
-# redshift the factors R_m of its partial panel.
-PANEL_WIDTH = 0.25
-GAUSS16_NODES = np.array([
-    -0.9894009349916499325962, -0.9445750230732325760780, -0.8656312023878317438805,
-    -0.7554044083550030338951, -0.6178762444026437484467, -0.4580167776572273863424,
-    -0.2816035507792589132305, -0.0950125098376374401853, 0.0950125098376374401853,
-    0.2816035507792589132305, 0.4580167776572273863424, 0.6178762444026437484467,
-    0.7554044083550030338951, 0.8656312023878317438805, 0.9445750230732325760780,
-    0.9894009349916499325962])
-GAUSS16_WEIGHTS = np.array([
-    0.02715245941175409485178, 0.06225352393864789286284, 0.09515851168249278480993,
-    0.1246289712555338720525, 0.1495959888165767320815, 0.1691565193950025381893,
-    0.1826034150449235888668, 0.1894506104550684962854, 0.1894506104550684962854,
-    0.1826034150449235888668, 0.1691565193950025381893, 0.1495959888165767320815,
-    0.1246289712555338720525, 0.09515851168249278480993, 0.06225352393864789286284,
-    0.02715245941175409485178])
+# width 0.625 in u = ln(1 + z), 24 Gauss-Legendre nodes each in u, and for
+# each redshift the factors R_m of its partial panel; an integral over z
+# takes f (1 + z) at the nodes (dz = (1 + z) du).
+PANEL_WIDTH = 0.625
+PANEL_NODES = 24
+GAUSS_NODES, GAUSS_WEIGHTS = np.polynomial.legendre.leggauss(PANEL_NODES)
 
 
 class Quadrature:
@@ -86,7 +75,7 @@ class Quadrature:
             self.node_integrals = quadrature_grid(self.nodes)[-1]
             Q = np.zeros((len(z), len(self.nodes)))
             for i, j in enumerate(self.panel):
-                Q[i, j * 16:(j + 1) * 16] = self.points[i] @ self.legendre
+                Q[i, j * PANEL_NODES:(j + 1) * PANEL_NODES] = self.points[i] @ self.legendre
             self.Q = csr_matrix(Q) if sparse else None
 
     def log_ratio(self, f):
@@ -94,46 +83,51 @@ class Quadrature:
         h = np.log10((self.node_integrals @ f) / self.nodes)
         if self.Q is not None:
             return self.Q @ h
-        g = h.reshape(-1, 16) @ self.legendre.T
+        g = h.reshape(-1, PANEL_NODES) @ self.legendre.T
         return np.einsum("ij,ij->i", self.points, g[self.panel])
 
     def __call__(self, f):
         if self.C is not None:
             return self.C @ f
-        g = f.reshape(-1, 16) @ self.legendre.T
+        g = (f * (self.nodes + 1.0)).reshape(-1, PANEL_NODES) @ self.legendre.T
         running = np.concatenate(([0.0], np.cumsum(self.half * g[:, 0])))
         partial = np.einsum("ij,ij->i", self.factors, g[self.panel])
         return running[self.panel] + self.half[self.panel] * partial
 
 
 def quadrature_grid(z):
-    """Nodes, half widths, Legendre weights w_k P_m(x_k) (16 x 16), each z's
-    panel, partial-panel factors R_m and interpolation factors (m + 1/2)
-    P_m(s) (len(z) x 16 each), and the dense C."""
+    """Nodes (in z), half widths (in u), Legendre weights w_k P_m(x_k) (24 x
+    24), each z's panel, partial-panel factors R_m and interpolation factors
+    (m + 1/2) P_m(s) (len(z) x 24 each), and the dense C, which takes f at
+    the nodes (the factor 1 + z of each node inside it)."""
     assert np.all((z > 0) & (z <= 1100.0))
-    edges = np.expm1(np.arange(int(np.log1p(z.max()) / PANEL_WIDTH) + 3) * PANEL_WIDTH)
-    panel = np.searchsorted(edges, z, side="left") - 1
-    edges = edges[:panel.max() + 2]
-    half, mid = (edges[1:] - edges[:-1]) * 0.5, (edges[1:] + edges[:-1]) * 0.5
-    nodes = (mid[:, None] + half[:, None] * GAUSS16_NODES[None, :]).ravel()
-    legendre = np.polynomial.legendre.legvander(GAUSS16_NODES, 15).T * GAUSS16_WEIGHTS
-    s = (z - mid[panel]) / half[panel]
-    ends = ((z - edges[panel]) / half[panel]) * ((z - edges[panel + 1]) / half[panel])
-    factors = np.empty((len(z), 16))
-    factors[:, 0] = (z - edges[panel]) / half[panel] * 0.5
+    u = np.log1p(z)
+    panel = np.minimum((u / PANEL_WIDTH).astype(int), int(np.log1p(1100.0) / PANEL_WIDTH))
+    panels = panel.max() + 1
+    starts = np.arange(panels + 1) * PANEL_WIDTH
+    half = np.full(panels, PANEL_WIDTH * 0.5)
+    mid = starts[:-1] + half
+    nodes = np.expm1(mid[:, None] + half[:, None] * GAUSS_NODES[None, :]).ravel()
+    legendre = np.polynomial.legendre.legvander(GAUSS_NODES, PANEL_NODES - 1).T * GAUSS_WEIGHTS
+    s = np.clip((u - mid[panel]) / half[panel], -1.0, 1.0)
+    factors = np.empty((len(z), PANEL_NODES))
+    factors[:, 0] = (s + 1.0) * 0.5
+    ends = (s + 1.0) * (s - 1.0)
     p_previous, p, dp_previous, dp = np.ones_like(s), s, np.zeros_like(s), np.ones_like(s)
-    points = np.empty((len(z), 16))
+    points = np.empty((len(z), PANEL_NODES))
     points[:, 0] = 0.5
-    for m in range(1, 16):
+    for m in range(1, PANEL_NODES):
         factors[:, m] = (2 * m + 1) * ends * dp / (2 * m * (m + 1))
         points[:, m] = (m + 0.5) * p
         p_previous, p, dp_previous, dp = (
             p, ((2 * m + 1) * s * p - m * p_previous) / (m + 1), dp, dp_previous + (2 * m + 1) * p)
     C = np.zeros((len(z), len(nodes)))
+    width = PANEL_NODES
     for i, j in enumerate(panel):
         for below in range(j):
-            C[i, below * 16:(below + 1) * 16] = half[below] * legendre[0]
-        C[i, j * 16:(j + 1) * 16] = half[j] * (factors[i] @ legendre)
+            C[i, below * width:(below + 1) * width] = half[below] * legendre[0]
+        C[i, j * width:(j + 1) * width] = half[j] * (factors[i] @ legendre)
+    C *= nodes + 1.0
     return nodes, half, legendre, panel, factors, points, C
 
 

@@ -69,9 +69,9 @@ void check_covariance(const Eigen::MatrixXd& matrix, std::size_t file_size)
 
 void check_dataset(const dn_probes::Dataset& data)
 {
-    // 16 nodes per panel, 29 panels up to the largest redshift, whatever
+    // 24 nodes per panel, 12 panels up to the largest redshift, whatever
     // the number of rows.
-    const std::size_t bound = 16 * 29;
+    const std::size_t bound = 24 * 12;
     FUZZ_CHECK(data.grid().nodes.size() <= bound, "%zu nodes for %zu rows",
                data.grid().nodes.size(), data.size());
     static const auto lcdm = dn_probes::flat_lcdm();

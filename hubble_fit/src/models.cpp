@@ -102,17 +102,13 @@ public:
     void integrand(const std::vector<double>& values, const double*, const double* L, std::size_t n,
                    double* out) const override
     {
-        const Rates rates(record(values));
-        for (std::size_t i = 0; i < n; ++i)
-            out[i] = rates.c_over_H_of_log(L[i]);
+        Rates(record(values)).c_over_H_of_logs(L, n, out);
     }
 
     void hubble_rate(const std::vector<double>& values, const double*, const double* L,
                      std::size_t n, double* out) const override
     {
-        const Rates rates(record(values));
-        for (std::size_t i = 0; i < n; ++i)
-            out[i] = rates.H_of_log(L[i]);
+        Rates(record(values)).H_of_logs(L, n, out);
     }
 
     // G = ((Omega k^2) r0) / s with Omega = Omega0 (1+z)^alpha and

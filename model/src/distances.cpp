@@ -38,8 +38,7 @@ template <typename Rates>
 void comoving_pass(const Rates& rates, const double* z, std::size_t n, double* comoving)
 {
     quadrature::integrals_at(z, n, comoving, [&](const quadrature::Grid& grid, double* f) {
-        for (std::size_t k = 0; k < grid.nodes.size(); ++k)
-            f[k] = rates.c_over_H_of_log(grid.log_nodes[k]);
+        rates.c_over_H_of_logs(grid.log_nodes.data(), grid.log_nodes.size(), f);
     });
 }
 

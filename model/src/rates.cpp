@@ -4,6 +4,10 @@
 
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace dn_model {
 
 // Correctly rounded, so every C runtime gives the same bits.
@@ -26,6 +30,52 @@ double coupling_today(const Params& p)
 double light_speed(double L, double n_c, double c0, double c_unit)
 {
     return (exp_cr(n_c * L) * c0) * c_unit;
+}
+
+// Two doubles, operated on lane by lane (one SSE2 register), each lane one
+// IEEE operation.
+typedef double Two __attribute__((vector_size(16)));
+
+// The square root, correctly rounded as IEEE has it, of one double or of
+// each lane of two.
+double root(double x) { return std::sqrt(x); }
+
+Two root(Two x)
+{
+#if defined(__SSE2__)
+    return _mm_sqrt_pd(x);
+#else
+    return Two{std::sqrt(x[0]), std::sqrt(x[1])};
+#endif
+}
+
+// The nodes a block of the array forms takes: E_c and E_m of each, then
+// the rest of each formula, two nodes at a time.
+constexpr std::size_t block = 16;
+
+// out[i] = rest(E_c, E_m) of L[i] (light true: E_c made), block by block;
+// rest takes doubles or pairs of them (Two) alike.
+template <bool light, typename Rest>
+void in_blocks(const double* L, std::size_t n, double n_c, double n_m, double* out, Rest&& rest)
+{
+    double E_c[block] = {};
+    double E_m[block];
+    for (std::size_t start = 0; start < n; start += block) {
+        const std::size_t count = n - start < block ? n - start : block;
+        for (std::size_t i = 0; i < count; ++i) {
+            if constexpr (light)
+                E_c[i] = exp_cr(n_c * L[start + i]);
+            E_m[i] = exp_cr(n_m * L[start + i]);
+        }
+        std::size_t i = 0;
+        for (; i + 2 <= count; i += 2) {
+            const Two value = rest(Two{E_c[i], E_c[i + 1]}, Two{E_m[i], E_m[i + 1]});
+            out[start + i] = value[0];
+            out[start + i + 1] = value[1];
+        }
+        for (; i < count; ++i)
+            out[start + i] = rest(E_c[i], E_m[i]);
+    }
 }
 
 }  // namespace
@@ -60,6 +110,20 @@ double Rates::c_over_H_of_log(double L) const
     return light_speed(L, n_c_, c0_, c_unit_) / H_of_log(L);
 }
 
+void Rates::H_of_logs(const double* L, std::size_t n, double* out) const
+{
+    in_blocks<false>(L, n, n_c_, n_m_, out, [&](auto, auto E_m) {
+        return root((matter_ * E_m + dark_energy_density) * H0_square_);
+    });
+}
+
+void Rates::c_over_H_of_logs(const double* L, std::size_t n, double* out) const
+{
+    in_blocks<true>(L, n, n_c_, n_m_, out, [&](auto E_c, auto E_m) {
+        return ((E_c * c0_) * c_unit_) / root((matter_ * E_m + dark_energy_density) * H0_square_);
+    });
+}
+
 double Rates::H(double z) const { return H_of_log(log_cr(z + 1.0)); }
 
 double Rates::c_over_H(double z) const { return c_over_H_of_log(log_cr(z + 1.0)); }
@@ -90,6 +154,19 @@ double Rates::H_of_log(double L) const
 double Rates::c_over_H_of_log(double L) const
 {
     return light_speed(L, n_c_, c0_, c_unit_) / H_of_log(L);
+}
+
+void Rates::H_of_logs(const double* L, std::size_t n, double* out) const
+{
+    in_blocks<false>(L, n, n_c_, n_m_, out,
+                     [&](auto, auto E_m) { return root((E_m * Om_m_ + Om_de_) * H0_square_); });
+}
+
+void Rates::c_over_H_of_logs(const double* L, std::size_t n, double* out) const
+{
+    in_blocks<true>(L, n, n_c_, n_m_, out, [&](auto E_c, auto E_m) {
+        return ((E_c * c0_) * c_unit_) / root((E_m * Om_m_ + Om_de_) * H0_square_);
+    });
 }
 
 double Rates::H(double z) const { return H_of_log(log_cr(z + 1.0)); }

@@ -78,10 +78,10 @@ inline constexpr std::array<ArrayFunction, 3> array_functions = {{
      "mu(z) = log10(d_L(z) [Mpc]) * 5 + 25, mag, at many redshifts at once; for arrays."},
 }};
 inline constexpr const char* array_note =
-    "One pass of fixed Gauss-Legendre panels (16 nodes to a panel of 0.25 in ln(1 + z);\n"
-    "c/H from one ln(z + 1) and one exp per power at 80 nodes up to z = 2.49, 464 up to\n"
-    "1100), then each redshift's own partial panel: 10^6 redshifts take about 0.08 s, in\n"
-    "any order.  Within 1e-12 mag of the exact integral; not the bits of the 1001-node\n"
+    "One pass of fixed Gauss-Legendre panels (24 nodes to a panel of 0.625 in ln(1 + z);\n"
+    "c/H from one exp per power at 48 nodes up to z = 2.49, 288 up to 1100), then each\n"
+    "redshift's own partial panel: 10^6 redshifts take about 0.08 s, in any order.  Within 1e-12 "
+    "mag of the exact integral; not the bits of the 1001-node\n"
     "trapezoid of distance_modulus, which lies up to 2e-7 mag above it for z <= 2.5 and\n"
     "further beyond.  A value depends on its own redshift alone, not on the others given.\n"
     "z: a number or an array of any shape, every element in 0 < z <= 1100 (else\n"

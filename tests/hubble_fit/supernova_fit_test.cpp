@@ -355,10 +355,10 @@ TEST(Quadrature, BoundedInRedshiftAndStillExact)
                          (std::sqrt(Om + Or) - std::sqrt(Om + Or * x) / std::sqrt(x));
         EXPECT_NEAR(mu[i], 5.0 * std::log10((1.0 + z[i]) * D) + 25.0, 1e-10) << z[i];
     }
-    EXPECT_EQ(dn_probes::detail::quadrature_grid({1100.0}).nodes.size(), 29u * 16u);
-    EXPECT_EQ(dn_probes::detail::quadrature_grid(z).nodes.size(), 29u * 16u);
-    EXPECT_EQ(dn_probes::detail::quadrature_grid({2.3}).nodes.size(), 5u * 16u);
-    EXPECT_EQ(dn_probes::detail::quadrature_grid(full_table().table().z).nodes.size(), 5u * 16u);
+    EXPECT_EQ(dn_probes::detail::quadrature_grid({1100.0}).nodes.size(), 12u * 24u);
+    EXPECT_EQ(dn_probes::detail::quadrature_grid(z).nodes.size(), 12u * 24u);
+    EXPECT_EQ(dn_probes::detail::quadrature_grid({2.3}).nodes.size(), 2u * 24u);
+    EXPECT_EQ(dn_probes::detail::quadrature_grid(full_table().table().z).nodes.size(), 2u * 24u);
 }
 
 // One rule for every distance function: 0 < z <= 1100, else an InputError

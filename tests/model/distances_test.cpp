@@ -273,14 +273,14 @@ TYPED_TEST(Distances, RefuseRedshiftsOutsideTheDomain)
 namespace {
 
 // integral_0^z (1+t)^p dt = ((1+z)^(p+1) - 1)/(p+1) for powers beyond the
-// models' own, at redshifts inside panels, at panel ends (exp(j/4) - 1) and
-// just past them.
+// models' own, at redshifts inside panels, at panel ends (exp(5j/8) - 1)
+// and just past them.
 TEST(Quadrature, PowerLawsToTheLastDigits)
 {
     namespace q = dn_model::quadrature;
     std::vector<double> z = {1e-4, 0.01, 0.3, 2.26, 2.3, 50.0, 1100.0};
-    for (int j = 1; j <= 28; ++j) {
-        const double edge = std::exp(j * 0.25) - 1.0;
+    for (int j = 1; j <= 11; ++j) {
+        const double edge = std::exp(j * 0.625) - 1.0;
         z.push_back(edge);
         z.push_back(std::nextafter(edge, 2.0 * edge));
         z.push_back(edge * (1.0 + 1e-9));
@@ -290,7 +290,7 @@ TEST(Quadrature, PowerLawsToTheLastDigits)
     for (int i = 0; i < 200; ++i)
         z.push_back(std::exp(log_z(rng)));
     const q::Grid grid = q::grid_up_to(1100.0);
-    EXPECT_EQ(grid.nodes.size(), 29u * q::panel_nodes);
+    EXPECT_EQ(grid.nodes.size(), 12u * q::panel_nodes);
     double largest = 0.0;
     for (const double p : {-6.0, -3.0, -1.5, -0.5, 0.5, 1.0, 3.0}) {
         std::vector<double> f;

@@ -92,6 +92,33 @@ TYPED_TEST(Rates, StayWithinTheStatedUlpsOfTheLiteralValues)
     expect_within(wide, {32, 18, 36}, "random records, 0 <= z <= 2.5");
 }
 
+// The array forms give the bits of H_of_log and c_over_H_of_log at every
+// node, for lengths on both sides of their blocks and a random record.
+TYPED_TEST(Rates, ArrayFormsGiveTheBitsOfOneNode)
+{
+    Draws draws(31);
+    const auto q = dn_model_test::random_record(TypeParam::params(), draws);
+    for (const auto& p : {TypeParam::params(), q}) {
+        const typename TypeParam::Rates rates(p);
+        for (const std::size_t n :
+             {std::size_t{1}, std::size_t{15}, std::size_t{16}, std::size_t{17}, std::size_t{50}}) {
+            std::vector<double> L;
+            for (std::size_t i = 0; i < n; ++i)
+                L.push_back(std::log1p(draws.uniform(0.0, 1100.0)));
+            std::vector<double> H(n), ratio(n);
+            rates.H_of_logs(L.data(), n, H.data());
+            rates.c_over_H_of_logs(L.data(), n, ratio.data());
+            for (std::size_t i = 0; i < n; ++i) {
+                const double one_H = rates.H_of_log(L[i]);
+                const double one_ratio = rates.c_over_H_of_log(L[i]);
+                EXPECT_EQ(std::memcmp(&H[i], &one_H, sizeof one_H), 0) << "L = " << L[i];
+                EXPECT_EQ(std::memcmp(&ratio[i], &one_ratio, sizeof one_ratio), 0)
+                    << "L = " << L[i];
+            }
+        }
+    }
+}
+
 // Each rate follows its own edition's formula and every field it reads: a
 // record that changes one field moves Rates as far as it moves c_z and H_z.
 TYPED_TEST(Rates, FollowEveryFieldTheLiteralFunctionsRead)

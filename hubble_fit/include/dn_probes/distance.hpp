@@ -1,10 +1,10 @@
 // Distance moduli of many redshifts in one pass.
 //
 // The integral of c/H from 0 to every redshift of a data set comes from one
-// cumulative Gauss-Legendre quadrature on fixed panels, 16 nodes to a panel
-// of width 0.25 in ln(1 + z) (quadrature_grid.hpp): 80 nodes for any number
-// of redshifts up to z = 2.49, 464 up to z = 1100, and an integral within
-// about 4e-15 relative of the exact one (for flat LCDM's agreement with
+// cumulative Gauss-Legendre quadrature on fixed panels, 24 nodes to a panel
+// of width 0.625 in u = ln(1 + z) (quadrature_grid.hpp): 48 nodes for any
+// number of redshifts up to z = 2.49, 288 up to z = 1100, and an integral
+// within about 3e-15 relative of the exact one (for flat LCDM's agreement with
 // astropy see docs/hubble_fit.md), where the model library's 1001-node
 // trapezoid rule (dn_model::distance_modulus) lies up to 1.6e-7 mag above
 // the exact value for z <= 2.5 with the stored records.

@@ -1,9 +1,9 @@
 // The cumulative quadrature of the fits (distance.hpp): dn_model's fixed
-// panels (dn_model/quadrature.hpp), 16 Gauss-Legendre nodes to a panel of
-// width 0.25 in ln(1 + z), and the places of a data set's redshifts on them,
-// made once.  80 nodes serve any number of redshifts up to z = 2.49, 464 up
-// to z = 1100, and the integrals lie within 4e-15 relative of the exact
-// ones.
+// panels (dn_model/quadrature.hpp), 24 Gauss-Legendre nodes in u = ln(1 + z)
+// to a panel of width 0.625 in u, and the places of a data set's redshifts
+// on them, made once.  48 nodes serve any number of redshifts up to z =
+// 2.49, 288 up to z = 1100, and the integrals lie within 3e-15 relative of
+// the exact ones.
 #pragma once
 
 #include "dn_model/quadrature.hpp"
@@ -18,7 +18,7 @@ struct QuadratureGrid : dn_model::quadrature::Grid {
     std::vector<dn_model::quadrature::Place> places;  // one for each z placed, in order
     // For log10(D(z) / z) (add_log_points): the points of its redshifts, as
     // their panels and coordinates, panel by panel (16 bytes a redshift; the
-    // factors, 136 bytes, are made as the interpolant takes them), the index
+    // factors, 200 bytes, are made as the interpolant takes them), the index
     // of each among the redshifts given (log_order), and the places of the
     // grid's own nodes.
     std::vector<dn_model::quadrature::PanelCoordinate> log_points;
@@ -39,7 +39,7 @@ void log_ratios(const QuadratureGrid& grid, const dn_model::quadrature::Integral
 
 // The grid for the redshifts z (any order, each 0 < z <= max_redshift of
 // dataset.hpp; InputError otherwise), with the places of the first `placed`
-// of them (136 bytes each), by default all.  With no z it has no panel.
+// of them (200 bytes each), by default all.  With no z it has no panel.
 QuadratureGrid quadrature_grid(const std::vector<double>& z);
 QuadratureGrid quadrature_grid(const std::vector<double>& z, std::size_t placed);
 

@@ -2,9 +2,9 @@
 //
 // distance.hpp's luminosity_distance integrates c/H with 1001 nodes for
 // every redshift; these functions evaluate c/H (from rates.hpp) once at the
-// nodes of fixed panels up to the largest redshift given, 16 Gauss-Legendre
-// nodes to a panel of width 0.25 in ln(1 + z), and integrate up to each
-// redshift from there (quadrature.hpp):
+// nodes of fixed panels up to the largest redshift given, 24 Gauss-Legendre
+// nodes in u = ln(1 + z) to a panel of width 0.625 in u, and integrate up
+// to each redshift from there (quadrature.hpp):
 //
 //   D_M = integral_0^z c/H dz'         comoving distance, Mpc
 //   d_L = (z + 1) * D_M                luminosity distance, Mpc
@@ -31,9 +31,9 @@
 // included, throws std::domain_error naming the first such element and its
 // index, before anything is computed or written.
 //
-// Cost: c/H at 80 nodes for redshifts up to 2.49, at most 464 up to 1100
-// (three correctly rounded calls each), then for each redshift its panel
-// and partial-panel factors (a log_cr and 16 steps of two recurrences) and
+// Cost: c/H at 48 nodes for redshifts up to 2.49, at most 288 up to 1100
+// (two correctly rounded calls each), then for each redshift its panel
+// and partial-panel factors (two log_cr and 24 steps of two recurrences) and
 // a log10_cr; no sort, and no memory per redshift beyond the outputs (one
 // word per redshift when no comoving distances are asked for).  The
 // functions are pure and may run in several threads at once.

@@ -1,43 +1,61 @@
 // The cumulative quadrature of the array distances (distances.hpp):
 // integral_0^z f for many z from f at a few fixed nodes.
 //
-// The range 0 < z <= 1100 is cut into panels of equal width in ln(1 + z):
-// panel j spans e_j < z <= e_(j+1), e_j = exp(j h) - 1, h = 0.25.  Each
-// panel holds the 16 Gauss-Legendre nodes of its interval, so the nodes
-// depend only on the largest redshift asked for, never on how many there
-// are: 80 nodes up to z = 2.49, 464 up to z = 1100.
+// The nodes lie in u = ln(1 + z), where dz = (1 + z) du and the editions'
+// c/H are powers of 1 + z, exponentials in u.  The range 0 < u <= ln 1101
+// is cut into panels of width h = 0.625: panel j spans u_j < u <= u_(j+1),
+// u_j = j h, i.e. e_j < z <= e_(j+1) with e_j = exp_cr(j h) - 1.  Each
+// panel holds the 24 Gauss-Legendre nodes of its interval in u, so the
+// nodes depend only on the largest redshift asked for, never on how many
+// there are: 48 nodes up to z = 2.49, 288 up to z = 1100.  A node's z is
+// exp_cr(u) - 1, so that 1 + z is exp_cr(u) exactly (Grid::log_nodes holds
+// the u, for Rates).
 //
-// On a panel [a, b], with t = (2z - (a + b)) / (b - a), f is represented by
-// its interpolant at the nodes, written in Legendre polynomials,
+// On a panel [a, b] in u, with s = (2u - (a + b)) / (b - a), a function F
+// of u is represented by its interpolant at the nodes, written in
+// Legendre polynomials,
 //
-//   f(t) ~ sum_m (2m + 1)/2 g_m P_m(t),   g_m = sum_k w_k P_m(x_k) f(x_k),
+//   F(s) ~ sum_m (2m + 1)/2 g_m P_m(s),   g_m = sum_k w_k P_m(x_k) F(x_k),
 //
 // whose integral over the whole panel is the Gauss rule, (b - a)/2 g_0, and
-// up to a redshift inside it (s its t)
+// up to a u inside it (s its coordinate)
 //
-//   integral_a^z f = (b - a)/2 sum_m R_m(s) g_m,
+//   integral_a^u F = (b - a)/2 sum_m R_m(s) g_m,
 //   R_0 = (s + 1)/2,  R_m = (2m + 1) (s + 1)(s - 1) P_m'(s) / (2 m (m + 1)),
 //
 // from integral_-1^s P_m = (s^2 - 1) P_m'(s) / (m (m + 1)), with P_m and
-// P_m' by their three-term recurrences.  The factors R_m depend on z alone
-// (place_of makes them; a caller that integrates many f up to the same z
-// keeps the Place); a z at a panel's end has R = (1, 0, ..., 0), so its
-// integral is the running sum of the Gauss rule, bit for bit.  The integrals at the z given are
+// P_m' by their three-term recurrences.  For integral_0^z f dz the
+// integrand is F = f (1 + z) at the nodes.  The factors R_m depend on z
+// alone, through u = ln(1 + z) to an ulp (small z included; place_of makes
+// them; a caller that integrates many f up to the same z keeps the Place);
+// a z at a panel's end has R = (1, 0, ..., 0), so its integral is the
+// running sum of the Gauss rule, bit for bit.  The integrals at the z given
+// are
 //
 //   running_j + (b_j - a_j)/2 sum_m R_m g_m(j),   running_j = sum_(i<j) Gauss rule of panel i
 //
-// The error is that of interpolation at 16 Gauss nodes on a panel whose
-// width is 0.28 (1 + a): the nearest singularity of c/H (at z = -1, or
-// where H^2 = 0) lies about 8 half-widths from the panel's middle, so the
-// error falls as 16^-16.  For f = (1 + z)^p, -6 <= p <= 3, at z from 1e-4 to
-// 1100, the integrals lie within 4e-15 relative of the exact ones
-// (tests/model/distances_test.cpp holds them to 1e-14).
+// The error is that of interpolation at 24 Gauss nodes on a panel 0.3125
+// in half-width: flat LCDM's c/H is singular where H^2 = 0, at Im u = pi/3
+// (3.4 half-widths from the real axis), the editions' at Im u = pi/n_m,
+// n_m = 3 + alpha + beta (2.3 half-widths for n_m = 4.4).  Measured in
+// doubles against long-double integrals over 0 < z <= 1100: within 9e-16
+// relative for flat LCDM with 0.05 <= Om <= 1, and within 2e-15 for the
+// editions with n_m <= 5 (their fits reach n_m = 4.7; 16 nodes on panels
+// of 0.25, 80 up to z = 2.49, gave 8e-16 and 1.2e-15); for n_m = 6.5,
+// 4e-13 (7e-15 before).  For
+// f = (1 + z)^p, -6 <= p <= 3, at z from 1e-4 to 1100 the integrals lie
+// within 3.3e-15 relative of the exact ones (tests/model/distances_test.cpp
+// holds them to 1e-14).  The table of w_k P_m(x_k) is made in double-double
+// at the exact nodes: near a panel's ends the sums are multiplied by up to
+// m (m + 1) / 2 = 276, and rounded nodes or a recurrence in doubles would
+// cost a digit there.
 //
-// The same sums g_m give f itself between the nodes, the interpolant
+// The same sums g_m of values v at the nodes give v between them, the
+// interpolant in u
 //
-//   f(z) ~ sum_m Q_m(s) g_m,   Q_m = (2m + 1)/2 P_m(s)          (Interpolant)
+//   v(z) ~ sum_m Q_m(s) g_m,   Q_m = (2m + 1)/2 P_m(s)          (Interpolant)
 //
-// for a smooth f known at the nodes only, to the same 16^-16.
+// for a smooth v known at the nodes only, to the same accuracy.
 //
 // A value at z depends on z and f alone, not on the other redshifts of a
 // call: a grid up to a larger z only adds panels.  Everything is made of
@@ -56,14 +74,14 @@
 
 namespace dn_model::quadrature {
 
-constexpr std::size_t panel_nodes = 16;
+constexpr std::size_t panel_nodes = 24;  // a multiple of 4 (interleaved sums)
 
 // The panels from z = 0 up to the one holding z_max.
 struct Grid {
-    std::vector<double> nodes;        // panel_nodes per panel, in ascending z
-    std::vector<double> log_nodes;    // log_cr(node + 1), for Rates (rates.hpp)
-    std::vector<double> edges;        // e_0 = 0, ..., the end of the last panel
-    std::vector<double> half_widths;  // (b - a)/2 of each panel
+    std::vector<double> nodes;        // z = exp_cr(u) - 1, panel_nodes per panel, ascending
+    std::vector<double> log_nodes;    // the nodes' u = ln(1 + z), for Rates (rates.hpp)
+    std::vector<double> edges;        // e_0 = 0, ..., the end of the last panel, in z
+    std::vector<double> half_widths;  // (b - a)/2 of each panel, in u
 };
 
 // Where a redshift lies on a grid: its panel j (e_j < z <= e_(j+1)) and
@@ -95,16 +113,18 @@ public:
 
 private:
     const Grid& grid_;
-    std::vector<double> g_;        // panel_nodes per panel
-    std::vector<double> running_;  // before each panel, and the total
+    // panel_nodes sums a panel, then the running sums: before each panel,
+    // and the total.
+    std::vector<double> sums_;
 };
 
 // The point of z, 0 < z <= grid.edges.back() (std::domain_error beyond).
 Point point_of(const Grid& grid, double z);
 
-// What a point is made from: the panel of z and s = (z - (a + b)/2) /
-// ((b - a)/2) on it, 16 bytes where a Point takes 136, for callers that
-// keep many redshifts and make their factors when they need them.
+// What a point is made from: the panel of z and s = (u - (a + b)/2) /
+// ((b - a)/2) on it (u = ln(1 + z)), 16 bytes where a Point takes 200, for
+// callers that keep many redshifts and make their factors when they need
+// them.
 struct PanelCoordinate {
     std::size_t panel;
     double s;

@@ -49,6 +49,8 @@
 
 #include "dn_model/cosmology.hpp"
 
+#include <cstddef>
+
 namespace dn_model {
 
 namespace first_edition {
@@ -63,6 +65,11 @@ public:
     // bits of H(z) and c_over_H(z).
     double H_of_log(double L) const;
     double c_over_H_of_log(double L) const;
+    // The same at L[0..n-1] into out[0..n-1], bit for bit: the correctly
+    // rounded calls of a few nodes first, then their square roots and
+    // quotients, which then wait on each other no longer.
+    void H_of_logs(const double* L, std::size_t n, double* out) const;
+    void c_over_H_of_logs(const double* L, std::size_t n, double* out) const;
 
 private:
     double n_c_;        // alpha * gamma
@@ -87,6 +94,11 @@ public:
     // bits of H(z) and c_over_H(z).
     double H_of_log(double L) const;
     double c_over_H_of_log(double L) const;
+    // The same at L[0..n-1] into out[0..n-1], bit for bit: the correctly
+    // rounded calls of a few nodes first, then their square roots and
+    // quotients, which then wait on each other no longer.
+    void H_of_logs(const double* L, std::size_t n, double* out) const;
+    void c_over_H_of_logs(const double* L, std::size_t n, double* out) const;
 
 private:
     double n_c_;        // alpha * gamma
