@@ -76,6 +76,10 @@ ProbeChi2 SupernovaProbe::evaluate_with(const Model&, const std::vector<double>&
 
 void SupernovaProbe::check_start(const Model& model, const std::vector<double>& start) const
 {
+    // A finite chi^2 needs every row's modulus finite: the rows are looked
+    // through (one quadrature place a row) only to name the one that is not.
+    if (std::isfinite(evaluate(model, start).chi2))
+        return;
     const Dataset& data = *data_;
     const std::vector<double> mu = distance_moduli(model, start, data);
     for (std::size_t i = 0; i < mu.size(); ++i)
