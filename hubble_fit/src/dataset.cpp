@@ -188,7 +188,7 @@ Table read_table(const std::string& path, const ColumnMap& columns, const RowSel
         }
         if (skipped(line))
             continue;
-        detail::split_fields(line, comma_separated, fields);
+        detail::split_fields(line, comma_separated, fields, needed);
         if (fields.size() < needed)
             throw InputError(where(path, number) + "too few columns (" +
                              std::to_string(fields.size()) + ", need " + std::to_string(needed) +

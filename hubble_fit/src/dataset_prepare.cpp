@@ -3,6 +3,7 @@
 #include "dn_probes/dataset.hpp"
 #include "dn_probes/distance.hpp"
 #include "dn_probes/probe.hpp"
+#include "dn_probes/row_chunks.hpp"
 
 #include "text_fields.hpp"
 
@@ -97,9 +98,11 @@ Dataset::Dataset(Table table, const Eigen::MatrixXd* systematic, std::string cov
         grid_ = detail::quadrature_grid(table_.z);
     } else {
         detail::add_log_points(grid_, table_.z);
-        modulus_offsets_.reserve(table_.z.size());
-        for (std::size_t i = 0; i < table_.z.size(); ++i)
-            modulus_offsets_.push_back(modulus_of(table_.z[i], table_.zhel[i]));
+        modulus_offsets_.resize(table_.z.size());
+        for_each_chunk(table_.z.size(), [&](std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i)
+                modulus_offsets_[i] = modulus_of(table_.z[i], table_.zhel[i]);
+        });
     }
 }
 

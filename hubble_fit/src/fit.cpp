@@ -1,6 +1,7 @@
 #include "dn_probes/fit.hpp"
 
 #include "dn_probes/distance.hpp"
+#include "dn_probes/row_chunks.hpp"
 
 #include "portable_math.hpp"
 
@@ -94,8 +95,14 @@ struct ProfiledResiduals {
         ++evaluations;
         last_parts = likelihood->evaluate(*model, all_values(x), w);
         last_x = x;
+        // Every probe's chi^2 is |w|^2 of its part of w, or A - B^2/E of
+        // the u and B that make it: finite only if each of its residuals
+        // is.  Only where one is not are the residuals looked through.
+        const bool finite =
+            std::all_of(last_parts.begin(), last_parts.end(),
+                        [](const ProbeChi2& part) { return std::isfinite(part.chi2); });
         Eigen::Map<Eigen::VectorXd> residuals(w, values());
-        if (!residuals.allFinite()) {
+        if (!finite && !residuals.allFinite()) {
             undefined = true;
             residuals.setConstant(1e3);
         }
@@ -136,7 +143,12 @@ struct ProfiledResiduals {
             moved[j] -= 2 * h;
             evaluate(moved, below.data());
             moved[j] = x[j];
-            J.col(j) = (J.col(j) - below) / (2 * h);
+            double* column = J.col(j).data();
+            for_each_chunk(
+                static_cast<std::size_t>(values()), [&](std::size_t begin, std::size_t end) {
+                    for (std::size_t i = begin; i < end; ++i)
+                        column[i] = (column[i] - below[static_cast<Eigen::Index>(i)]) / (2 * h);
+                });
         }
         return count;
     }
