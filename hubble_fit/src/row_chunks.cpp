@@ -62,7 +62,7 @@ public:
     }
 
 private:
-    static constexpr std::chrono::microseconds spin_time{200};
+    static constexpr std::chrono::microseconds spin_time{50};
     static constexpr std::size_t helper_stack_bytes = 512 << 10;
 
     // A short wait in a loop that looks for a change: the processor's
