@@ -19,20 +19,6 @@
 
 namespace dn_probes {
 
-void check_table(const Table& table, CovarianceKind kind)
-{
-    const std::size_t n = table.z.size();
-    if (n == 0 || table.zhel.size() != n || table.mu.size() != n || table.err.size() != n)
-        throw InputError(table.source +
-                         ": z, zhel, mu and err must be of one length, at least 1"
-                         " (not " +
-                         std::to_string(n) + ", " + std::to_string(table.zhel.size()) + ", " +
-                         std::to_string(table.mu.size()) + ", " + std::to_string(table.err.size()) +
-                         ")");
-    for (std::size_t i = 0; i < n; ++i)
-        check_row(table, i, table.source + ": row " + std::to_string(i + 1) + ": ", kind);
-}
-
 void check_covariance_shape(std::size_t rows, std::size_t columns, const std::string& source,
                             const Table& table)
 {
