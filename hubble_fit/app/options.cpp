@@ -173,8 +173,8 @@ std::vector<cli::Option> table_rows()
         "gdot with clock, quasar and bbn";
     static const std::string threads_help =
         "work through a table of more than " + std::to_string(dn_probes::rows_per_chunk) +
-        " rows\non N threads (1 to " + std::to_string(most_threads) +
-        "; default: the machine's\ncores); the results are the same, bit for bit, whatever N";
+        " rows on N\nthreads (1 to " + std::to_string(most_threads) +
+        "; default: the machine's cores); the\nresults are the same, bit for bit, whatever N";
     std::vector<cli::Option> rows = {
         {"--probes", cli::Value::nonempty, 1, cli::Repeat::once, true,
          cli::into::text<&Options::probe_list>, "--probes LIST", probes_help.c_str(),
