@@ -3,13 +3,13 @@
 // rows_per_chunk (a fixed number, the same on every machine), each chunk's
 // results go to a place of its own, and whatever the chunks add up is
 // added by the caller in chunk order.  A table of one chunk is worked
-// through in one call on the calling thread, as before the chunks were
-// made.
+// through in one call on the calling thread.
 //
-// The threads are started once, at the first call with more than one
-// chunk, and wait between calls.  While one call runs on them, a call from
-// another thread (a batch of chi^2 evaluations, say) works through its own
-// chunks on its own thread: the same results, in their time.
+// The threads are started when a call first needs them and wait between
+// calls.  While one call runs on them, a call from another thread (a batch
+// of chi^2 evaluations, say) works through its own chunks on its own
+// thread: the same results, in their time; so does a process forked from
+// one that has them.
 #pragma once
 
 #include <cstddef>
@@ -31,8 +31,8 @@ inline std::size_t chunk_count(std::size_t rows)
 // here (the first thrown), after the others have ended.
 void for_each_chunk(std::size_t rows, const std::function<void(std::size_t, std::size_t)>& work);
 
-// The threads for_each_chunk uses: `threads`, or with 0 (the default) the
-// machine's cores.  Set before the first call that uses them.
+// The threads for_each_chunk uses from the next call on: `threads`, or with
+// 0 (the default) the machine's cores.
 void set_row_threads(unsigned threads);
 unsigned row_threads();
 
