@@ -10,6 +10,7 @@ from astropy.cosmology import FlatLambdaCDM
 
 import numpy as np
 from dn_model import first_edition as fe, micro_tuned as mt, probes, sn
+from conftest import same_bits
 
 C = 299792.458  # km/s
 
@@ -45,6 +46,47 @@ def test_joint_chi2_is_the_sum_of_the_probes():
     assert likelihood.chi2(model, {"beta": -0.3}) == sum(chi2 for chi2, _ in parts.values())
     assert math.isnan(parts["gdot"][1])
     assert probes.gdot_prediction(sn.flat_lcdm()) == 0.0
+
+
+def test_every_form_of_one_point_gives_the_same_bits():
+    """A dict of floats, None, an array of every value and the keywords are
+    served without pybind11's dispatch; other values, a record, a list, a
+    strided or non-float64 array and names=None go through it."""
+    joint = probes.Likelihood([probes.shipped(k) for k in ("sn", "bao", "cc", "gdot")])
+    model = sn.first_edition()
+    for beta, gamma in np.random.default_rng(5).uniform(-1, 1, (3, 2)):
+        point = {"beta": beta, "gamma": gamma}  # NumPy float64 values
+        every = np.array([{**model.stored_values, **point}[n] for n in model.parameter_names])
+        reversed_view = every[::-1].copy()[::-1]
+        forms = [joint.chi2(model, point), joint.chi2(model, params=point),
+                 joint.chi2(params=point, model=model), joint.chi2(model, every),
+                 joint.chi2(model, {k: float(v) for k, v in point.items()}),
+                 joint.chi2(model, point, names=None), joint.chi2(model, list(every)),
+                 joint.chi2(model, every.astype(">f8")), joint.chi2(model, reversed_view),
+                 joint.chi2(model, fe.KrelParams(beta=beta, gamma=gamma)),
+                 joint.chi2(model, np.array([[beta, gamma]]), names=["beta", "gamma"])[0]]
+        assert all(same_bits(f, forms[-1]) for f in forms), forms
+    stored = [joint.chi2(model), joint.chi2(model, None), joint.chi2(model, {}),
+              joint.chi2(model, np.array(list(model.stored_values.values()))),
+              joint.chi2(model, {"beta": 1})]
+    assert all(same_bits(f, stored[0]) for f in stored[:4]) and stored[4] != stored[0], stored
+
+
+@pytest.mark.parametrize("call, error, message", [
+    (lambda j, m: j.chi2(m, {"bta": 0.1}), sn.InputError, "has no parameter 'bta'"),
+    (lambda j, m: j.chi2(m, {1: 0.1}), sn.InputError, "has no parameter '1'"),
+    (lambda j, m: j.chi2(m, {"Om": "x"}), TypeError, "Om takes a real number, got a string"),
+    (lambda j, m: j.chi2(m, np.zeros(3)), ValueError, "has 2 parameters, got 3 values"),
+    (lambda j, m: j.chi2(m, {}, {}), TypeError, r"chi2\(\): incompatible function arguments"),
+    (lambda j, m: j.chi2(m, model=m), TypeError, "incompatible function arguments"),
+    (lambda j, m: j.chi2(m, parms={}), TypeError, "incompatible function arguments"),
+    (lambda j, m: j.chi2(None), TypeError, "incompatible function arguments"),
+    (lambda j, m: j.chi2(), TypeError, "incompatible function arguments"),
+    (lambda j, m: probes.Likelihood.chi2(None, m), TypeError, "chi2"),
+])
+def test_bad_calls_of_one_point_raise(call, error, message):
+    with pytest.raises(error, match=message):
+        call(probes.Likelihood([probes.shipped("cc")]), sn.flat_lcdm())
 
 
 def test_joint_fit_is_the_program_s(hubble_fit):
