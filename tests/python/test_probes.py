@@ -53,23 +53,35 @@ def test_every_form_of_one_point_gives_the_same_bits():
     served without pybind11's dispatch; other values, a record, a list, a
     strided or non-float64 array and names=None go through it."""
     joint = probes.Likelihood([probes.shipped(k) for k in ("sn", "bao", "cc", "gdot")])
+    rng = np.random.default_rng(5)
+    # Every parameter moved (NumPy float64 values; the first edition's last,
+    # M, leaves chi^2 alone, flat LCDM's H0 does not), then beta and gamma
+    # alone over the stored values.
+    for model in (sn.first_edition(), sn.flat_lcdm()):
+        names = model.parameter_names
+        stored = np.array([model.stored_values[n] for n in names])
+        for row in stored * (1.0 + 1e-3 * rng.uniform(-1, 1, (3, len(names)))):
+            point = dict(zip(names, row))
+            record = [fe.KrelParams(**point)] if model.name == "first edition" else []
+            forms = [joint.chi2(model, point), joint.chi2(model, params=point),
+                     joint.chi2(params=point, model=model), joint.chi2(model, row),
+                     joint.chi2(model, {k: float(v) for k, v in point.items()}),
+                     joint.chi2(model, point, names=None), joint.chi2(model, list(row)),
+                     joint.chi2(model, row.astype(">f8")),
+                     joint.chi2(model, row[::-1].copy()[::-1]),
+                     *(joint.chi2(model, r) for r in record),
+                     joint.chi2(model, row[None, :], names=names)[0]]
+            assert all(same_bits(f, forms[-1]) for f in forms), (model, forms)
     model = sn.first_edition()
-    for beta, gamma in np.random.default_rng(5).uniform(-1, 1, (3, 2)):
-        point = {"beta": beta, "gamma": gamma}  # NumPy float64 values
-        every = np.array([{**model.stored_values, **point}[n] for n in model.parameter_names])
-        reversed_view = every[::-1].copy()[::-1]
-        forms = [joint.chi2(model, point), joint.chi2(model, params=point),
-                 joint.chi2(params=point, model=model), joint.chi2(model, every),
-                 joint.chi2(model, {k: float(v) for k, v in point.items()}),
-                 joint.chi2(model, point, names=None), joint.chi2(model, list(every)),
-                 joint.chi2(model, every.astype(">f8")), joint.chi2(model, reversed_view),
+    stored = np.array(list(model.stored_values.values()))
+    for beta, gamma in rng.uniform(-1, 1, (3, 2)):
+        forms = [joint.chi2(model, {"beta": beta, "gamma": gamma}),
                  joint.chi2(model, fe.KrelParams(beta=beta, gamma=gamma)),
                  joint.chi2(model, np.array([[beta, gamma]]), names=["beta", "gamma"])[0]]
         assert all(same_bits(f, forms[-1]) for f in forms), forms
-    stored = [joint.chi2(model), joint.chi2(model, None), joint.chi2(model, {}),
-              joint.chi2(model, np.array(list(model.stored_values.values()))),
-              joint.chi2(model, {"beta": 1})]
-    assert all(same_bits(f, stored[0]) for f in stored[:4]) and stored[4] != stored[0], stored
+    at_stored = [joint.chi2(model), joint.chi2(model, None), joint.chi2(model, {}),
+                 joint.chi2(model, stored), joint.chi2(model, list(stored))]
+    assert all(same_bits(f, at_stored[-1]) for f in at_stored), at_stored
 
 
 @pytest.mark.parametrize("call, error, message", [
