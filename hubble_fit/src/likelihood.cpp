@@ -248,7 +248,8 @@ struct EvaluationBuffers {
 // The calling thread's buffers, through a call of their own: inside a shared
 // module (the Python package) each use of a thread_local is a call of
 // __tls_get_addr, and the compiler repeated it in every loop of evaluate
-// (some 70 ns a joint chi^2); a reference returned from here is computed once.
+// (0.15 us of a joint chi^2 of 2.65 us from Python); a reference returned
+// from here is computed once.
 [[gnu::noinline]] EvaluationBuffers& evaluation_buffers()
 {
     thread_local EvaluationBuffers buffers;

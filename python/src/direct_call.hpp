@@ -1,7 +1,7 @@
 // A method's common call form without pybind11's dispatch.  pybind11 calls a
 // method through a bound-method object, a tuple and a dict of the arguments,
 // its overload loop and a type lookup by name for every C++ argument: some
-// 0.2 us a call, a tenth of a joint chi^2.  A direct method is a CPython
+// 0.3 us a call, a tenth of a joint chi^2.  A direct method is a CPython
 // method descriptor (METH_FASTCALL | METH_KEYWORDS, so a call passes its
 // arguments as they lie on the interpreter's stack) that serves the forms it
 // knows and hands every other call, untouched, to the pybind11 function it
@@ -15,6 +15,7 @@
 #include <pybind11/pybind11.h>
 
 #include <cstddef>
+#include <new>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -93,12 +94,18 @@ public:
         py::setattr(cls, name, descriptor);
     }
 
-    // The call as pybind11 takes it: self first, then the arguments.
+    // The call as pybind11 takes it: self first, then the arguments.  Never
+    // throws (it returns to the interpreter).
     PyObject* general(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
-                      PyObject* kwnames) const
+                      PyObject* kwnames) const noexcept
     {
         const Py_ssize_t given = nargs + (kwnames == nullptr ? 0 : PyTuple_GET_SIZE(kwnames));
-        std::vector<PyObject*> stack(static_cast<std::size_t>(given) + 1);
+        std::vector<PyObject*> stack;
+        try {
+            stack.resize(static_cast<std::size_t>(given) + 1);
+        } catch (const std::bad_alloc&) {
+            return PyErr_NoMemory();
+        }
         stack[0] = self;
         for (Py_ssize_t i = 0; i < given; ++i)
             stack[static_cast<std::size_t>(i) + 1] = args[i];
