@@ -96,10 +96,23 @@ void add_log_points(QuadratureGrid& grid, const std::vector<double>& z)
         grid.node_places.push_back(dn_model::quadrature::place_of(grid, node));
 }
 
+namespace {
+
+// The calling thread's buffer, computed once a call (see evaluation_buffers
+// in likelihood.cpp: a thread_local inside a loop costs a call each use in a
+// shared module).
+[[gnu::noinline]] std::vector<double>& node_buffer()
+{
+    thread_local std::vector<double> at_nodes;
+    return at_nodes;
+}
+
+}  // namespace
+
 void log_ratios(const QuadratureGrid& grid, const dn_model::quadrature::Integrals& integrals,
                 double* out)
 {
-    thread_local std::vector<double> at_nodes;
+    std::vector<double>& at_nodes = node_buffer();
     at_nodes.resize(grid.node_places.size());
     for (std::size_t k = 0; k < at_nodes.size(); ++k)
         at_nodes[k] = portable_math::log10_cr(integrals.at(grid.node_places[k]) / grid.nodes[k]);
