@@ -224,12 +224,12 @@ void check_count_fits(const std::string& path, std::uintmax_t size_bytes, std::u
 }
 
 void split_fields(std::string_view line, bool comma_separated,
-                  std::vector<std::string_view>& fields)
+                  std::vector<std::string_view>& fields, std::size_t most)
 {
     fields.clear();
     if (comma_separated) {
         std::size_t start = 0;
-        while (true) {
+        while (fields.size() < most) {
             const std::size_t comma = line.find(',', start);
             fields.push_back(trimmed(line.substr(start, comma - start)));
             if (comma == std::string_view::npos)
@@ -239,7 +239,7 @@ void split_fields(std::string_view line, bool comma_separated,
         return;
     }
     std::size_t i = 0;
-    while (i < line.size()) {
+    while (i < line.size() && fields.size() < most) {
         while (i < line.size() && blank(line[i]))
             ++i;
         const std::size_t start = i;
