@@ -72,10 +72,18 @@ QuickValue log_quick(Arithmetic arithmetic, double x);
 // log10 x for finite x > 0.
 QuickValue log10_quick(double x);
 QuickValue log10_quick(Arithmetic arithmetic, double x);
-// The short form of the quick phase of ln and log10, for rounding them
-// alone: error below 2^-50 z^2 + 2^-80 |ln x| for ln x, and 0.435 times
-// that plus 2^-84 |log10 x| for log10 x.  The full form above follows when
-// it does not decide.
+// The fine form of the quick phase of ln and log10, which rounds them
+// first: error below 2^-50 z^2 for ln x in [1 - 2^-10, 1 + 2^-9)
+// (|z| <= 2^-9), 2^-68 elsewhere, and 0.435 times that plus 2^-84
+// |log10 x| for log10 x.  The full form above
+// follows when it does not decide.
+QuickValue log_quick_fine(double x);
+QuickValue log_quick_fine(Arithmetic arithmetic, double x);
+QuickValue log10_quick_fine(double x);
+QuickValue log10_quick_fine(Arithmetic arithmetic, double x);
+// The short form, pow's for |y| <= 4: error below 2^-50 z^2 + 2^-80 |ln x|
+// for ln x (|z| < 2^-7.5), and 0.435 times that plus 2^-84 |log10 x| for
+// log10 x.
 QuickValue log_quick_short(double x);
 QuickValue log_quick_short(Arithmetic arithmetic, double x);
 QuickValue log10_quick_short(double x);

@@ -6,6 +6,9 @@
 // keeps -ffp-contract=off, so these are the only fused operations.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
+
 #include "double_double.hpp"
 #include "detail.hpp"
 
@@ -20,6 +23,19 @@ struct DekkerProduct {
     static PM_ALWAYS_INLINE double product_plus(double, double, DoubleDouble p, double c)
     {
         return (p.hi + c) + p.lo;
+    }
+    // m b - 1 rounded once, for b of at most 10 significant bits and
+    // m b in [1/2, 2]: m = m_hi + m_lo with m_hi of 43 significant bits (m's
+    // low 10 fraction bits cleared), so m_hi b and m_lo b are exact, and so
+    // is m_hi b - 1 (Sterbenz); their sum is the one rounding.
+    static PM_ALWAYS_INLINE double short_product_minus_one(double m, double b)
+    {
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &m, sizeof bits);
+        bits &= ~std::uint64_t{0x3ff};
+        double m_hi = 0.0;
+        std::memcpy(&m_hi, &bits, sizeof m_hi);
+        return (m_hi * b - 1.0) + (m - m_hi) * b;
     }
 };
 
@@ -36,6 +52,10 @@ struct FusedProduct {
     static PM_ALWAYS_INLINE double product_plus(double a, double b, DoubleDouble, double c)
     {
         return __builtin_fma(a, b, c);  // the same value, without waiting for p
+    }
+    static PM_ALWAYS_INLINE double short_product_minus_one(double m, double b)
+    {
+        return __builtin_fma(m, b, -1.0);
     }
 };
 
