@@ -25,6 +25,15 @@
 // step to the next.
 #define PM_ALWAYS_INLINE inline __attribute__((always_inline))
 
+// For a table that the quick phase indexes: hidden from other modules, so
+// that position-independent code addresses it directly, not through the
+// global offset table (ELF only; elsewhere there is none to avoid).
+#if defined(__ELF__)
+#define PM_HIDDEN_DATA __attribute__((visibility("hidden")))
+#else
+#define PM_HIDDEN_DATA
+#endif
+
 namespace portable_math::detail {
 
 // hi + lo, |lo| <= ulp(hi) / 2.
@@ -73,10 +82,10 @@ QuickValue log_quick(Arithmetic arithmetic, double x);
 QuickValue log10_quick(double x);
 QuickValue log10_quick(Arithmetic arithmetic, double x);
 // The fine form of the quick phase of ln and log10, which rounds them
-// first: error below 2^-50 z^2 for ln x in [1 - 2^-10, 1 + 2^-9)
-// (|z| <= 2^-9), 2^-68 elsewhere, and 0.435 times that plus 2^-84
-// |log10 x| for log10 x.  The full form above
-// follows when it does not decide.
+// first: error below 2^-50 z^2 for ln x in [1 - 2^-11, 1 + 2^-10)
+// (|z| <= 2^-10), 2^-70 elsewhere, and 0.435 times that plus 2^-84
+// |log10 x| for log10 x.  The full form above follows when it does not
+// decide.
 QuickValue log_quick_fine(double x);
 QuickValue log_quick_fine(Arithmetic arithmetic, double x);
 QuickValue log10_quick_fine(double x);
@@ -150,6 +159,16 @@ inline bool ordinary_logarithm(double x)
     std::memcpy(&bits, &x, sizeof bits);
     constexpr std::uint64_t infinity_bits = 0x7ff0000000000000ULL;
     return bits - 1 < infinity_bits - 1;
+}
+
+// Whether x is a positive normal double: the bits [2^52, infinity_bits).
+inline bool positive_normal(double x)
+{
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &x, sizeof bits);
+    constexpr std::uint64_t smallest_normal_bits = std::uint64_t{1} << 52;
+    constexpr std::uint64_t infinity_bits = 0x7ff0000000000000ULL;
+    return bits - smallest_normal_bits < infinity_bits - smallest_normal_bits;
 }
 
 // Whether exp x needs none of exp_special_case: x in [-746, 710] and

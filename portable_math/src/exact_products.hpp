@@ -24,15 +24,15 @@ struct DekkerProduct {
     {
         return (p.hi + c) + p.lo;
     }
-    // m b - 1 rounded once, for b of at most 10 significant bits and
-    // m b in [1/2, 2]: m = m_hi + m_lo with m_hi of 43 significant bits (m's
-    // low 10 fraction bits cleared), so m_hi b and m_lo b are exact, and so
+    // m b - 1 rounded once, for b of at most 11 significant bits and
+    // m b in [1/2, 2]: m = m_hi + m_lo with m_hi of 42 significant bits (m's
+    // low 11 fraction bits cleared), so m_hi b and m_lo b are exact, and so
     // is m_hi b - 1 (Sterbenz); their sum is the one rounding.
     static PM_ALWAYS_INLINE double short_product_minus_one(double m, double b)
     {
         std::uint64_t bits = 0;
         std::memcpy(&bits, &m, sizeof bits);
-        bits &= ~std::uint64_t{0x3ff};
+        bits &= ~std::uint64_t{0x7ff};
         double m_hi = 0.0;
         std::memcpy(&m_hi, &bits, sizeof m_hi);
         return (m_hi * b - 1.0) + (m - m_hi) * b;

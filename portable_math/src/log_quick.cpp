@@ -100,8 +100,12 @@ PM_ALWAYS_INLINE double log10_quick_rounded_with(double x)
 template <typename Exact, bool base10>
 PM_ALWAYS_INLINE double logarithm_cr_with(double x)
 {
-    if (!ordinary_logarithm(x)) {
-        return logarithm_special_case(x);
+    // Subnormal x, rare, go straight to the double-double phase.
+    if (!positive_normal(x)) {
+        if (!ordinary_logarithm(x)) {
+            return logarithm_special_case(x);
+        }
+        return base10 ? log10_after_quick(x) : log_after_quick(x);
     }
     double rounded = 0.0;
     const QuickValue f = in_base<Exact, base10>(log_quick_fine_with<Exact>(x));

@@ -86,21 +86,26 @@ TEST_P(QuickPhase, LogErrorsStayWellInsideTheirBounds)
     for (int i = -37; i <= 53; ++i) {
         xs.push_back(1.0 + i / 128.0);
     }
-    // The fine form's rows: their ends (x's top 9 fraction bits change), the
-    // ends of the range it bounds by z^2 alone, 1 - 2^-10 and 1 + 2^-9, and
-    // the points m inv_c = 1, where z = 0.
-    for (int j = 0; j < 512; j += 7) {
-        const double start = 1.0 + j / 512.0;
+    // The fine form's rows: their ends (x's top 10 fraction bits change),
+    // the ends of the range it bounds by z^2 alone, 1 - 2^-11 and 1 + 2^-10,
+    // and the points m inv_c = 1, where z = 0.
+    constexpr int rows = static_cast<int>(portable_math::tables::log_fine_rows);
+    for (int j = 0; j < rows; j += 7) {
+        const double start = 1.0 + static_cast<double>(j) / rows;
         xs.push_back(start);
         xs.push_back(std::nextafter(start, 0.0));
         xs.push_back(start / 2.0);
         xs.push_back(std::nextafter(start / 2.0, 0.0));
     }
-    for (const double x : {0x1.ff8p-1, 0x1.ff7ffffffffffp-1, 0x1.008p0, 0x1.007ffffffffffp0}) {
-        xs.push_back(x);
+    const auto inverse_of_inv_c = [](int j) {
+        return 1.0 / portable_math::tables::log_fine_table[static_cast<std::size_t>(j)];
+    };
+    for (int j = 1; j < rows - 1; j += 3) {  // j = 1 next to the row of 1, ...
+        xs.push_back(inverse_of_inv_c(j));
     }
-    for (int j = 1; j < 511; j += 5) {
-        xs.push_back(1.0 / portable_math::tables::log_fine_inv_c[static_cast<std::size_t>(j)]);
+    xs.push_back(inverse_of_inv_c(rows - 2));  // ... and the other
+    for (const double x : {0x1.ffcp-1, 0x1.ffbffffffffffp-1, 0x1.004p0, 0x1.003ffffffffffp0}) {
+        xs.push_back(x);
     }
     for (int i = 0; i < 1500; ++i) {
         xs.push_back(random_arguments::log10_argument(g, i));
