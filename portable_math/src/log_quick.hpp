@@ -1,12 +1,13 @@
 // The quick phase of ln, shared by ln, log10 and pow (exp_pow_quick.cpp):
 // a table lookup and a short polynomial in double arithmetic around a few
-// exact products, in three forms.  The fine form (error near 2^-50 z^2, z
-// the reduced argument, |z| <= 2^-10, from a table of 1024 rows) is the one
-// that rounds ln x and log10 x; where it does not decide (about one
-// argument in a few hundred within 2^-7 of 1, one in a hundred thousand in
-// [1, 30000]) the full form (error near 2^-65 |z|, |z| < 2^-7.5) follows.
-// The short form (error near 2^-50 z^2 with the full form's reduction) is
-// pow's for |y| <= 4, which does not magnify that error much.
+// exact products, in three forms.  The fine form (a table of 1024 rows, z
+// the reduced argument exact, |z| <= 2^-10; error below 2^-70, and below
+// 2^-50 z^2 next to 1) is the one that rounds ln x and log10 x; where it
+// does not decide (one argument in 250 within 2^-7 of 1, one in 16,000 in
+// [0.3, 3], one in a million in [1, 30000]) the full form (error near
+// 2^-65 |z|, |z| < 2^-7.5) follows.  The short form (error near 2^-50 z^2
+// with the full form's reduction) is pow's for |y| <= 4, which does not
+// magnify that error much.
 //
 // Each function is written once, over an `Exact` policy
 // (exact_products.hpp) that supplies the exact product a * b = hi + lo and
