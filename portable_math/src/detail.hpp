@@ -161,14 +161,13 @@ inline bool ordinary_logarithm(double x)
     return bits - 1 < infinity_bits - 1;
 }
 
-// Whether x is a positive normal double: the bits [2^52, infinity_bits).
+// Whether x is a positive normal double: the sign and the exponent field,
+// the top 12 bits, in [1, 0x7fe].
 inline bool positive_normal(double x)
 {
     std::uint64_t bits = 0;
     std::memcpy(&bits, &x, sizeof bits);
-    constexpr std::uint64_t smallest_normal_bits = std::uint64_t{1} << 52;
-    constexpr std::uint64_t infinity_bits = 0x7ff0000000000000ULL;
-    return bits - smallest_normal_bits < infinity_bits - smallest_normal_bits;
+    return (bits >> 52) - 1 < 0x7fe;
 }
 
 // Whether exp x needs none of exp_special_case: x in [-746, 710] and

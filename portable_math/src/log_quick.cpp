@@ -4,6 +4,7 @@
 // (exact_products.hpp).
 
 #include <cmath>
+#include <type_traits>
 
 #include "detail.hpp"
 #include "double_double.hpp"
@@ -94,9 +95,52 @@ PM_ALWAYS_INLINE double log10_quick_rounded_with(double x)
     return logarithm_rounded_with<Exact, true>(x);
 }
 
-// log_cr (base10 false) and log10_cr whole: the special cases, the quick
-// phase and its rounding tests in one function, the rest out of line.  The
-// fine form's rounding returns at once: its rounded value is never NaN.
+// What the fine form of ln leaves: the full form, then the later phases;
+// out of line, so that the constants of the fine form stay operands of
+// its own instructions.
+template <typename Exact, bool base10>
+PM_ALWAYS_INLINE double logarithm_after_fine_with(double x)
+{
+    double rounded = 0.0;
+    const QuickValue v = in_base<Exact, base10>(log_quick_with<Exact>(x));
+    if (round_quick(v.hi, v.lo, v.error, rounded)) {
+        return rounded;
+    }
+    return base10 ? log10_after_quick(x) : log_after_quick(x);
+}
+
+__attribute__((noinline)) double log_after_fine_plain(double x)
+{
+    return logarithm_after_fine_with<DekkerProduct, false>(x);
+}
+__attribute__((noinline)) PM_FMA double log_after_fine_fused(double x)
+{
+    return logarithm_after_fine_with<FusedProduct, false>(x);
+}
+__attribute__((noinline)) double log10_after_fine_plain(double x)
+{
+    return logarithm_after_fine_with<DekkerProduct, true>(x);
+}
+__attribute__((noinline)) PM_FMA double log10_after_fine_fused(double x)
+{
+    return logarithm_after_fine_with<FusedProduct, true>(x);
+}
+
+// The one of the four above for Exact and the base.
+template <typename Exact, bool base10>
+PM_ALWAYS_INLINE double logarithm_after_fine(double x)
+{
+    constexpr bool fused = std::is_same_v<Exact, FusedProduct>;
+    if constexpr (base10) {
+        return fused ? log10_after_fine_fused(x) : log10_after_fine_plain(x);
+    } else {
+        return fused ? log_after_fine_fused(x) : log_after_fine_plain(x);
+    }
+}
+
+// log_cr (base10 false) and log10_cr whole: the special cases, the fine
+// form of the quick phase and its rounding test in one function, the rest
+// out of line.
 template <typename Exact, bool base10>
 PM_ALWAYS_INLINE double logarithm_cr_with(double x)
 {
@@ -112,11 +156,7 @@ PM_ALWAYS_INLINE double logarithm_cr_with(double x)
     if (round_quick(f.hi, f.lo, f.error, rounded)) {
         return rounded;
     }
-    const QuickValue v = in_base<Exact, base10>(log_quick_with<Exact>(x));
-    if (round_quick(v.hi, v.lo, v.error, rounded)) {
-        return rounded;
-    }
-    return base10 ? log10_after_quick(x) : log_after_quick(x);
+    return logarithm_after_fine<Exact, base10>(x);
 }
 
 template <typename Exact>
