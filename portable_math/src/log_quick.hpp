@@ -139,37 +139,36 @@ PM_ALWAYS_INLINE LogOffset log_offset(const QuickLogArgument& a)
 //   t = e ln2_hi + neg_log_hi, exact (multiples of 2^-42 below 2^10),
 //   low = e ln2_rest + neg_log_rest, rounded,
 //   ln(1 + z) = z + z^2 Q(z), Q(z) = -1/2 + z/3 - z^2/4 + z^3/5 - z^4/6
-//   = q01 + z^2 (q23 + z^2 (-1/6)), and
+//   = q01 + z^2 q23 + z^4 (-1/6) (by Estrin's scheme), and
 //   hi + lo = (t + z by Fast2Sum) + (low + z^2 Q): exact, as t = 0 or
 //   |t| >= 0.34 when e != 0, and |neg_log_hi| >= |z| over each row (checked
 //   by make_tables.py) when e = 0.
 // Errors, in units of d z^2 (d = 2^-53), each mul_add counted as two
 // roundings (Dekker's policy; fused, one):
 //   - the terms from z^7 on: below |z|^5 / 7 / (1 - |z|) <= 2^-52.8, 1.15;
-//   - Q: q01 and the outer step rounded, each within half an ulp of 1/2
-//     (2^-54), 1/3 within 2^-55.6 times |z| <= 2^-10, z q01 rounded
-//     (2^-65.6), and the inner step's and q23's roundings times
-//     z^2 <= 2^-20: below 1.01 d absolute; |Q| <= 0.5004, so z^2 Q from
-//     z^2 rounded adds 0.51, and rounding the product (Dekker's policy)
-//     0.51: 2.03;
-//   - the sums z^2 Q + low and the Fast2Sum's lo + that rounded, 0.51
-//     each.
-// That is 4.2 d z^2; the rounding test's own roundings, 2^-53 (|lo| +
+//   - z^2 q01: q01 rounded, within half an ulp of 1/2 (2^-54), 1/3 within
+//     2^-55.6 times |z| <= 2^-10, z q01 rounded (2^-65.6), and z^2 rounded
+//     times |q01| <= 0.5004: 1.01; the product rounded (Dekker's policy),
+//     0.51;
+//   - z^4 (q23 + z^2 (-1/6)), below z^2 2^-22: its roundings, 0.01;
+//   - the sums z^2 q01 + low, z^4 (...) + that and the Fast2Sum's lo + that
+//     rounded, 0.51 each.
+// That is 4.3 d z^2; the rounding test's own roundings, 2^-53 (|lo| +
 // error), add 0.51 and parts of the others below.  The other parts are
 // absolute: the table, |-ln inv_c - neg_log_hi - neg_log_rest| <= 2^-97;
 // e (ln 2 - ln2_hi - ln2_rest), |e| 2^-102; low rounded, at most twice
-// 2^-53 (|e| 2^-44 + 2^-43); low in the two sums above and the Fast2Sum's
-// lo (2^-53 |hi|) in the last, 2^-53 (2^-53 |hi| + 2 |low|), and in the
-// rounding test 2^-53 of both again; with |e| <= 1074 and |hi| < 745,
-// below 2^-84 in all.  Around 1 (e = 0 and inv_c = 1: x in
+// 2^-53 (|e| 2^-44 + 2^-43); low in the three sums above and the
+// Fast2Sum's lo (2^-53 |hi|) in the last, 2^-53 (2^-53 |hi| + 3 |low|),
+// and in the rounding test 2^-53 of both again; with |e| <= 1074 and
+// |hi| < 745, below 2^-84 in all.  Around 1 (e = 0 and inv_c = 1: x in
 // [1 - 2^-11, 1 + 2^-10)) t, low and the Fast2Sum's lo are 0, and hi + lo
 // is z + z^2 Q alone.  The bound used is log_fine_near_one_per_z2 z^2 =
 // 2^-50 z^2 (8 d z^2) there and log_fine_absolute = 2^-70 (8 d 2^-20, at
 // least 8 d z^2) elsewhere, where |ln x| >= 2^-11 and its ulp is at least
 // 2^-63.  log10 (log10_from_ln, log_quick.cpp) takes 0.435 of it (3.48 d
-// z^2) against 0.435 (4.2) for ln's errors, 0.66 for the three roundings
+// z^2) against 0.435 (4.3) for ln's errors, 0.66 for the three roundings
 // of lo times 1/ln 10 (1.31 d |lo|, |lo| <= 0.51 z^2 plus the parts
-// above) and 0.22 for its rounding test: 2.71 d z^2.
+// above) and 0.22 for its rounding test: 2.75 d z^2.
 template <typename Exact>
 PM_ALWAYS_INLINE QuickValue log_quick_fine_with(double x)
 {
@@ -179,15 +178,16 @@ PM_ALWAYS_INLINE QuickValue log_quick_fine_with(double x)
     constexpr std::size_t rows = tables::log_fine_rows;
     const double z = Exact::short_product_minus_one(a.m, row[0]);  // inv_c
 
-    // low + z^2 Q, Q = q01 + z^2 (q23 + z^2 (-1/6)).
+    // low + z^2 Q = (low + z^2 q01) + z^4 (q23 + z^2 (-1/6)).
     constexpr double ln2_rest = tables::ln2_mid + tables::ln2_lo;
     const double e = static_cast<double>(a.e);
     const double low = Exact::mul_add(e, ln2_rest, row[2 * rows]);  // neg_log_rest
     const double z2 = z * z;
     const double q01 = Exact::mul_add(z, tables::log1p_head[2].hi, tables::log1p_head[1].hi);
     const double q23 = Exact::mul_add(z, tables::log1p_head[4].hi, tables::log1p_head[3].hi);
-    const double q = Exact::mul_add(z2, Exact::mul_add(z2, tables::log1p_head[5].hi, q23), q01);
-    const double tail = Exact::mul_add(z2, q, low);
+    const double z4 = z2 * z2;
+    const double tail = Exact::mul_add(z4, Exact::mul_add(z2, tables::log1p_head[5].hi, q23),
+                                       Exact::mul_add(z2, q01, low));
 
     const double t = Exact::mul_add(e, tables::ln2_hi, row[rows]);  // neg_log_hi
     const DoubleDouble sum = fast_two_sum(t, z);

@@ -29,7 +29,8 @@ using portable_math_test::absolute_error;
 // line up: they show at a sixth of the bound).
 constexpr double required_margin = 4.0;
 // The short and fine forms of ln allow 8 roundings of z^2 where their
-// proofs count 4.7 and 3.7: their errors must stay below half of the bound.
+// proofs count 4.7 and 4.3 at worst, which do not line up (a third of the
+// bound shows at most): their errors must stay below half of it.
 constexpr double short_form_margin = 2.0;
 
 class QuickPhase : public testing::TestWithParam<detail::Arithmetic> {
