@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <limits>
 #include <map>
@@ -40,6 +41,60 @@ Eigen::VectorXd vector_of(const std::vector<double>& v)
     return Eigen::Map<const Eigen::VectorXd>(v.data(), static_cast<Eigen::Index>(v.size()));
 }
 
+namespace {
+
+// x_i = (x_i - first_i x_j) - second_i x_k for i in [begin, n), four rows at
+// a time where the processor has room for them: each row's operations and
+// their order are those of the plain loop, so the bits are too.
+using Lanes = double __attribute__((vector_size(32)));
+
+inline __attribute__((always_inline)) void take_two_columns(double* x, const double* first,
+                                                            const double* second, double x_j,
+                                                            double x_k, std::size_t begin,
+                                                            std::size_t n)
+{
+    std::size_t i = begin;
+    for (; i + 4 <= n; i += 4) {
+        Lanes row;
+        Lanes a;
+        Lanes b;
+        std::memcpy(&row, x + i, sizeof row);
+        std::memcpy(&a, first + i, sizeof a);
+        std::memcpy(&b, second + i, sizeof b);
+        row = (row - a * x_j) - b * x_k;
+        std::memcpy(x + i, &row, sizeof row);
+    }
+    for (; i < n; ++i)
+        x[i] = (x[i] - first[i] * x_j) - second[i] * x_k;
+}
+
+void take_two_columns_plain(double* x, const double* first, const double* second, double x_j,
+                            double x_k, std::size_t begin, std::size_t n)
+{
+    take_two_columns(x, first, second, x_j, x_k, begin, n);
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) void take_two_columns_avx2(double* x, const double* first,
+                                                           const double* second, double x_j,
+                                                           double x_k, std::size_t begin,
+                                                           std::size_t n)
+{
+    take_two_columns(x, first, second, x_j, x_k, begin, n);
+}
+
+bool has_avx2()
+{
+    static const bool supported = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return supported;
+}
+#endif
+
+}  // namespace
+
 Eigen::VectorXd forward_substituted(const Eigen::MatrixXd& L, Eigen::VectorXd v)
 {
     // Two columns a pass: each x_i still takes column j's term, then column
@@ -48,6 +103,11 @@ Eigen::VectorXd forward_substituted(const Eigen::MatrixXd& L, Eigen::VectorXd v)
     const std::size_t n = static_cast<std::size_t>(v.size());
     const double* L_data = L.data();
     double* x = v.data();
+#if defined(__x86_64__)
+    const auto take = has_avx2() ? take_two_columns_avx2 : take_two_columns_plain;
+#else
+    const auto take = take_two_columns_plain;
+#endif
     std::size_t j = 0;
     for (; j + 1 < n; j += 2) {
         const double* first = L_data + j * n;
@@ -56,8 +116,7 @@ Eigen::VectorXd forward_substituted(const Eigen::MatrixXd& L, Eigen::VectorXd v)
         x[j] = x_j;
         const double x_k = (x[j + 1] - first[j + 1] * x_j) / second[j + 1];
         x[j + 1] = x_k;
-        for (std::size_t i = j + 2; i < n; ++i)
-            x[i] = (x[i] - first[i] * x_j) - second[i] * x_k;
+        take(x, first, second, x_j, x_k, j + 2, n);
     }
     if (j < n)
         x[j] = x[j] / L_data[j * n + j];

@@ -9,6 +9,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <new>
+#include <optional>
+#include <system_error>
+#include <thread>
 
 namespace dn_probes::detail {
 
@@ -291,8 +295,6 @@ double finite_field(std::string_view text, std::string_view name, const std::str
     return value;
 }
 
-bool subnormal(double value) { return value != 0.0 && std::fabs(value) < DBL_MIN; }
-
 void check_size(double value, double limit, const std::string& name, const std::string& at)
 {
     if (subnormal(value))
@@ -321,16 +323,47 @@ std::string shortest(double value)
 
 std::string system_reason() { return std::strerror(errno); }
 
-void check_symmetric(const Eigen::MatrixXd& matrix, const std::string& source)
+namespace {
+
+// The large matrices are taken a tile at a time, each tile below the
+// diagonal with its mirror, so that both stay in the cache.
+constexpr Eigen::Index tile = 32;
+
+// Calls visit(i, j) for every i > j, tile by tile.
+template <typename Visit>
+void below_diagonal_in_tiles(Eigen::Index n, Visit&& visit)
+{
+    for (Eigen::Index J = 0; J < n; J += tile)
+        for (Eigen::Index I = J; I < n; I += tile)
+            for (Eigen::Index i = I; i < std::min(I + tile, n); ++i)
+                for (Eigen::Index j = J; j < std::min({J + tile, n, i}); ++j)
+                    visit(i, j);
+}
+
+// An entry and its mirror differ by no more than a matrix printed to 16
+// digits can (check_symmetric).
+bool near_mirror(double a, double b)
 {
     constexpr double printed_digits = 1e-13;
+    return a == b || std::fabs(a - b) <= printed_digits * std::max(std::fabs(a), std::fabs(b));
+}
+
+}  // namespace
+
+void check_symmetric(const Eigen::MatrixXd& matrix, const std::string& source)
+{
+    bool symmetric = true;
+    below_diagonal_in_tiles(matrix.rows(), [&](Eigen::Index i, Eigen::Index j) {
+        symmetric = symmetric && near_mirror(matrix(i, j), matrix(j, i));
+    });
+    if (symmetric)
+        return;
+    // The first entry that differs, in the order of the rows.
     for (Eigen::Index i = 0; i < matrix.rows(); ++i)
         for (Eigen::Index j = 0; j < i; ++j) {
             const double a = matrix(i, j);
             const double b = matrix(j, i);
-            if (a == b)
-                continue;
-            if (!(std::fabs(a - b) <= printed_digits * std::max(std::fabs(a), std::fabs(b))))
+            if (!near_mirror(a, b))
                 throw InputError(source + ": not symmetric: row " + std::to_string(i + 1) +
                                  ", column " + std::to_string(j + 1) + " holds " + shortest(a) +
                                  ", its mirror " + shortest(b));
@@ -339,9 +372,16 @@ void check_symmetric(const Eigen::MatrixXd& matrix, const std::string& source)
 
 void symmetrize(Eigen::MatrixXd& matrix)
 {
-    for (Eigen::Index i = 0; i < matrix.rows(); ++i)
-        for (Eigen::Index j = 0; j < i; ++j)
-            matrix(i, j) = matrix(j, i) = (matrix(i, j) + matrix(j, i)) * 0.5;
+    below_diagonal_in_tiles(matrix.rows(), [&](Eigen::Index i, Eigen::Index j) {
+        matrix(i, j) = matrix(j, i) = (matrix(i, j) + matrix(j, i)) * 0.5;
+    });
+}
+
+void transpose_in_place(Eigen::MatrixXd& matrix)
+{
+    below_diagonal_in_tiles(matrix.rows(), [&](Eigen::Index i, Eigen::Index j) {
+        std::swap(matrix(i, j), matrix(j, i));
+    });
 }
 
 }  // namespace dn_probes::detail
@@ -430,10 +470,181 @@ std::uintmax_t count_of(const std::string& token, std::size_t line, std::size_t 
     return size;
 }
 
-}  // namespace
+// A value the matrix may hold: finite, not subnormal, within the limit.
+bool acceptable_value(std::string_view token, const SquareLimits& limits, double& value)
+{
+    return parse_finite(token, value) && !subnormal(value) && std::fabs(value) <= limits.max_value;
+}
 
-Eigen::MatrixXd read_square_values(const std::string& path, std::size_t n,
-                                   const SquareLimits& limits, const std::string& rows)
+// The separated numbers of [begin, end), as TokenReader separates them,
+// appended to `out`; false at the first that is no acceptable value.
+bool append_values(const char* begin, const char* end, const SquareLimits& limits,
+                   std::vector<double>& out)
+{
+    const char* p = begin;
+    while (true) {
+        while (p < end && separator(*p))
+            ++p;
+        if (p == end)
+            return true;
+        const char* start = p;
+        double value = 0.0;
+        // Most numbers from_chars reads whole, up to the separator after
+        // them: then that is their text, read as parse_finite reads it.
+        const std::from_chars_result quick = std::from_chars(start, end, value);
+        const auto length = static_cast<std::size_t>(quick.ptr - start);
+        if (quick.ec == std::errc() && (quick.ptr == end || separator(*quick.ptr)) &&
+            length <= max_number_length && std::isfinite(value) && !subnormal(value) &&
+            std::fabs(value) <= limits.max_value) {
+            p = quick.ptr;
+        } else {
+            while (p < end && !separator(*p))
+                ++p;
+            if (!acceptable_value(std::string_view(start, static_cast<std::size_t>(p - start)),
+                                  limits, value))
+                return false;
+        }
+        out.push_back(value);
+    }
+}
+
+// The same for a large text, cut at separators into pieces that threads
+// read side by side; the values come out in the text's order, the same as
+// from one thread.
+bool append_values_in_pieces(const char* begin, const char* end, const SquareLimits& limits,
+                             std::vector<double>& out)
+{
+    constexpr std::size_t piece_bytes = 1 << 18;
+    static const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const auto size = static_cast<std::size_t>(end - begin);
+    const std::size_t pieces = std::min({cores, std::size_t{8}, size / piece_bytes + 1});
+    if (pieces == 1)
+        return append_values(begin, end, limits, out);
+    std::vector<const char*> cuts{begin};
+    for (std::size_t k = 1; k < pieces; ++k) {
+        const char* cut = std::max(cuts.back(), begin + k * (size / pieces));
+        while (cut < end && !separator(*cut))
+            ++cut;
+        cuts.push_back(cut);
+    }
+    cuts.push_back(end);
+    std::vector<std::vector<double>> parts(pieces);
+    std::vector<char> good(pieces, 0);
+    auto read_piece = [&](std::size_t k) {
+        try {
+            good[k] = append_values(cuts[k], cuts[k + 1], limits, parts[k]);
+        } catch (const std::bad_alloc&) {
+            good[k] = 0;  // the two-pass reader then says what is wrong
+        }
+    };
+    // Pieces that get no thread of their own are read on this one.
+    std::vector<std::thread> threads;
+    std::size_t next = 1;
+    try {
+        for (; next < pieces; ++next)
+            threads.emplace_back(read_piece, next);
+    } catch (const std::system_error&) {
+    }
+    read_piece(0);
+    for (std::size_t k = next; k < pieces; ++k)
+        read_piece(k);
+    for (std::thread& thread : threads)
+        thread.join();
+    for (std::size_t k = 0; k < pieces; ++k) {
+        if (!good[k])
+            return false;
+        out.insert(out.end(), parts[k].begin(), parts[k].end());
+    }
+    return true;
+}
+
+// The common case, read at once: a regular file of exactly the n x n
+// values for the n rows expected, with the count n before them or not, every
+// value acceptable.  Anything else (a count that does not fit, too few or
+// too many values, a value out of bounds) is left to the two-pass reader
+// below, whose first pass counts the values and so words every refusal;
+// where this reader succeeds it makes that reader's decision and matrix.
+std::optional<Eigen::MatrixXd> expected_square(const std::string& path, std::size_t n,
+                                               const SquareLimits& limits)
+{
+    std::error_code error;
+    if (n == 0 || static_cast<double>(n) > limits.max_count ||
+        path.find('\0') != std::string::npos || !std::filesystem::is_regular_file(path, error))
+        return std::nullopt;
+    TextFile file(path, limits.max_bytes);
+    const auto values = static_cast<std::uintmax_t>(n) * n;
+    // n x n numbers need n x n characters and as many separators, less one:
+    // no room is made for more than the file can hold.
+    if (file.size() == 0 || values > file.size() / 2 + 1)
+        return std::nullopt;
+    // The values go into the storage in the file's order, row by row, so
+    // the storage holds the transpose until the end.
+    Eigen::MatrixXd matrix(static_cast<Eigen::Index>(n), static_cast<Eigen::Index>(n));
+    double* const storage = matrix.data();
+    std::uintmax_t stored = 0;
+    bool first = true;
+    bool counted = false;
+    constexpr std::size_t block = 1 << 22;
+    std::vector<char> text;
+    std::vector<double> parsed;
+    std::istream& in = file.stream();
+    while (true) {
+        const std::size_t kept = text.size();
+        text.resize(kept + block);
+        in.read(text.data() + kept, static_cast<std::streamsize>(block));
+        text.resize(kept + static_cast<std::size_t>(in.gcount()));
+        const bool last = !in;
+        // Up to the last separator: a number cut by the block's end waits.
+        std::size_t usable = text.size();
+        if (!last) {
+            while (usable > 0 && !separator(text[usable - 1]))
+                --usable;
+            if (usable == 0)
+                return std::nullopt;
+        }
+        const char* begin = text.data();
+        const char* end = begin + usable;
+        if (first) {
+            while (begin < end && separator(*begin))
+                ++begin;
+            const char* token_end = begin;
+            while (token_end < end && !separator(*token_end))
+                ++token_end;
+            if (begin < token_end) {
+                first = false;
+                double value = 0.0;
+                const std::string_view token(begin, static_cast<std::size_t>(token_end - begin));
+                counted = parse_finite(token, value) && value == static_cast<double>(n);
+                if (!counted) {
+                    if (!acceptable_value(token, limits, value))
+                        return std::nullopt;
+                    storage[stored++] = value;
+                }
+                begin = token_end;
+            }
+        }
+        parsed.clear();
+        if (!append_values_in_pieces(begin, end, limits, parsed))
+            return std::nullopt;
+        if (parsed.size() > values - stored)
+            return std::nullopt;
+        std::copy(parsed.begin(), parsed.end(), storage + stored);
+        stored += parsed.size();
+        text.erase(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(usable));
+        if (last)
+            break;
+    }
+    file.check_read();
+    if (stored != values)
+        return std::nullopt;
+    transpose_in_place(matrix);
+    return matrix;
+}
+
+// Every file, with every refusal: a first pass counts the values of a
+// regular file, so that n x n of them need no count before them.
+Eigen::MatrixXd counted_square(const std::string& path, std::size_t n, const SquareLimits& limits,
+                               const std::string& rows)
 {
     TextFile file(path, limits.max_bytes);
     TokenReader tokens(file.stream(), path);
@@ -491,6 +702,16 @@ Eigen::MatrixXd read_square_values(const std::string& path, std::size_t n,
         }
     }
     file.check_read();
+    return matrix;
+}
+
+}  // namespace
+
+Eigen::MatrixXd read_square_values(const std::string& path, std::size_t n,
+                                   const SquareLimits& limits, const std::string& rows)
+{
+    std::optional<Eigen::MatrixXd> quick = expected_square(path, n, limits);
+    Eigen::MatrixXd matrix = quick ? std::move(*quick) : counted_square(path, n, limits, rows);
     check_symmetric(matrix, path);
     return matrix;
 }

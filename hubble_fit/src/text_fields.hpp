@@ -14,6 +14,9 @@
 
 #include <Eigen/Core>
 
+#include <cfloat>
+#include <cmath>
+
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
@@ -155,7 +158,7 @@ double finite_field(std::string_view text, std::string_view name, const std::str
 
 // True for a subnormal value (nonzero, below the smallest normal double in
 // size), which no measured quantity or error is.
-bool subnormal(double value);
+inline bool subnormal(double value) { return value != 0.0 && std::fabs(value) < DBL_MIN; }
 
 // Throws "FILE:LINE: NAME must lie within +-LIMIT, not VALUE" when |value|
 // exceeds limit, and "FILE:LINE: NAME is subnormal (VALUE)" for a subnormal
@@ -198,5 +201,7 @@ Eigen::MatrixXd read_square_values(const std::string& path, std::size_t n,
 void check_symmetric(const Eigen::MatrixXd& matrix, const std::string& source);
 // Each entry and its mirror made their mean (a file's matrix, once checked).
 void symmetrize(Eigen::MatrixXd& matrix);
+// The matrix made its transpose (square).
+void transpose_in_place(Eigen::MatrixXd& matrix);
 
 }  // namespace dn_probes::detail

@@ -117,6 +117,23 @@ TEST(DataVector, ShippedProbesGiveTheBuiltInChi2ToTheBit)
                      "gdot");
 }
 
+// A covariance whose mirror entries differ in their last digits, as a
+// computed one printed to 16 digits does, is held as written: row i,
+// column j is the file's row i, column j (the lower triangle is what the
+// whitening factors).
+TEST(DataVector, CovarianceHeldAsWritten)
+{
+    const std::string means =
+        written("asym_mean.txt", "# z value quantity\n0.5 13.0 DM_over_rs\n1.0 20.0 DM_over_rs\n");
+    for (const char* count : {"", "2\n"}) {
+        const std::string cov =
+            written("asym_cov.txt", std::string(count) + "0.04 1.0000000000000002e-3\n1e-3 0.09\n");
+        const DataVector data = dn_probes::read_data_vector(means, cov);
+        EXPECT_EQ(data.covariance(0, 1), 1.0000000000000002e-3) << "count '" << count << "'";
+        EXPECT_EQ(data.covariance(1, 0), 1e-3) << "count '" << count << "'";
+    }
+}
+
 TEST(DataVector, RowsThatShareANuisanceShareIt)
 {
     const dn_probes::BaoData bao = dn_probes::shipped_bao();

@@ -388,11 +388,13 @@ TEST(Domain, DistancesOutsideItAreErrors)
 // A covariance's numbers read as strtod reads them, bit for bit: decimals
 // of 1 to 25 digits (many beyond what a double holds, so that the rounding
 // decides), with a sign or a '+', hexadecimal ones, one that underflows to
-// 0, in a file of several reading blocks (64 KiB), so that numbers cross
+// 0, in a file of several reading blocks (64 KiB of the counting reader, 4
+// MiB of the one-pass reader of a table's covariance), so that numbers cross
 // their ends; each value written at (i, j) and (j, i), as symmetry needs.
+// Read alone, with the rows of a table, and with them but no count first.
 TEST(Reading, CovarianceNumbersAreStrtodsBits)
 {
-    constexpr int n = 150;
+    constexpr int n = 600;
     std::mt19937_64 rng(3801);
     std::vector<std::string> texts;
     for (int k = 0; k < n * (n + 1) / 2; ++k) {
@@ -415,25 +417,36 @@ TEST(Reading, CovarianceNumbersAreStrtodsBits)
         const int b = std::min(i, j);
         return texts[static_cast<std::size_t>(a * (a + 1) / 2 + b)];
     };
-    const std::string path = testing::TempDir() + "covariance_numbers.txt";
-    {
-        std::ofstream out(path);
-        out << n << "\n";
-        for (int i = 0; i < n; ++i) {
-            for (int j = 0; j < n; ++j)
-                out << text_at(i, j) << (j + 1 < n ? (j % 3 == 0 ? "\t" : " ") : "\r\n");
+    dn_probes::Table table;
+    table.source = "d.txt";
+    table.z.assign(n, 0.5);
+    table.rows_read = n;
+    for (const bool counted : {true, false}) {
+        const std::string path = testing::TempDir() + "covariance_numbers.txt";
+        {
+            std::ofstream out(path);
+            if (counted)
+                out << n << "\n";
+            for (int i = 0; i < n; ++i) {
+                for (int j = 0; j < n; ++j)
+                    out << text_at(i, j) << (j + 1 < n ? (j % 3 == 0 ? "\t" : " ") : "\r\n");
+            }
         }
+        ASSERT_GT(std::filesystem::file_size(path), 4u << 20);
+        std::vector<Eigen::MatrixXd> matrices{dn_probes::read_covariance(path, table)};
+        if (counted)
+            matrices.push_back(dn_probes::read_covariance(path));
+        std::remove(path.c_str());
+        for (const Eigen::MatrixXd& matrix : matrices)
+            for (int i = 0; i < n; ++i)
+                for (int j = 0; j < n; ++j) {
+                    const double expected = std::strtod(text_at(i, j).c_str(), nullptr);
+                    const double read = matrix(i, j);
+                    ASSERT_EQ(std::memcmp(&read, &expected, sizeof read), 0)
+                        << text_at(i, j) << ": " << read << " against strtod's " << expected
+                        << (counted ? "" : " (no count)");
+                }
     }
-    ASSERT_GT(std::filesystem::file_size(path), 4u << 16);
-    const Eigen::MatrixXd matrix = dn_probes::read_covariance(path);
-    std::remove(path.c_str());
-    for (int i = 0; i < n; ++i)
-        for (int j = 0; j < n; ++j) {
-            const double expected = std::strtod(text_at(i, j).c_str(), nullptr);
-            const double read = matrix(i, j);
-            EXPECT_EQ(std::memcmp(&read, &expected, sizeof read), 0)
-                << text_at(i, j) << ": " << read << " against strtod's " << expected;
-        }
 }
 
 // A last line without its line end that reaches the end of the first
