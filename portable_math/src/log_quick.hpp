@@ -134,8 +134,8 @@ PM_ALWAYS_INLINE LogOffset log_offset(const QuickLogArgument& a)
 // Its inv_c has 11 significant bits at most and z = m inv_c - 1 is a
 // double for every m of the row (make_tables.py checks both), so
 // Exact::short_product_minus_one gives z exactly, with one fused
-// multiply-add or four exact steps; |z| <= 2^-10 (2^-10.44 outside the row
-// j = 0).  ln x = e ln 2 - ln(inv_c) + ln(1 + z) with
+// multiply-add or four exact steps and their sum; |z| <= 2^-10 (2^-10.44
+// outside the row j = 0).  ln x = e ln 2 - ln(inv_c) + ln(1 + z) with
 //   t = e ln2_hi + neg_log_hi, exact (multiples of 2^-42 below 2^10),
 //   low = e ln2_rest + neg_log_rest, rounded,
 //   ln(1 + z) = z + z^2 Q(z), Q(z) = -1/2 + z/3 - z^2/4 + z^3/5 - z^4/6

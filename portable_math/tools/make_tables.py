@@ -66,7 +66,7 @@ def dd_row(value):
 
 
 def fine_log_rows():
-    """The rows of the quick phase's first form of ln, j = 0 .. FINE_ROWS - 1.
+    """The rows of the quick phase's fine form of ln, j = 0 .. FINE_ROWS - 1.
 
     With B = FINE_BITS, j is the top B fraction bits of x = 2^e m, m in
     [0x1.6ap-1, 0x1.6ap0): m in [1 + j 2^-B, 1 + (j+1) 2^-B) for
@@ -76,8 +76,8 @@ def fine_log_rows():
     Then m inv_c - 1 is a multiple of 2^-(53+B), so a double whenever
     |m inv_c - 1| <= 2^-B, and inv_c has B + 1 significant bits at most:
     both are checked here, as are |neg_log_hi| >= |z| (e = 0: neg_log_hi + z
-    by Fast2Sum) and |neg_log_hi| >= FINE_LEAST_LOG.  Returns the rows
-    (inv_c, neg_log_hi, neg_log_rest) and the largest |z|.
+    by Fast2Sum), |neg_log_hi| >= FINE_LEAST_LOG and |neg_log_rest| <= 2^-43.
+    Returns the rows (inv_c, neg_log_hi, neg_log_rest) and the largest |z|.
     """
     rows = []
     max_z = Fraction(0)
@@ -106,6 +106,7 @@ def fine_log_rows():
         neg_log_rest = float(value - Decimal(neg_log_hi))
         assert abs(Fraction(neg_log_hi)) >= z, j
         assert abs(neg_log_hi) >= FINE_LEAST_LOG, j
+        assert abs(neg_log_rest) <= 2.0 ** -43, j
         rows.append((float(inv), neg_log_hi, neg_log_rest))
     return rows, max_z
 
