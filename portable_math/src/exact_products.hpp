@@ -18,6 +18,16 @@ namespace portable_math::detail {
 
 struct DekkerProduct {
     static PM_ALWAYS_INLINE DoubleDouble product(double a, double b) { return two_prod(a, b); }
+    // The same, with a's split (split(a), from a table) given.
+    static PM_ALWAYS_INLINE DoubleDouble product_with_split(double a, DoubleDouble a_split,
+                                                            double b)
+    {
+        const double p = a * b;
+        const DoubleDouble bs = split(b);
+        const double e = (((a_split.hi * bs.hi - p) + a_split.hi * bs.lo) + a_split.lo * bs.hi) +
+                         a_split.lo * bs.lo;
+        return {p, e};
+    }
     static PM_ALWAYS_INLINE double mul_add(double a, double b, double c) { return a * b + c; }
     // a * b + c rounded once, given p = product(a, b) with p.hi + c exact.
     static PM_ALWAYS_INLINE double product_plus(double, double, DoubleDouble p, double c)
@@ -44,6 +54,10 @@ struct FusedProduct {
     {
         const double hi = a * b;
         return {hi, __builtin_fma(a, b, -hi)};  // a * b - hi is exact
+    }
+    static PM_ALWAYS_INLINE DoubleDouble product_with_split(double a, DoubleDouble, double b)
+    {
+        return product(a, b);
     }
     static PM_ALWAYS_INLINE double mul_add(double a, double b, double c)
     {

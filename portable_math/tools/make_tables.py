@@ -227,8 +227,21 @@ def main():
 
     w("// 2^(j/64) for j in [0, 64) as double-doubles.")
     w("inline constexpr std::array<DoubleDouble, %d> exp2_table = {{" % EXP_SIZE)
+    highs = []
     for j in range(EXP_SIZE):
-        w("    %s, // j = %d" % (dd_row((LN2 * j / EXP_SIZE).exp()), j))
+        hi, lo = split((LN2 * j / EXP_SIZE).exp(), 2)
+        highs.append(hi)
+        w("    {%s, %s}, // j = %d" % (hexd(hi), hexd(lo), j))
+    w("}};")
+    w("")
+    w("// The high parts of exp2_table split by Veltkamp's method as")
+    w("// double_double.hpp's split() splits them (26 and 27 significant bits),")
+    w("// for Dekker's product with them.")
+    w("inline constexpr std::array<DoubleDouble, %d> exp2_high_split = {{" % EXP_SIZE)
+    for j, hi in enumerate(highs):
+        c = 134217729.0 * hi
+        h = c - (c - hi)
+        w("    {%s, %s}, // j = %d" % (hexd(h), hexd(hi - h), j))
     w("}};")
     w("")
     w("} // namespace portable_math::tables")
