@@ -24,10 +24,14 @@ parameter-independent array made before the clock starts):
     comoving distances with the cosmology built once per parameter value
     (before the clock starts) and the same NumPy chi^2
   every shipped probe (sn, bao, cc, gdot): probes.Likelihood.chi2, one call a
-    point, in batches of 16, and in batches of 96 in one thread (the C++ speed:
-    what a call costs beyond a batch's row is the binding's cost); the same with an H0 prior as a probe from a
-    Python function (probes.from_function), and with the prior as a probe
-    from arrays (probes.data_vector, a BAO-like D_H/r_d row), which is C++
+    point (a dict of beta, gamma; an array of every value), in batches of 16,
+    in batches of 96 in one thread, and the same 96 rows evaluated in C++
+    alone (Likelihood._timed_rows, its own clock, no Python between rows):
+    what a call costs beyond that is the binding's cost (goal 0.3 us), and a
+    batch's row should cost what the C++ row does; the same with an H0 prior
+    as a probe from a Python function (probes.from_function), and with the
+    prior as a probe from arrays (probes.data_vector, a BAO-like D_H/r_d
+    row), which is C++
 
 Every row runs in turns with the others it is compared with (ROUNDS rounds of
 SECONDS each, the best round kept), in wall and processor time; the ratios
@@ -211,6 +215,9 @@ class AstropyChi2(NumpyChi2):
 
 
 SAME = "NumPy + SciPy, the same chi^2, same nodes"
+CPP = "the same rows in C++ alone (_timed_rows)"
+# What the binding may add to a call of the joint chi^2, in microseconds.
+BINDING_GOAL = 0.3
 ALONE = "NumPy alone, the same chi^2, same nodes"
 
 
@@ -229,12 +236,14 @@ def timed(evaluate, points, batch, seconds):
 
 
 def compare(title, rows, seconds, rounds):
-    """rows: (label, evaluate, points, batch); the first is ours, the
-    others are what it is compared with."""
+    """rows: (label, evaluate, points, batch), or (label, timer) with
+    timer(seconds) giving (evaluations, wall s, processor s) as timed does;
+    the first is ours, the others are what it is compared with."""
     best = {label: (0.0, 0.0) for label, *_ in rows}
     for _ in range(rounds):
-        for label, evaluate, points, batch in rows:
-            count, wall, cpu = timed(evaluate, points, batch, seconds)
+        for label, *row in rows:
+            timer = row[0] if len(row) == 1 else lambda s, row=row: timed(*row, s)
+            count, wall, cpu = timer(seconds)
             best[label] = (max(best[label][0], count / wall), max(best[label][1], count / cpu))
     print(title)
     print(f"    {'':48s} {'wall /s':>10s} {'cpu /s':>10s}")
@@ -300,8 +309,11 @@ def main(seconds, rounds):
     with_prior = probes.Likelihood(list(joint.probes) + [prior])
     row = probes.data_vector([0.5], [20.0], ["DH_over_rs"], [[0.25]], key="bao2")
     with_row = probes.Likelihood(list(joint.probes) + [row])
+    order = model.parameter_names
+    arrays = [np.array([{**model.stored_values, **d}[n] for n in order]) for d in dicts]
     best = compare(f"first edition, every shipped probe ({joint.keys}, {len(joint)} values)", [
         ("probes.Likelihood.chi2, one call a point", lambda d: joint.chi2(model, d), dicts, 0),
+        ("probes.Likelihood.chi2, one call, every value", lambda a: joint.chi2(model, a), arrays, 0),
         ("probes.Likelihood.chi2, batches of 16 (names=)",
          lambda P: joint.chi2(model, P, names=names), points, 16),
         ("probes.Likelihood.chi2, batches of 96, 1 thread",
@@ -310,14 +322,25 @@ def main(seconds, rounds):
         ("+ a Python H0 prior, batches of 16",
          lambda P: with_prior.chi2(model, P, names=names), points, 16),
         ("+ a data_vector row, one call a point", lambda d: with_row.chi2(model, d), dicts, 0),
+        (CPP, lambda s: joint._timed_rows(model, points, names, s)[:3]),
     ], seconds, rounds)
-    # What the binding adds to a call: a call's time less a row's in a
-    # batch of 96 in one thread, where the call's cost is spread over 96 rows.
-    one, many = (best["probes.Likelihood.chi2, one call a point"],
-                 best["probes.Likelihood.chi2, batches of 96, 1 thread"])
+    # What the binding adds to a call: a call's time (from a Python function,
+    # as a sampler makes it) less the C++ evaluation of the same points in
+    # this process; and less a row of a batch of 96 in one thread, where the
+    # call's cost is spread over 96 rows.
+    one, many, cpp = (best["probes.Likelihood.chi2, one call a point"],
+                      best["probes.Likelihood.chi2, batches of 96, 1 thread"], best[CPP])
+    added = [1e6 / one[k] - 1e6 / cpp[k] for k in (0, 1)]
+    print("    {:48s} {:10.3f} {:10.3f}".format("the binding's cost a call, us (one call - C++)",
+                                                 *added))
+    print("    {:48s} {:10.2f} {:10.2f}".format(f"ratio that cost / its goal {BINDING_GOAL} us",
+                                                 *(a / BINDING_GOAL for a in added)))
     print("    {:48s} {:10.3f} {:10.3f}".format(
-        "the binding's cost a call, us (one call - a row)",
+        "the same, us (one call - a row of the batch)",
         *(1e6 / one[k] - 1e6 / many[k] for k in (0, 1))))
+    print("    {:48s} {:10.3f} {:10.3f}".format(
+        "ratio a row of the batch / C++ (goal 1)",
+        *ratio(best, CPP, "probes.Likelihood.chi2, batches of 96, 1 thread")))
     print("    {:48s} {:10.1f} {:10.1f}".format(
         "ratio without / with the Python prior, batches", *ratio(
             best, "probes.Likelihood.chi2, batches of 16 (names=)",

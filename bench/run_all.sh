@@ -106,7 +106,7 @@ bench "The joint chi^2 against its floor" \
   taskset -c 0 "$build/bin/joint_chi2_floor" 7 300
 
 bench "chi^2 from Python" \
-  "chi^2 evaluations per second of \`dn_model.sn.chi2\` and of the joint likelihood beside NumPy + SciPy, NumPy alone and astropy on the same work, each comparison in one process, its rows in turns, and what the binding adds to a call of the joint chi^2 (one call less a row of a batch of 96 in one thread) (see [python.md](python.md#speed-of-the-likelihood) for what each row computes)." \
+  "chi^2 evaluations per second of \`dn_model.sn.chi2\` and of the joint likelihood beside NumPy + SciPy, NumPy alone and astropy on the same work, each comparison in one process, its rows in turns, and what the binding adds to a call of the joint chi^2 (one call less the same rows evaluated in C++ alone in the same process, goal 0.3 µs, and less a row of a batch of 96 in one thread) (see [python.md](python.md#speed-of-the-likelihood) for what each row computes)." \
   "PYTHONPATH=build/python /usr/bin/python3 bench/python_likelihood.py 1 3" \
   env PYTHONPATH="$build/python" /usr/bin/python3 bench/python_likelihood.py 1 3
 

@@ -10,6 +10,7 @@
 #include "dn_probes/row_selection.hpp"
 
 #include "dn_probes/probes.hpp"
+#include "dn_probes/row_chunks.hpp"
 
 #include "dn_common/checked_writer.hpp"
 #include "dn_common/command_line.hpp"
@@ -20,6 +21,10 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -108,6 +113,7 @@ void refuse_clashing_outputs(const hubble_fit::Options& o)
 int run(const hubble_fit::Options& options, dn::CheckedWriter& out)
 {
     refuse_clashing_outputs(options);
+    dn_probes::set_row_threads(options.threads);
     std::vector<std::shared_ptr<const dn_probes::Probe>> probes;
     for (const std::string& key : options.probes)
         if (kind_of(key).joins == nullptr)
@@ -155,6 +161,14 @@ int run(const hubble_fit::Options& options, dn::CheckedWriter& out)
 
 int main(int argc, char** argv)
 {
+#ifdef __GLIBC__
+    // A fit of a large table makes and frees vectors of its rows, 8 to 24 MB,
+    // at every step: kept in the heap for the next one instead of being
+    // mapped and unmapped each time (some 0.1 s of page faults for a
+    // million rows).
+    mallopt(M_MMAP_THRESHOLD, 256 << 20);
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
+#endif
     dn::CheckedWriter out(stdout);
     return dn::cli::run_main(program(), argc, argv, out, [&] {
         try {

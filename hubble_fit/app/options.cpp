@@ -5,6 +5,7 @@
 #include "dn_probes/input_error.hpp"
 #include "dn_probes/models.hpp"
 #include "dn_probes/probes.hpp"
+#include "dn_probes/row_chunks.hpp"
 
 #include <algorithm>
 
@@ -130,6 +131,21 @@ void check_probe_options(const Options& o)
         throw InputError("--json and --plot name the same file '" + o.json + "'");
 }
 
+// --threads N: a whole number from 1 to most_threads.
+unsigned threads_of(const std::string& text)
+{
+    unsigned threads = 0;
+    bool whole = !text.empty() && text.size() <= 4;
+    for (const char ch : text)
+        whole = whole && ch >= '0' && ch <= '9';
+    if (whole)
+        threads = static_cast<unsigned>(std::stoul(text));
+    if (!whole || threads < 1 || threads > most_threads)
+        throw cli::UsageError("--threads needs a whole number of threads from 1 to " +
+                              std::to_string(most_threads) + ", not \"" + text + "\"");
+    return threads;
+}
+
 // Without --probes: those whose options are given, else every one.
 std::vector<std::string> default_probes(const Options& o)
 {
@@ -155,6 +171,10 @@ std::vector<cli::Option> table_rows()
         "assumption, beside the fits, never in a chi^2.  Default:\n"
         "the probes whose data are given, else sn, bao, cmb, cc,\n"
         "gdot with clock, quasar and bbn";
+    static const std::string threads_help =
+        "work through a table of more than " + std::to_string(dn_probes::rows_per_chunk) +
+        " rows on N\nthreads (1 to " + std::to_string(most_threads) +
+        "; default: the machine's cores); the\nresults are the same, bit for bit, whatever N";
     std::vector<cli::Option> rows = {
         {"--probes", cli::Value::nonempty, 1, cli::Repeat::once, true,
          cli::into::text<&Options::probe_list>, "--probes LIST", probes_help.c_str(),
@@ -191,6 +211,9 @@ std::vector<cli::Option> table_rows()
          "draw one panel per probe with every model's curve into\n"
          "FILE (SVG)",
          options_section},
+        {"--threads", cli::Value::nonempty, 1, cli::Repeat::once, true,
+         cli::into::text<&Options::threads_given>, "--threads N", threads_help.c_str(),
+         options_section},
     };
     rows.insert(rows.end(), std::begin(general), std::end(general));
     return rows;
@@ -219,6 +242,8 @@ Options read_options(const dn::cli::Program& program, int argc, const char* cons
         parse_probes(options.probe_list, options.probes, options.assumed);
     }
     check_probe_options(options);
+    if (!options.threads_given.empty())
+        options.threads = threads_of(options.threads_given);
     if (!options.free.empty())
         options.free_sets = dn_probes::parse_free_sets(options.free);
     return options;

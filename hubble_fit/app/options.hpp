@@ -28,6 +28,9 @@
 
 namespace hubble_fit {
 
+// The most threads --threads takes.
+inline constexpr unsigned most_threads = 1024;
+
 struct Options {
     // The probes' keys, in the order run; and the probes under an
     // assumption ("clock", "quasar", "bbn"), set beside them, never fitted.
@@ -36,20 +39,23 @@ struct Options {
     std::string probe_list;  // --probes, as given
     // Each kind's options as given, by option name.
     dn_probes::ProbeArguments given;
-    std::string free;  // --free, as given
-    std::string json;  // --json FILE ("-": standard output, instead of the table)
-    std::string plot;  // --plot FILE
+    std::string free;           // --free, as given
+    std::string json;           // --json FILE ("-": standard output, instead of the table)
+    std::string plot;           // --plot FILE
+    std::string threads_given;  // --threads N, as given
     // What the values above say, checked.
     dn_probes::FreeSets free_sets = dn_probes::default_free_sets();
+    unsigned threads = 0;  // --threads N; 0: the machine's cores
 };
 
 // The option table, in the order --help lists it: --probes, every kind's
-// options, then --help, --version, --free, --json and --plot.  An unknown
-// option is an error.
+// options, then --help, --version, --free, --json, --plot and --threads.
+// An unknown option is an error.
 const std::vector<dn::cli::Option>& option_table();
 
 // Throws dn::cli::UsageError for an unknown option, an option without its
-// value or given twice; dn_probes::InputError for a third file name, an
+// value or given twice, a --threads that is not a whole number from 1 to
+// most_threads; dn_probes::InputError for a third file name, an
 // unknown probe, an option for a probe that is not run, two outputs that
 // name the same file, a free name no model has, or an option a kind refuses.
 Options read_options(const dn::cli::Program& program, int argc, const char* const* argv);

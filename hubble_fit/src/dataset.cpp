@@ -121,6 +121,22 @@ void check_row(const Table& table, std::size_t i, const std::string& at, Covaria
         table, i, [&] { return at; }, kind);
 }
 
+void check_table(const Table& table, CovarianceKind kind)
+{
+    const std::size_t n = table.z.size();
+    if (n == 0 || table.zhel.size() != n || table.mu.size() != n || table.err.size() != n)
+        throw InputError(table.source +
+                         ": z, zhel, mu and err must be of one length, at least 1"
+                         " (not " +
+                         std::to_string(n) + ", " + std::to_string(table.zhel.size()) + ", " +
+                         std::to_string(table.mu.size()) + ", " + std::to_string(table.err.size()) +
+                         ")");
+    // The prefix of a message is made only for a message.
+    for (std::size_t i = 0; i < n; ++i)
+        check_row_at(
+            table, i, [&] { return table.source + ": row " + std::to_string(i + 1) + ": "; }, kind);
+}
+
 ColumnMap parse_columns(const std::string& text)
 {
     ColumnMap map;
@@ -188,7 +204,7 @@ Table read_table(const std::string& path, const ColumnMap& columns, const RowSel
         }
         if (skipped(line))
             continue;
-        detail::split_fields(line, comma_separated, fields);
+        detail::split_fields(line, comma_separated, fields, needed);
         if (fields.size() < needed)
             throw InputError(where(path, number) + "too few columns (" +
                              std::to_string(fields.size()) + ", need " + std::to_string(needed) +

@@ -3,6 +3,7 @@
 #include "dn_probes/dataset.hpp"
 #include "dn_probes/distance.hpp"
 #include "dn_probes/probe.hpp"
+#include "dn_probes/row_chunks.hpp"
 
 #include "text_fields.hpp"
 
@@ -17,20 +18,6 @@
 #endif
 
 namespace dn_probes {
-
-void check_table(const Table& table, CovarianceKind kind)
-{
-    const std::size_t n = table.z.size();
-    if (n == 0 || table.zhel.size() != n || table.mu.size() != n || table.err.size() != n)
-        throw InputError(table.source +
-                         ": z, zhel, mu and err must be of one length, at least 1"
-                         " (not " +
-                         std::to_string(n) + ", " + std::to_string(table.zhel.size()) + ", " +
-                         std::to_string(table.mu.size()) + ", " + std::to_string(table.err.size()) +
-                         ")");
-    for (std::size_t i = 0; i < n; ++i)
-        check_row(table, i, table.source + ": row " + std::to_string(i + 1) + ": ", kind);
-}
 
 void check_covariance_shape(std::size_t rows, std::size_t columns, const std::string& source,
                             const Table& table)
@@ -97,9 +84,11 @@ Dataset::Dataset(Table table, const Eigen::MatrixXd* systematic, std::string cov
         grid_ = detail::quadrature_grid(table_.z);
     } else {
         detail::add_log_points(grid_, table_.z);
-        modulus_offsets_.reserve(table_.z.size());
-        for (std::size_t i = 0; i < table_.z.size(); ++i)
-            modulus_offsets_.push_back(modulus_of(table_.z[i], table_.zhel[i]));
+        modulus_offsets_.resize(table_.z.size());
+        for_each_chunk(table_.z.size(), [&](std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i)
+                modulus_offsets_[i] = modulus_of(table_.z[i], table_.zhel[i]);
+        });
     }
 }
 

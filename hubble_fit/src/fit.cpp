@@ -1,12 +1,12 @@
 #include "dn_probes/fit.hpp"
 
 #include "dn_probes/distance.hpp"
+#include "dn_probes/row_chunks.hpp"
 
 #include "portable_math.hpp"
 
 #include <Eigen/SVD>
 #include <unsupported/Eigen/NonLinearOptimization>
-#include <unsupported/Eigen/NumericalDiff>
 
 #include <algorithm>
 #include <cmath>
@@ -47,7 +47,10 @@ Eigen::VectorXd whitened_residuals(const Model& model, const std::vector<double>
 // with its nuisance profiled out (likelihood.hpp), for the free parameters
 // x, the others held at their start values.  Where the model
 // gives no finite distances (H^2 < 0, say), every residual is large, so
-// that the step is refused.
+// that the step is refused.  Their Jacobian is by central differences
+// (df).  Each evaluation costs a pass over every row, so the probes' chi^2
+// at the last point evaluated is kept (last_parts), and a Jacobian made
+// before the minimiser starts can be handed to its first step (keep).
 struct ProfiledResiduals {
     using Scalar = double;
     using InputType = Eigen::VectorXd;
@@ -75,20 +78,92 @@ struct ProfiledResiduals {
     // Whether an evaluation since the last reset found the model undefined.
     mutable bool undefined = false;
 
+    // The point of the last evaluation and its probes' chi^2.
+    mutable Eigen::VectorXd last_x;
+    mutable std::vector<ProbeChi2> last_parts;
+
     int operator()(const Eigen::VectorXd& x, Eigen::VectorXd& w) const
     {
-        ++evaluations;
         w.resize(values());
-        likelihood->evaluate(*model, all_values(x), w.data());
-        if (!w.allFinite()) {
-            undefined = true;
-            w.setConstant(1e3);
-        }
+        evaluate(x, w.data());
         return 0;
     }
-};
 
-using Differentiated = Eigen::NumericalDiff<ProfiledResiduals, Eigen::Central>;
+    // The residuals at x into w[0..values()-1].
+    void evaluate(const Eigen::VectorXd& x, double* w) const
+    {
+        ++evaluations;
+        last_parts = likelihood->evaluate(*model, all_values(x), w);
+        last_x = x;
+        // Every probe's chi^2 is |w|^2 of its part of w, or A - B^2/E of
+        // the u and B that make it: finite only if each of its residuals
+        // is.  Only where one is not are the residuals looked through.
+        const bool finite =
+            std::all_of(last_parts.begin(), last_parts.end(),
+                        [](const ProbeChi2& part) { return std::isfinite(part.chi2); });
+        Eigen::Map<Eigen::VectorXd> residuals(w, values());
+        if (!finite && !residuals.allFinite()) {
+            undefined = true;
+            residuals.setConstant(1e3);
+        }
+    }
+
+    // The probes' chi^2 at x, from the last evaluation when it was there.
+    std::vector<ProbeChi2> parts_at(const Eigen::VectorXd& x) const
+    {
+        if (last_x.size() == x.size() && last_x == x)
+            return last_parts;
+        return likelihood->evaluate(*model, all_values(x));
+    }
+
+    // The central differences of MINPACK's fdjac2 as Eigen's NumericalDiff
+    // takes them (the same steps and operations, so the same bits), into
+    // J (values() x inputs()), one column of residuals beside it instead
+    // of two.  The minimiser counts the evaluations returned, 2 a column,
+    // a kept Jacobian's included.
+    int df(const Eigen::VectorXd& x, Eigen::MatrixXd& J) const
+    {
+        const int count = 2 * inputs();
+        if (kept_x.size() == x.size() && kept_x == x && kept.cols() == inputs()) {
+            J.swap(kept);
+            kept.resize(0, 0);
+            kept_x.resize(0);
+            return count;
+        }
+        const double eps = std::sqrt(std::numeric_limits<double>::epsilon());
+        J.resize(values(), inputs());
+        Eigen::VectorXd below(values());
+        Eigen::VectorXd moved = x;
+        for (Eigen::Index j = 0; j < x.size(); ++j) {
+            double h = eps * std::fabs(x[j]);
+            if (h == 0.0)
+                h = eps;
+            moved[j] += h;
+            evaluate(moved, J.col(j).data());
+            moved[j] -= 2 * h;
+            evaluate(moved, below.data());
+            moved[j] = x[j];
+            double* column = J.col(j).data();
+            for_each_chunk(
+                static_cast<std::size_t>(values()), [&](std::size_t begin, std::size_t end) {
+                    for (std::size_t i = begin; i < end; ++i)
+                        column[i] = (column[i] - below[static_cast<Eigen::Index>(i)]) / (2 * h);
+                });
+        }
+        return count;
+    }
+
+    // J at x, for the first df at x (the minimiser's first step).
+    void keep(const Eigen::VectorXd& x, const Eigen::MatrixXd& J)
+    {
+        kept_x = x;
+        kept = J;
+    }
+
+private:
+    mutable Eigen::VectorXd kept_x;
+    mutable Eigen::MatrixXd kept;
+};
 
 std::string listed(const std::vector<std::string>& names)
 {
@@ -158,18 +233,43 @@ void require_identifiable(Eigen::MatrixXd J, const Eigen::VectorXd& scale,
         head + listed(involved) + " cannot be told apart by the data (singular curvature matrix)");
 }
 
-Eigen::MatrixXd jacobian(Differentiated& residuals, const Eigen::VectorXd& x)
+Eigen::MatrixXd jacobian(const ProfiledResiduals& residuals, const Eigen::VectorXd& x)
 {
-    Eigen::MatrixXd J(residuals.values(), residuals.inputs());
+    Eigen::MatrixXd J;
     residuals.df(x, J);
     return J;
 }
 
+// chi^2 at the points asked for in one fit: a point asked for again (an
+// end of the error bar, by at_domain_edge and then by crossing) is not
+// evaluated again.
+class Chi2Memo {
+public:
+    Chi2Memo(const Model& model, const Likelihood& likelihood)
+        : model_(model), likelihood_(likelihood)
+    {
+    }
+
+    double at(const std::vector<double>& values)
+    {
+        for (const auto& [point, chi2] : known_)
+            if (point == values)
+                return chi2;
+        known_.emplace_back(values, likelihood_.chi2(model_, values));
+        return known_.back().second;
+    }
+
+private:
+    const Model& model_;
+    const Likelihood& likelihood_;
+    std::vector<std::pair<std::vector<double>, double>> known_;
+};
+
 // Levenberg-Marquardt from x, which it leaves at the minimum; whether it
 // converged.  Its rows x parameters matrices are freed on return.
-bool minimised(Differentiated& residuals, Eigen::VectorXd& x, int max_evaluations)
+bool minimised(ProfiledResiduals& residuals, Eigen::VectorXd& x, int max_evaluations)
 {
-    Eigen::LevenbergMarquardt<Differentiated> minimiser(residuals);
+    Eigen::LevenbergMarquardt<ProfiledResiduals> minimiser(residuals);
     minimiser.parameters.maxfev = max_evaluations;
     const auto status = minimiser.minimize(x);
     using namespace Eigen::LevenbergMarquardtSpace;
@@ -178,32 +278,104 @@ bool minimised(Differentiated& residuals, Eigen::VectorXd& x, int max_evaluation
            status == FtolTooSmall || status == XtolTooSmall || status == GtolTooSmall;
 }
 
+// The root of f between a and b, where f(a) <= 0 < f(b) (fa and fb), to
+// within `tolerance`: Brent's method (inverse quadratic and secant steps,
+// bisection where they would not shrink the bracket fast enough), which
+// ends, as bisection would, once the root is bracketed within tolerance;
+// at most 200 evaluations of f.
+template <typename F>
+double brent_root(F&& f, double a, double fa, double b, double fb, double tolerance)
+{
+    double c = a;
+    double fc = fa;
+    double d = b - a;
+    double e = d;
+    const double least = 0.5 * tolerance;
+    for (int i = 0; i < 200; ++i) {
+        if ((fb > 0.0) == (fc > 0.0)) {
+            c = a;
+            fc = fa;
+            d = b - a;
+            e = d;
+        }
+        if (std::fabs(fc) < std::fabs(fb)) {
+            a = b;
+            b = c;
+            c = a;
+            fa = fb;
+            fb = fc;
+            fc = fa;
+        }
+        const double half = 0.5 * (c - b);
+        if (std::fabs(half) <= least || fb == 0.0)
+            return b;
+        if (std::fabs(e) >= least && std::fabs(fa) > std::fabs(fb)) {
+            // p / q: the secant step from a and b, or the inverse
+            // quadratic one through a, b and c.
+            const double s = fb / fa;
+            double p = 0.0;
+            double q = 0.0;
+            if (a == c) {
+                p = 2.0 * half * s;
+                q = 1.0 - s;
+            } else {
+                const double r = fb / fc;
+                const double t = fa / fc;
+                p = s * (2.0 * half * t * (t - r) - (b - a) * (r - 1.0));
+                q = (t - 1.0) * (r - 1.0) * (s - 1.0);
+            }
+            if (p > 0.0)
+                q = -q;
+            else
+                p = -p;
+            if (2.0 * p < std::min(3.0 * half * q - std::fabs(least * q), std::fabs(e * q))) {
+                e = d;
+                d = p / q;
+            } else {
+                d = half;
+                e = d;
+            }
+        } else {
+            d = half;
+            e = d;
+        }
+        a = b;
+        fa = fb;
+        const double next = b + (std::fabs(d) > least ? d : std::copysign(least, half));
+        if (next == b)
+            return b;  // the bracket is as narrow as the numbers allow
+        b = next;
+        fb = f(b);
+    }
+    return b;
+}
+
 // Where chi^2 - chi2_min crosses 1 on the side of `direction` (+1 or -1) of
-// the one free parameter, by doubling steps of sigma and bisection; NaN
-// when no crossing lies within 2^20 sigma.
-double crossing(const Model& model, std::vector<double> values, std::size_t index,
-                const Likelihood& likelihood, double chi2_min, double sigma, double direction)
+// the one free parameter, by doubling steps of sigma, then brent_root to
+// 1e-12 sigma; NaN when no crossing lies within 2^20 sigma.
+double crossing(std::vector<double> values, std::size_t index, Chi2Memo& memo, double chi2_min,
+                double sigma, double direction)
 {
     const double best = values[index];
     auto rise = [&](double at) {
         values[index] = at;
-        return likelihood.chi2(model, values) - chi2_min - 1.0;
+        return memo.at(values) - chi2_min - 1.0;
     };
     double inside = best;
+    double inside_rise = -1.0;  // chi^2 is chi2_min at the minimum
     double step = sigma;
     double outside = best + direction * step;
-    for (int i = 0; !(rise(outside) > 0.0); ++i) {
+    double outside_rise = rise(outside);
+    for (int i = 0; !(outside_rise > 0.0); ++i) {
         if (i == 20)
             return std::numeric_limits<double>::quiet_NaN();
         inside = outside;
+        inside_rise = outside_rise;
         step *= 2.0;
         outside = best + direction * step;
+        outside_rise = rise(outside);
     }
-    for (int i = 0; i < 200 && std::fabs(outside - inside) > 1e-12 * sigma; ++i) {
-        const double middle = (inside + outside) * 0.5;
-        (rise(middle) > 0.0 ? outside : inside) = middle;
-    }
-    return (inside + outside) * 0.5;
+    return brent_root(rise, inside, inside_rise, outside, outside_rise, 1e-12 * sigma);
 }
 
 // The probes' chi^2 and nuisances, their sum, and M where the supernovae
@@ -254,9 +426,8 @@ void check_start(const Model& model, const std::vector<std::string>& free,
 // Whether the model is undefined (chi^2 not finite) one error bar to either
 // side of the minimum along any free parameter, or the error bar itself is
 // not finite.
-bool at_domain_edge(const Model& model, const Likelihood& likelihood,
-                    const std::vector<double>& best, const std::vector<std::size_t>& free,
-                    const Eigen::VectorXd& sigma)
+bool at_domain_edge(Chi2Memo& memo, const std::vector<double>& best,
+                    const std::vector<std::size_t>& free, const Eigen::VectorXd& sigma)
 {
     for (std::size_t j = 0; j < free.size(); ++j) {
         const double step = sigma[static_cast<Eigen::Index>(j)];
@@ -265,7 +436,7 @@ bool at_domain_edge(const Model& model, const Likelihood& likelihood,
         for (const double side : {-1.0, 1.0}) {
             std::vector<double> values = best;
             values[free[j]] += side * step;
-            if (!std::isfinite(likelihood.chi2(model, values)))
+            if (!std::isfinite(memo.at(values)))
                 return true;
         }
     }
@@ -327,7 +498,7 @@ FitResult fit(const Model& model, const std::vector<std::string>& free,
         return result;
     }
 
-    Differentiated residuals;
+    ProfiledResiduals residuals;
     residuals.model = &model;
     residuals.likelihood = &likelihood;
     residuals.start = start;
@@ -337,11 +508,15 @@ FitResult fit(const Model& model, const std::vector<std::string>& free,
         x[static_cast<Eigen::Index>(j)] = start[residuals.free.back()];
     }
     const Eigen::VectorXd scale = x;
-    require_identifiable(jacobian(residuals, x), scale, free, model);
+    {
+        Eigen::MatrixXd J = jacobian(residuals, x);
+        residuals.keep(x, J);
+        require_identifiable(std::move(J), scale, free, model);
+    }
 
     const bool converged = minimised(residuals, x, max_evaluations);
     result.values = residuals.all_values(x);
-    set_chi2(result, likelihood.evaluate(model, result.values));
+    set_chi2(result, residuals.parts_at(x));
     if (!converged || !std::isfinite(result.chi2) || !x.allFinite())
         throw InputError("the fit of the " + model.name() + " with --free " + joined(free) +
                          " did not converge (" + std::to_string(residuals.evaluations) +
@@ -353,8 +528,9 @@ FitResult fit(const Model& model, const std::vector<std::string>& free,
     const Eigen::MatrixXd covariance =
         curvature.ldlt().solve(Eigen::MatrixXd::Identity(curvature.rows(), curvature.cols()));
     result.evaluations = residuals.evaluations;
-    if (residuals.undefined || at_domain_edge(model, likelihood, result.values, residuals.free,
-                                              covariance.diagonal().cwiseSqrt())) {
+    Chi2Memo memo(model, likelihood);
+    if (residuals.undefined ||
+        at_domain_edge(memo, result.values, residuals.free, covariance.diagonal().cwiseSqrt())) {
         // A minimum where the model ends: the curvature there is no error bar.
         result.domain_edge = "the " + model.name() +
                              " is undefined (H^2 <= 0 at a redshift the data need) within an "
@@ -378,10 +554,9 @@ FitResult fit(const Model& model, const std::vector<std::string>& free,
                           std::numeric_limits<double>::quiet_NaN()};
         if (free.size() == 1) {
             const std::size_t index = residuals.free[0];
-            estimate.lower = crossing(model, result.values, index, likelihood, result.chi2,
-                                      estimate.error, -1.0);
-            estimate.upper =
-                crossing(model, result.values, index, likelihood, result.chi2, estimate.error, 1.0);
+            estimate.lower =
+                crossing(result.values, index, memo, result.chi2, estimate.error, -1.0);
+            estimate.upper = crossing(result.values, index, memo, result.chi2, estimate.error, 1.0);
         }
         result.free.push_back(estimate);
     }
@@ -396,7 +571,7 @@ std::vector<std::string> constrained_names(const Model& model, const std::vector
         return {};
     if (start.empty())
         start = model.stored_values();
-    Differentiated residuals;
+    ProfiledResiduals residuals;
     residuals.model = &model;
     residuals.likelihood = &likelihood;
     residuals.start = start;

@@ -239,16 +239,32 @@ std::string Likelihood::keys() const
     return text;
 }
 
+namespace {
+
+struct EvaluationBuffers {
+    std::vector<double> ratio, rate, comoving, log_ratio, ratio_of, rate_of;
+};
+
+// The calling thread's buffers, through a call of their own: inside a shared
+// module (the Python package) each use of a thread_local is a call of
+// __tls_get_addr, and the compiler repeated it in every loop of evaluate
+// (0.15 us of a joint chi^2 of 2.65 us from Python); a reference returned
+// from here is computed once.
+[[gnu::noinline]] EvaluationBuffers& evaluation_buffers()
+{
+    thread_local EvaluationBuffers buffers;
+    return buffers;
+}
+
+}  // namespace
+
 std::vector<ProbeChi2> Likelihood::evaluate(const Model& model, const std::vector<double>& values,
                                             double* w) const
 {
     // The one pass: c/H at every node and point, H at every point, into
     // buffers each thread keeps from call to call (a likelihood is shared
     // between threads; the buffers are not).
-    struct Buffers {
-        std::vector<double> ratio, rate, comoving, log_ratio, ratio_of, rate_of;
-    };
-    thread_local Buffers buffers;
+    EvaluationBuffers& buffers = evaluation_buffers();
     std::vector<double>& ratio = buffers.ratio;
     std::vector<double>& rate = buffers.rate;
     std::vector<double>& comoving = buffers.comoving;

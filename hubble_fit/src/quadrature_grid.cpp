@@ -1,6 +1,7 @@
 #include "dn_probes/quadrature_grid.hpp"
 
 #include "dn_probes/dataset.hpp"
+#include "dn_probes/row_chunks.hpp"
 #include "text_fields.hpp"
 
 #include "portable_math.hpp"
@@ -55,21 +56,38 @@ void add_log_points(QuadratureGrid& grid, const std::vector<double>& z)
                          std::to_string(std::numeric_limits<std::uint32_t>::max()) +
                          " redshifts, not " + std::to_string(z.size()));
     // Panel by panel, each panel's redshifts in their order (a counting
-    // sort), so that the interpolant takes a panel's points side by side.
-    std::vector<std::size_t> start(grid.half_widths.size() + 1, 0);
-    for (const double x : z)
-        ++start[dn_model::quadrature::panel_coordinate(grid, x).panel + 1];
-    for (std::size_t j = 1; j < start.size(); ++j)
-        start[j] += start[j - 1];
+    // sort), so that the interpolant takes a panel's points side by side:
+    // the rows of each panel counted chunk by chunk, then each chunk's rows
+    // placed after those of the chunks before it.
+    const std::size_t panels = grid.half_widths.size();
+    std::vector<std::size_t> start(chunk_count(z.size()) * panels, 0);
+    const auto panel_of = [&](std::size_t i) {
+        return dn_model::quadrature::panel_coordinate(grid, z[i]).panel;
+    };
+    for_each_chunk(z.size(), [&](std::size_t begin, std::size_t end) {
+        std::size_t* count = start.data() + begin / rows_per_chunk * panels;
+        for (std::size_t i = begin; i < end; ++i)
+            ++count[panel_of(i)];
+    });
+    std::size_t placed = 0;
+    for (std::size_t panel = 0; panel < panels; ++panel)
+        for (std::size_t at = panel; at < start.size(); at += panels) {
+            const std::size_t count = start[at];
+            start[at] = placed;
+            placed += count;
+        }
     grid.log_points.assign(z.size(), {});
     grid.log_order.assign(z.size(), 0);
-    for (std::size_t i = 0; i < z.size(); ++i) {
-        const dn_model::quadrature::PanelCoordinate point =
-            dn_model::quadrature::panel_coordinate(grid, z[i]);
-        const std::size_t at = start[point.panel]++;
-        grid.log_points[at] = point;
-        grid.log_order[at] = static_cast<std::uint32_t>(i);
-    }
+    for_each_chunk(z.size(), [&](std::size_t begin, std::size_t end) {
+        std::size_t* next = start.data() + begin / rows_per_chunk * panels;
+        for (std::size_t i = begin; i < end; ++i) {
+            const dn_model::quadrature::PanelCoordinate point =
+                dn_model::quadrature::panel_coordinate(grid, z[i]);
+            const std::size_t at = next[point.panel]++;
+            grid.log_points[at] = point;
+            grid.log_order[at] = static_cast<std::uint32_t>(i);
+        }
+    });
     grid.node_places.clear();
     if (z.empty())
         return;
@@ -78,15 +96,33 @@ void add_log_points(QuadratureGrid& grid, const std::vector<double>& z)
         grid.node_places.push_back(dn_model::quadrature::place_of(grid, node));
 }
 
+namespace {
+
+// The calling thread's buffer, computed once a call (see evaluation_buffers
+// in likelihood.cpp: a thread_local inside a loop costs a call each use in a
+// shared module).
+[[gnu::noinline]] std::vector<double>& node_buffer()
+{
+    thread_local std::vector<double> at_nodes;
+    return at_nodes;
+}
+
+}  // namespace
+
 void log_ratios(const QuadratureGrid& grid, const dn_model::quadrature::Integrals& integrals,
                 double* out)
 {
-    thread_local std::vector<double> at_nodes;
+    std::vector<double>& at_nodes = node_buffer();
     at_nodes.resize(grid.node_places.size());
     for (std::size_t k = 0; k < at_nodes.size(); ++k)
         at_nodes[k] = portable_math::log10_cr(integrals.at(grid.node_places[k]) / grid.nodes[k]);
     const dn_model::quadrature::Interpolant interpolant(grid, at_nodes.data());
-    interpolant.at(grid.log_points.data(), grid.log_points.size(), grid.log_order.data(), out);
+    // A point's value is its own, whichever points it is taken with: the
+    // chunks make the bits of one call.
+    for_each_chunk(grid.log_points.size(), [&](std::size_t begin, std::size_t end) {
+        interpolant.at(grid.log_points.data() + begin, end - begin, grid.log_order.data() + begin,
+                       out);
+    });
 }
 
 }  // namespace dn_probes::detail

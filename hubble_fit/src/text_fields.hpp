@@ -141,9 +141,11 @@ void check_count_fits(const std::string& path, std::uintmax_t size_bytes, std::u
 // of blanks and tabs.
 std::vector<std::string> split_fields(const std::string& line, bool comma_separated);
 // The same as views into the line, into `fields` (cleared first), for
-// readers of many lines.
+// readers of many lines; the first `most` fields at most (a reader that
+// needs only the first few leaves the rest of a long line unsplit).
 void split_fields(std::string_view line, bool comma_separated,
-                  std::vector<std::string_view>& fields);
+                  std::vector<std::string_view>& fields,
+                  std::size_t most = static_cast<std::size_t>(-1));
 
 // The whole text as a finite double, correctly rounded (as strtod in the C
 // locale: std::from_chars, and strtod itself for what from_chars does not

@@ -3,6 +3,7 @@
 // function, and the joint chi^2 over any of them, each probe's nuisance
 // profiled out in closed form.
 #include "batch.hpp"
+#include "direct_call.hpp"
 #include "editions.hpp"
 #include "parameter_values.hpp"
 
@@ -15,7 +16,10 @@
 #include <pybind11/stl.h>
 
 #include <cctype>
+#include <chrono>
 #include <cmath>
+#include <cstring>
+#include <ctime>
 #include <memory>
 #include <set>
 
@@ -343,6 +347,145 @@ std::shared_ptr<Likelihood> likelihood_of(const std::vector<ProbePtr>& probes)
     return std::make_shared<Likelihood>(std::move(held));
 }
 
+// The rows of a batch evaluated in C++ alone, over and over for `seconds`,
+// in the calling thread: (evaluations, wall seconds, processor seconds), the
+// C++ speed that bench/python_likelihood.py holds the Python calls against
+// in the same process.
+py::tuple timed_rows(const Likelihood& likelihood, const Model& model, const py::object& points,
+                     const py::object& names, double seconds)
+{
+    const Batch batch = batch_of(model, points, names, py::int_(1));
+    if (batch.rows == 0)
+        throw py::value_error("params must hold one row at least");
+    using Clock = std::chrono::steady_clock;
+    std::size_t count = 0;
+    double wall = 0.0;
+    double processor = 0.0;
+    double sum = 0.0;
+    {
+        py::gil_scoped_release unlocked;
+        const Clock::time_point start = Clock::now();
+        const std::clock_t cpu_start = std::clock();
+        std::vector<double> values = batch.base;
+        const std::size_t width = batch.columns.size();
+        while (wall < seconds) {
+            for (std::size_t i = 0; i < batch.rows; ++i) {
+                for (std::size_t j = 0; j < width; ++j)
+                    values[batch.columns[j]] = batch.points.data()[i * width + j];
+                sum += likelihood.chi2(model, values);
+            }
+            count += batch.rows;
+            wall = std::chrono::duration<double>(Clock::now() - start).count();
+        }
+        processor = static_cast<double>(std::clock() - cpu_start) / CLOCKS_PER_SEC;
+    }
+    return py::make_tuple(count, wall, processor, sum);
+}
+
+// Likelihood.chi2 at one point, the form a sampler's log-probability calls
+// point by point: chi2(model), chi2(model, {name: value}) with str keys and
+// float values (NumPy's float64 among them) or chi2(model, values) with a
+// C-contiguous float64 array of every parameter's value (model= and params=
+// by keyword too), on a Likelihood and a Model of exactly the bound
+// classes.  Any other call goes to the pybind11 method, which takes every
+// form parameter_values does and raises its errors.
+struct DirectChi2 {
+    DirectMethod method;
+    BoundType likelihood;
+    BoundType model;
+};
+
+const DirectChi2* direct_chi2 = nullptr;
+
+// The parameter named by `key` (a str), or names.size() when none is.
+std::size_t index_of(const std::vector<std::string>& names, PyObject* key)
+{
+    Py_ssize_t length = 0;
+    const char* text = PyUnicode_Check(key) ? PyUnicode_AsUTF8AndSize(key, &length) : nullptr;
+    if (text == nullptr) {
+        PyErr_Clear();
+        return names.size();
+    }
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (names[i].size() == static_cast<std::size_t>(length) &&
+            names[i].compare(0, names[i].size(), text, names[i].size()) == 0)
+            return i;
+    return names.size();
+}
+
+// The values of `params` as parameter_values takes them, for None, a dict
+// of floats keyed by the model's names (over the stored values) and a 1-d
+// C-contiguous float64 array of every value; false for anything else, which
+// parameter_values converts or refuses.
+bool point_values(const Model& model, PyObject* params, std::vector<double>& values)
+{
+    values = model.stored_values();
+    if (params == Py_None)
+        return true;
+    if (PyDict_Check(params)) {
+        const std::vector<std::string>& names = model.parameter_names();
+        PyObject* key = nullptr;
+        PyObject* value = nullptr;
+        Py_ssize_t at = 0;
+        while (PyDict_Next(params, &at, &key, &value)) {
+            const std::size_t i = index_of(names, key);
+            if (i == names.size() || !PyFloat_Check(value))
+                return false;
+            values[i] = PyFloat_AS_DOUBLE(value);
+        }
+        return true;
+    }
+    const py::handle given(params);
+    if (!py::array_t<double, py::array::c_style>::check_(given))
+        return false;
+    const auto array = py::reinterpret_borrow<py::array>(given);
+    if (array.ndim() != 1 || static_cast<std::size_t>(array.shape(0)) != values.size())
+        return false;
+    std::memcpy(values.data(), array.data(), values.size() * sizeof(double));
+    return true;
+}
+
+PyObject* chi2_at_a_point(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
+                          PyObject* kwnames)
+{
+    const DirectChi2& direct = *direct_chi2;
+    // model and params, by position or keyword; names= and threads= (a
+    // batch), a third argument or a name given twice are pybind11's.
+    PyObject* given[2] = {nargs > 0 ? args[0] : nullptr, nargs > 1 ? args[1] : nullptr};
+    bool served = nargs <= 2;
+    const Py_ssize_t keywords = kwnames == nullptr ? 0 : PyTuple_GET_SIZE(kwnames);
+    for (Py_ssize_t k = 0; served && k < keywords; ++k) {
+        PyObject* name = PyTuple_GET_ITEM(kwnames, k);
+        int slot = -1;
+        if (PyUnicode_CompareWithASCIIString(name, "model") == 0)
+            slot = 0;
+        else if (PyUnicode_CompareWithASCIIString(name, "params") == 0)
+            slot = 1;
+        served = slot >= 0 && given[slot] == nullptr;
+        if (served)
+            given[slot] = args[nargs + k];
+    }
+    const Likelihood* likelihood = direct.likelihood.value_of<Likelihood>(self);
+    const Model* model =
+        served && given[0] != nullptr ? direct.model.value_of<Model>(given[0]) : nullptr;
+    if (likelihood == nullptr || model == nullptr)
+        return direct.method.general(self, args, nargs, kwnames);
+    try {
+        std::vector<double> values;
+        if (!point_values(*model, given[1] == nullptr ? Py_None : given[1], values))
+            return direct.method.general(self, args, nargs, kwnames);
+        double chi2 = 0.0;
+        {
+            py::gil_scoped_release unlocked;
+            chi2 = likelihood->chi2(*model, values);
+        }
+        return PyFloat_FromDouble(chi2);
+    } catch (...) {
+        set_python_error();
+        return nullptr;
+    }
+}
+
 // Probes come from the functions of the module only: __new__ is a TypeError,
 // so that no Probe exists without its C++ state.
 template <typename Class>
@@ -559,6 +702,10 @@ void bind_probes(py::module_& m)
             "each the bits of chi2(model, dict(zip(names, row))).  The rows are evaluated with\n"
             "the GIL released, split over threads (None: every core when the batch holds 64\n"
             "rows a core or more; 1: in the calling thread alone).")
+        .def("_timed_rows", &timed_rows, py::arg("model"), py::arg("params"), py::arg("names"),
+             py::arg("seconds"),
+             "For the benchmark: the rows of a batch evaluated in C++ alone, over and over for\n"
+             "`seconds`, in the calling thread; (evaluations, wall s, processor s, sum of chi^2).")
         .def(
             "parts",
             [](const Likelihood& l, const Model& model, const py::object& params) {
@@ -572,6 +719,12 @@ void bind_probes(py::module_& m)
             },
             py::arg("model"), py::arg("params") = py::none(),
             "{key: (chi2, best nuisance)}: M in mag, r_d in Mpc, H0 in km/s/Mpc, NaN for none.");
+    // Lives as long as the process: the method descriptor points into it.
+    auto* direct = new DirectChi2();
+    direct->likelihood = BoundType(typeid(Likelihood));
+    direct->model = BoundType(typeid(Model));
+    direct->method.install(m.attr("Likelihood"), "chi2", &chi2_at_a_point);
+    direct_chi2 = direct;
     m.def(
         "fit",
         [](const Model& model, const Likelihood& likelihood, const py::object& free,

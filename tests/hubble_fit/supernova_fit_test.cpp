@@ -9,6 +9,7 @@
 #include "dn_probes/probes.hpp"
 #include "dn_probes/likelihood.hpp"
 #include "dn_probes/quadrature_grid.hpp"
+#include "dn_probes/row_chunks.hpp"
 
 #include "dn_model.hpp"
 
@@ -23,6 +24,7 @@
 #include <fstream>
 #include <memory>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,76 @@ dn_probes::Dataset binned() { return dn_probes::shipped_binned_dataset(); }
 dn_probes::Dataset full_table()
 {
     return dn_probes::Dataset(dn_probes::read_table(data_directory + "/lcparam_full_long.txt"));
+}
+
+// Chunks of rows: every row once, in chunks that start at whole multiples
+// of rows_per_chunk whatever the threads, and a chunk's exception in the
+// caller.
+TEST(RowChunks, EveryRowOnceInFixedChunks)
+{
+    const std::size_t chunk = dn_probes::rows_per_chunk;
+    for (const unsigned threads : {1u, 3u, 8u}) {
+        dn_probes::set_row_threads(threads);
+        for (const std::size_t rows :
+             {std::size_t{0}, std::size_t{1}, chunk, chunk + 1, 3 * chunk + 5}) {
+            std::vector<int> seen(rows, 0);
+            std::vector<std::size_t> ends(dn_probes::chunk_count(rows), 0);
+            dn_probes::for_each_chunk(rows, [&](std::size_t begin, std::size_t end) {
+                ends[begin / chunk] = begin % chunk == 0 ? end : 0;
+                for (std::size_t i = begin; i < end; ++i)
+                    ++seen[i];
+            });
+            EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), static_cast<long>(rows))
+                << rows << " rows, " << threads << " threads";
+            for (std::size_t c = 0; c < ends.size(); ++c)
+                EXPECT_EQ(ends[c], std::min(rows, (c + 1) * chunk)) << rows << " rows, chunk " << c;
+        }
+        EXPECT_THROW(dn_probes::for_each_chunk(3 * chunk,
+                                               [&](std::size_t begin, std::size_t) {
+                                                   if (begin == chunk)
+                                                       throw std::runtime_error("second chunk");
+                                               }),
+                     std::runtime_error);
+    }
+    dn_probes::set_row_threads(0);
+}
+
+// A table of more rows than one chunk (the shipped 1048 rows, 20 times
+// over): the same chi^2, M and residuals, bit for bit, on 1 thread and on
+// several, and 20 times the 1048 rows' chi^2 with their M.
+TEST(RowChunks, ALargeTableGivesOneChi2WhateverTheThreads)
+{
+    const dn_probes::Dataset one = full_table();
+    dn_probes::Table table = one.table();
+    for (std::vector<double> dn_probes::Table::*column :
+         {&dn_probes::Table::z, &dn_probes::Table::zhel, &dn_probes::Table::mu,
+          &dn_probes::Table::err}) {
+        const std::vector<double> rows = table.*column;
+        for (int copy = 1; copy < 20; ++copy)
+            (table.*column).insert((table.*column).end(), rows.begin(), rows.end());
+    }
+    const auto many = std::make_shared<const dn_probes::Dataset>(std::move(table));
+    ASSERT_GT(many->size(), 2 * dn_probes::rows_per_chunk);
+    const dn_probes::Likelihood likelihood = dn_probes::Likelihood::of(*many);
+    const auto model = dn_probes::first_edition();
+    const std::vector<double> values = model->stored_values();
+    std::vector<std::vector<double>> w(2, std::vector<double>(many->size(), 0.0));
+    std::vector<dn_probes::ProbeChi2> parts;
+    for (const unsigned threads : {1u, 4u}) {
+        dn_probes::set_row_threads(threads);
+        parts.push_back(likelihood.evaluate(*model, values, w[parts.size()].data())[0]);
+    }
+    dn_probes::set_row_threads(0);
+    EXPECT_EQ(parts[0].chi2, parts[1].chi2);
+    EXPECT_EQ(parts[0].nuisance, parts[1].nuisance);
+    EXPECT_EQ(w[0], w[1]);
+    const dn_probes::Chi2 alone = dn_probes::chi2(*model, values, one);
+    EXPECT_NEAR(parts[0].chi2, 20.0 * alone.chi2, 1e-10 * parts[0].chi2);
+    EXPECT_NEAR(parts[0].nuisance, alone.M, 1e-12);
+    double squares = 0.0;
+    for (const double r : w[0])
+        squares += r * r;
+    EXPECT_NEAR(squares, parts[0].chi2, 1e-10 * parts[0].chi2);
 }
 
 // The one-pass quadrature gives the library's 1001-node moduli at every

@@ -116,6 +116,10 @@ CASES = [
      "hubble_fit: --bin: expected a whole number of bins from 1 to 10000, not '%s'" % value)
     for value in ("0", "-3", "x", "2.5", "1e3", " 5", "10001", "99999999999")
 ] + [
+    ("--threads " + value, {}, ["--threads", value],
+     'hubble_fit: --threads needs a whole number of threads from 1 to 1024, not "%s"' % value)
+    for value in ("0", "-2", "x", "1.5", "1025", "99999")
+] + [
     ("--bin without the supernovae", {}, ["--probes", "bao", "--bin", "5"],
      "hubble_fit: --bin given, but --probes does not run 'sn'"),
 ]

@@ -60,3 +60,18 @@ def test_a_million_rows_fit_within_250_mb_as_their_1048(million):
             within = 1e-3 * error if error else 2e-3 if name in errors else 1e-12
             assert big["parameters"][name] == pytest.approx(value, abs=within), \
                 (big["label"], name)
+
+
+def test_the_row_threads_give_the_same_bytes(tmp_path):
+    # 20 copies: 20,960 rows, three chunks of rows, the last one short.
+    header, *rows = open(SOURCE).read().splitlines(keepends=True)
+    path = tmp_path / "copies.txt"
+    with open(path, "w") as out:
+        out.write(header)
+        for _ in range(20):
+            out.writelines(rows)
+    outputs = [subprocess.run([os.environ["DN_HUBBLE"], "--threads", threads, "--json", "-",
+                               str(path)], capture_output=True, check=True).stdout
+               for threads in ("1", "2", "3", "16")]
+    assert outputs[0].startswith(b"{")
+    assert outputs[1:] == outputs[:1] * 3

@@ -10,6 +10,7 @@ from astropy.cosmology import FlatLambdaCDM
 
 import numpy as np
 from dn_model import first_edition as fe, micro_tuned as mt, probes, sn
+from conftest import same_bits
 
 C = 299792.458  # km/s
 
@@ -45,6 +46,59 @@ def test_joint_chi2_is_the_sum_of_the_probes():
     assert likelihood.chi2(model, {"beta": -0.3}) == sum(chi2 for chi2, _ in parts.values())
     assert math.isnan(parts["gdot"][1])
     assert probes.gdot_prediction(sn.flat_lcdm()) == 0.0
+
+
+def test_every_form_of_one_point_gives_the_same_bits():
+    """A dict of floats, None, an array of every value and the keywords are
+    served without pybind11's dispatch; other values, a record, a list, a
+    strided or non-float64 array and names=None go through it."""
+    joint = probes.Likelihood([probes.shipped(k) for k in ("sn", "bao", "cc", "gdot")])
+    rng = np.random.default_rng(5)
+    # Every parameter moved (NumPy float64 values; the first edition's last,
+    # M, leaves chi^2 alone, flat LCDM's H0 does not), then beta and gamma
+    # alone over the stored values.
+    for model in (sn.first_edition(), sn.flat_lcdm()):
+        names = model.parameter_names
+        stored = np.array([model.stored_values[n] for n in names])
+        for row in stored * (1.0 + 1e-3 * rng.uniform(-1, 1, (3, len(names)))):
+            point = dict(zip(names, row))
+            record = [fe.KrelParams(**point)] if model.name == "first edition" else []
+            forms = [joint.chi2(model, point), joint.chi2(model, params=point),
+                     joint.chi2(params=point, model=model), joint.chi2(model, row),
+                     joint.chi2(model, {k: float(v) for k, v in point.items()}),
+                     joint.chi2(model, point, names=None), joint.chi2(model, list(row)),
+                     joint.chi2(model, row.astype(">f8")),
+                     joint.chi2(model, row[::-1].copy()[::-1]),
+                     *(joint.chi2(model, r) for r in record),
+                     joint.chi2(model, row[None, :], names=names)[0]]
+            assert all(same_bits(f, forms[-1]) for f in forms), (model, forms)
+    model = sn.first_edition()
+    stored = np.array(list(model.stored_values.values()))
+    for beta, gamma in rng.uniform(-1, 1, (3, 2)):
+        forms = [joint.chi2(model, {"beta": beta, "gamma": gamma}),
+                 joint.chi2(model, fe.KrelParams(beta=beta, gamma=gamma)),
+                 joint.chi2(model, np.array([[beta, gamma]]), names=["beta", "gamma"])[0]]
+        assert all(same_bits(f, forms[-1]) for f in forms), forms
+    at_stored = [joint.chi2(model), joint.chi2(model, None), joint.chi2(model, {}),
+                 joint.chi2(model, stored), joint.chi2(model, list(stored))]
+    assert all(same_bits(f, at_stored[-1]) for f in at_stored), at_stored
+
+
+@pytest.mark.parametrize("call, error, message", [
+    (lambda j, m: j.chi2(m, {"bta": 0.1}), sn.InputError, "has no parameter 'bta'"),
+    (lambda j, m: j.chi2(m, {1: 0.1}), sn.InputError, "has no parameter '1'"),
+    (lambda j, m: j.chi2(m, {"Om": "x"}), TypeError, "Om takes a real number, got a string"),
+    (lambda j, m: j.chi2(m, np.zeros(3)), ValueError, "has 2 parameters, got 3 values"),
+    (lambda j, m: j.chi2(m, {}, {}), TypeError, r"chi2\(\): incompatible function arguments"),
+    (lambda j, m: j.chi2(m, model=m), TypeError, "incompatible function arguments"),
+    (lambda j, m: j.chi2(m, parms={}), TypeError, "incompatible function arguments"),
+    (lambda j, m: j.chi2(None), TypeError, "incompatible function arguments"),
+    (lambda j, m: j.chi2(), TypeError, "incompatible function arguments"),
+    (lambda j, m: probes.Likelihood.chi2(None, m), TypeError, "chi2"),
+])
+def test_bad_calls_of_one_point_raise(call, error, message):
+    with pytest.raises(error, match=message):
+        call(probes.Likelihood([probes.shipped("cc")]), sn.flat_lcdm())
 
 
 def test_joint_fit_is_the_program_s(hubble_fit):

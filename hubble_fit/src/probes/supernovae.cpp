@@ -3,10 +3,12 @@
 #include "dn_probes/distance.hpp"
 #include "dn_probes/load.hpp"
 #include "dn_probes/probe_outputs.hpp"
+#include "dn_probes/row_chunks.hpp"
 #include "dn_probes/row_selection.hpp"
 
 #include "../text_fields.hpp"
 
+#include <array>
 #include <cctype>
 #include <cmath>
 
@@ -53,9 +55,67 @@ std::shared_ptr<const detail::QuadratureGrid> SupernovaProbe::own_grid() const
     return {data_, &data_->grid()};
 }
 
+namespace {
+
+// chi^2 and M for a table of more rows than one chunk with diagonal errors,
+// on every core (row_chunks.hpp), with no vector of r or u made: row i's
+// u = (m - mu) / err and e = 1 / err (whitened_ones), B = sum e u, M = B / E,
+// then chi^2 as |w|^2 = sum (u - M e)^2, which is A - B^2 / E without its
+// cancellation (A and B^2 / E are some 1e4 times chi^2 for a table of
+// magnitudes: their rounding would be 1e-2 in chi^2 for a million rows).
+// In a chunk, row i adds to the partial sums of lane (i - begin) mod 4,
+// the lanes added as (0 + 1) + (2 + 3); the chunks' sums are added in
+// chunk order.  With w, u is kept there on the first pass, and w = u - M e
+// on the second; without it, u is made again.
+ProbeChi2 chunked_chi2(const Dataset& data, const ModelValues& at, double* w)
+{
+    const Table& table = data.table();
+    const std::size_t n = table.z.size();
+    const double* e = data.whitened_ones().data();
+    const auto whitened = [&](std::size_t i) {
+        return (table.mu[i] - data.modulus(i, at.comoving, at.log_ratio)) / table.err[i];
+    };
+    // sum over the rows of term(i), by chunks and lanes.
+    std::vector<double> sums(chunk_count(n));
+    const auto summed = [&](const auto& term) {
+        for_each_chunk(n, [&](std::size_t begin, std::size_t end) {
+            double lanes[4] = {0.0, 0.0, 0.0, 0.0};
+            std::size_t i = begin;
+            for (; i + 4 <= end; i += 4)
+                for (std::size_t lane = 0; lane < 4; ++lane)
+                    lanes[lane] += term(i + lane);
+            for (std::size_t lane = 0; i < end; ++i, ++lane)
+                lanes[lane] += term(i);
+            sums[begin / rows_per_chunk] = (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+        });
+        double total = 0.0;
+        for (const double chunk : sums)
+            total += chunk;
+        return total;
+    };
+    const double B = summed([&](std::size_t i) {
+        const double u = whitened(i);
+        if (w != nullptr)
+            w[i] = u;
+        return e[i] * u;
+    });
+    const double M = B / data.ones_weight();
+    const double chi2 = summed([&](std::size_t i) {
+        const double r = (w != nullptr ? w[i] : whitened(i)) - M * e[i];
+        if (w != nullptr)
+            w[i] = r;
+        return r * r;
+    });
+    return {chi2, M};
+}
+
+}  // namespace
+
 ProbeChi2 SupernovaProbe::evaluate_with(const Model&, const std::vector<double>&,
                                         const ModelValues& at, double* w) const
 {
+    if (data_->diagonal() && data_->size() > rows_per_chunk)
+        return chunked_chi2(*data_, at, w);
     // r = m - mu, mu as the data set takes it (Dataset::modulus).
     const Table& table = data_->table();
     Eigen::VectorXd r(static_cast<Eigen::Index>(table.z.size()));
@@ -76,6 +136,10 @@ ProbeChi2 SupernovaProbe::evaluate_with(const Model&, const std::vector<double>&
 
 void SupernovaProbe::check_start(const Model& model, const std::vector<double>& start) const
 {
+    // A finite chi^2 needs every row's modulus finite: the rows are looked
+    // through (one quadrature place a row) only to name the one that is not.
+    if (std::isfinite(evaluate(model, start).chi2))
+        return;
     const Dataset& data = *data_;
     const std::vector<double> mu = distance_moduli(model, start, data);
     for (std::size_t i = 0; i < mu.size(); ++i)
