@@ -9,10 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <new>
 #include <optional>
-#include <system_error>
-#include <thread>
 
 namespace dn_probes::detail {
 
@@ -508,56 +505,6 @@ bool append_values(const char* begin, const char* end, const SquareLimits& limit
     }
 }
 
-// The same for a large text, cut at separators into pieces that threads
-// read side by side; the values come out in the text's order, the same as
-// from one thread.
-bool append_values_in_pieces(const char* begin, const char* end, const SquareLimits& limits,
-                             std::vector<double>& out)
-{
-    constexpr std::size_t piece_bytes = 1 << 18;
-    static const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    const auto size = static_cast<std::size_t>(end - begin);
-    const std::size_t pieces = std::min({cores, std::size_t{8}, size / piece_bytes + 1});
-    if (pieces == 1)
-        return append_values(begin, end, limits, out);
-    std::vector<const char*> cuts{begin};
-    for (std::size_t k = 1; k < pieces; ++k) {
-        const char* cut = std::max(cuts.back(), begin + k * (size / pieces));
-        while (cut < end && !separator(*cut))
-            ++cut;
-        cuts.push_back(cut);
-    }
-    cuts.push_back(end);
-    std::vector<std::vector<double>> parts(pieces);
-    std::vector<char> good(pieces, 0);
-    auto read_piece = [&](std::size_t k) {
-        try {
-            good[k] = append_values(cuts[k], cuts[k + 1], limits, parts[k]);
-        } catch (const std::bad_alloc&) {
-            good[k] = 0;  // the two-pass reader then says what is wrong
-        }
-    };
-    // Pieces that get no thread of their own are read on this one.
-    std::vector<std::thread> threads;
-    std::size_t next = 1;
-    try {
-        for (; next < pieces; ++next)
-            threads.emplace_back(read_piece, next);
-    } catch (const std::system_error&) {
-    }
-    read_piece(0);
-    for (std::size_t k = next; k < pieces; ++k)
-        read_piece(k);
-    for (std::thread& thread : threads)
-        thread.join();
-    for (std::size_t k = 0; k < pieces; ++k) {
-        if (!good[k])
-            return false;
-        out.insert(out.end(), parts[k].begin(), parts[k].end());
-    }
-    return true;
-}
-
 // The common case, read at once: a regular file of exactly the n x n
 // values for the n rows expected, with the count n before them or not, every
 // value acceptable.  Anything else (a count that does not fit, too few or
@@ -624,7 +571,7 @@ std::optional<Eigen::MatrixXd> expected_square(const std::string& path, std::siz
             }
         }
         parsed.clear();
-        if (!append_values_in_pieces(begin, end, limits, parsed))
+        if (!append_values(begin, end, limits, parsed))
             return std::nullopt;
         if (parsed.size() > values - stored)
             return std::nullopt;

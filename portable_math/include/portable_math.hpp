@@ -29,7 +29,13 @@
 //      precision is doubled until the rounding is decided.
 // So every result is correctly rounded, not only the realistic ones.
 // exp, ln and log10 take steps 1 to 3 on their own parts, sin and cos the
-// three phases of their own (below); their values at doubles are never
+// three phases of their own (below).  The quick phase of ln and log10 first
+// takes a 1024-row table by the top 10 bits of x's mantissa m, whose
+// entries inv_c (near 1/c) are short enough for m inv_c - 1 to come out
+// exact, and a polynomial to
+// the sixth power (error about 2^-70 absolutely, 2^-50 times the square of
+// x - 1 near 1), and only where that does not decide the 91-entry one of
+// pow with its longer polynomial.  Their values at doubles are never
 // midpoints (exp 0 = 1, ln 1 = 0, log10 10^n = n, sin 0 = 0 and cos 0 = 1
 // aside, they are irrational), so they need no step 4.
 #pragma once

@@ -25,6 +25,15 @@
 // step to the next.
 #define PM_ALWAYS_INLINE inline __attribute__((always_inline))
 
+// For a table that the quick phase indexes: hidden from other modules, so
+// that position-independent code addresses it directly, not through the
+// global offset table (ELF only; elsewhere there is none to avoid).
+#if defined(__ELF__)
+#define PM_HIDDEN_DATA __attribute__((visibility("hidden")))
+#else
+#define PM_HIDDEN_DATA
+#endif
+
 namespace portable_math::detail {
 
 // hi + lo, |lo| <= ulp(hi) / 2.
@@ -72,10 +81,18 @@ QuickValue log_quick(Arithmetic arithmetic, double x);
 // log10 x for finite x > 0.
 QuickValue log10_quick(double x);
 QuickValue log10_quick(Arithmetic arithmetic, double x);
-// The short form of the quick phase of ln and log10, for rounding them
-// alone: error below 2^-50 z^2 + 2^-80 |ln x| for ln x, and 0.435 times
-// that plus 2^-84 |log10 x| for log10 x.  The full form above follows when
-// it does not decide.
+// The fine form of the quick phase of ln and log10, which rounds them
+// first: error below 2^-50 z^2 for ln x in [1 - 2^-11, 1 + 2^-10)
+// (|z| <= 2^-10), 2^-70 elsewhere, and 0.435 times that plus 2^-84
+// |log10 x| for log10 x.  The full form above follows when it does not
+// decide.
+QuickValue log_quick_fine(double x);
+QuickValue log_quick_fine(Arithmetic arithmetic, double x);
+QuickValue log10_quick_fine(double x);
+QuickValue log10_quick_fine(Arithmetic arithmetic, double x);
+// The short form, pow's for |y| <= 4: error below 2^-50 z^2 + 2^-80 |ln x|
+// for ln x (|z| < 2^-7.5), and 0.435 times that plus 2^-84 |log10 x| for
+// log10 x.
 QuickValue log_quick_short(double x);
 QuickValue log_quick_short(Arithmetic arithmetic, double x);
 QuickValue log10_quick_short(double x);
@@ -142,6 +159,15 @@ inline bool ordinary_logarithm(double x)
     std::memcpy(&bits, &x, sizeof bits);
     constexpr std::uint64_t infinity_bits = 0x7ff0000000000000ULL;
     return bits - 1 < infinity_bits - 1;
+}
+
+// Whether x is a positive normal double: the sign and the exponent field,
+// the top 12 bits, in [1, 0x7fe].
+inline bool positive_normal(double x)
+{
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &x, sizeof bits);
+    return (bits >> 52) - 1 < 0x7fe;
 }
 
 // Whether exp x needs none of exp_special_case: x in [-746, 710] and

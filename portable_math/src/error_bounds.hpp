@@ -16,6 +16,10 @@ inline constexpr double log_relative = 0x1p-83;
 //   ln x alone, the short form: log_short_per_z2 z^2 + log_short_relative |ln x|;
 inline constexpr double log_short_per_z2 = 0x1p-50;
 inline constexpr double log_short_relative = 0x1p-80;
+//   ln x, the fine form: log_fine_near_one_per_z2 z^2 for x in
+//   [1 - 2^-11, 1 + 2^-10), log_fine_absolute elsewhere;
+inline constexpr double log_fine_near_one_per_z2 = 0x1p-50;
+inline constexpr double log_fine_absolute = 0x1p-70;
 //   log10 x: log10_per_ln times the bound of ln x, plus log10_relative |log10 x|;
 inline constexpr double log10_per_ln = 0.435;
 inline constexpr double log10_relative = 0x1p-84;

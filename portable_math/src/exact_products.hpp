@@ -6,6 +6,9 @@
 // keeps -ffp-contract=off, so these are the only fused operations.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
+
 #include "double_double.hpp"
 #include "detail.hpp"
 
@@ -15,11 +18,34 @@ namespace portable_math::detail {
 
 struct DekkerProduct {
     static PM_ALWAYS_INLINE DoubleDouble product(double a, double b) { return two_prod(a, b); }
+    // The same, with a's split (split(a), from a table) given.
+    static PM_ALWAYS_INLINE DoubleDouble product_with_split(double a, DoubleDouble a_split,
+                                                            double b)
+    {
+        const double p = a * b;
+        const DoubleDouble bs = split(b);
+        const double e = (((a_split.hi * bs.hi - p) + a_split.hi * bs.lo) + a_split.lo * bs.hi) +
+                         a_split.lo * bs.lo;
+        return {p, e};
+    }
     static PM_ALWAYS_INLINE double mul_add(double a, double b, double c) { return a * b + c; }
     // a * b + c rounded once, given p = product(a, b) with p.hi + c exact.
     static PM_ALWAYS_INLINE double product_plus(double, double, DoubleDouble p, double c)
     {
         return (p.hi + c) + p.lo;
+    }
+    // m b - 1 rounded once, for b of at most 11 significant bits and
+    // m b in [1/2, 2]: m = m_hi + m_lo with m_hi of 42 significant bits (m's
+    // low 11 fraction bits cleared), so m_hi b and m_lo b are exact, and so
+    // is m_hi b - 1 (Sterbenz); their sum is the one rounding.
+    static PM_ALWAYS_INLINE double short_product_minus_one(double m, double b)
+    {
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &m, sizeof bits);
+        bits &= ~std::uint64_t{0x7ff};
+        double m_hi = 0.0;
+        std::memcpy(&m_hi, &bits, sizeof m_hi);
+        return (m_hi * b - 1.0) + (m - m_hi) * b;
     }
 };
 
@@ -29,6 +55,10 @@ struct FusedProduct {
         const double hi = a * b;
         return {hi, __builtin_fma(a, b, -hi)};  // a * b - hi is exact
     }
+    static PM_ALWAYS_INLINE DoubleDouble product_with_split(double a, DoubleDouble, double b)
+    {
+        return product(a, b);
+    }
     static PM_ALWAYS_INLINE double mul_add(double a, double b, double c)
     {
         return __builtin_fma(a, b, c);
@@ -36,6 +66,10 @@ struct FusedProduct {
     static PM_ALWAYS_INLINE double product_plus(double a, double b, DoubleDouble, double c)
     {
         return __builtin_fma(a, b, c);  // the same value, without waiting for p
+    }
+    static PM_ALWAYS_INLINE double short_product_minus_one(double m, double b)
+    {
+        return __builtin_fma(m, b, -1.0);
     }
 };
 

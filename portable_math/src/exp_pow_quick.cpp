@@ -81,7 +81,8 @@ PM_ALWAYS_INLINE QuickValue exp_of_reduced(double r_hi, double r_lo, int ki)
     const DoubleDouble& table = tables::exp2_table[static_cast<std::size_t>(j)];
     // T (1 + r_hi + p_lo) = T_hi + T_hi r_hi + (T_hi p_lo + T_lo (1 + r_hi))
     // + T_lo p_lo, the last left out.
-    const DoubleDouble product = Exact::product(table.hi, r_hi);
+    const DoubleDouble product = Exact::product_with_split(
+        table.hi, tables::exp2_high_split[static_cast<std::size_t>(j)], r_hi);
     const DoubleDouble head = fast_two_sum(table.hi, product.hi);
     const double early = (head.lo + product.lo) + Exact::mul_add(table.lo, r_hi, table.lo);
     const double lo = Exact::mul_add(table.hi, p_lo, early);

@@ -1,11 +1,13 @@
 // The quick phase of ln, shared by ln, log10 and pow (exp_pow_quick.cpp):
 // a table lookup and a short polynomial in double arithmetic around a few
-// exact products, in two forms.  The short form (error near 2^-50 z^2, z
-// the reduced argument below) is for rounding ln x and log10 x, and for pow
-// with |y| <= 4, which does not magnify that error much; where it does not
-// decide, about one argument in a hundred within 2^-9 of 1, one in three
-// thousand in [0.3, 3] and one in a hundred thousand in [1, 30000], the full
-// form (error near 2^-65 |z|) follows.
+// exact products, in three forms.  The fine form (a table of 1024 rows, z
+// the reduced argument exact, |z| <= 2^-10; error below 2^-70, and below
+// 2^-50 z^2 next to 1) is the one that rounds ln x and log10 x; where it
+// does not decide (one argument in 250 within 2^-7 of 1, one in 16,000 in
+// [0.3, 3], one in a million in [1, 30000]) the full form (error near
+// 2^-65 |z|, |z| < 2^-7.5) follows.  The short form (error near 2^-50 z^2
+// with the full form's reduction) is pow's for |y| <= 4, which does not
+// magnify that error much.
 //
 // Each function is written once, over an `Exact` policy
 // (exact_products.hpp) that supplies the exact product a * b = hi + lo and
@@ -27,6 +29,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "decompose.hpp"
 #include "detail.hpp"
@@ -125,7 +128,83 @@ PM_ALWAYS_INLINE LogOffset log_offset(const QuickLogArgument& a)
             Exact::mul_add(a.e, ln2_rest, row.neg_log_rest)};
 }
 
-// The short form of ln (log_quick_short_with), for rounding ln x and log10 x:
+// The fine form of ln (log_quick_fine_with), for rounding ln x and log10 x.
+// x = 2^e m, m in [0x1.6ap-1, 0x1.6ap0) (split_exponent), and the row j of
+// tables::log_fine_table is the top 10 fraction bits of x (those of m).
+// Its inv_c has 11 significant bits at most and z = m inv_c - 1 is a
+// double for every m of the row (make_tables.py checks both), so
+// Exact::short_product_minus_one gives z exactly, with one fused
+// multiply-add or four exact steps and their sum; |z| <= 2^-10 (2^-10.44
+// outside the row j = 0).  ln x = e ln 2 - ln(inv_c) + ln(1 + z) with
+//   t = e ln2_hi + neg_log_hi, exact (multiples of 2^-42 below 2^10),
+//   low = e ln2_rest + neg_log_rest, rounded,
+//   ln(1 + z) = z + z^2 Q(z), Q(z) = -1/2 + z/3 - z^2/4 + z^3/5 - z^4/6
+//   = q01 + z^2 q23 + z^4 (-1/6) (by Estrin's scheme), and
+//   hi + lo = (t + z by Fast2Sum) + (low + z^2 Q): exact, as t = 0 or
+//   |t| >= 0.34 when e != 0, and |neg_log_hi| >= |z| over each row (checked
+//   by make_tables.py) when e = 0.
+// Errors, in units of d z^2 (d = 2^-53), each mul_add counted as two
+// roundings (Dekker's policy; fused, one):
+//   - the terms from z^7 on: below |z|^5 / 7 / (1 - |z|) <= 2^-52.8, 1.15;
+//   - z^2 q01: q01 rounded, within half an ulp of 1/2 (2^-54), 1/3 within
+//     2^-55.6 times |z| <= 2^-10, z q01 rounded (2^-65.6), and z^2 rounded
+//     times |q01| <= 0.5004: 1.01; the product rounded (Dekker's policy),
+//     0.51;
+//   - z^4 (q23 + z^2 (-1/6)), below z^2 2^-22: its roundings, 0.01;
+//   - the sums z^2 q01 + low, z^4 (...) + that and the Fast2Sum's lo + that
+//     rounded, 0.51 each.
+// That is 4.3 d z^2; the rounding test's own roundings, 2^-53 (|lo| +
+// error), add 0.51 and parts of the others below.  The other parts are
+// absolute: the table, |-ln inv_c - neg_log_hi - neg_log_rest| <= 2^-97;
+// e (ln 2 - ln2_hi - ln2_rest), |e| 2^-102; low rounded, at most twice
+// 2^-53 (|e| 2^-44 + 2^-43); low in the three sums above and the
+// Fast2Sum's lo (2^-53 |hi|) in the last, 2^-53 (2^-53 |hi| + 3 |low|),
+// and in the rounding test 2^-53 of both again; with |e| <= 1074 and
+// |hi| < 745, below 2^-84 in all.  Around 1 (e = 0 and inv_c = 1: x in
+// [1 - 2^-11, 1 + 2^-10)) t, low and the Fast2Sum's lo are 0, and hi + lo
+// is z + z^2 Q alone.  The bound used is log_fine_near_one_per_z2 z^2 =
+// 2^-50 z^2 (8 d z^2) there and log_fine_absolute = 2^-70 (8 d 2^-20, at
+// least 8 d z^2) elsewhere, where |ln x| >= 2^-11 and its ulp is at least
+// 2^-63.  log10 (log10_from_ln, log_quick.cpp) takes 0.435 of it (3.48 d
+// z^2) against 0.435 (4.3) for ln's errors, 0.66 for the three roundings
+// of lo times 1/ln 10 (1.31 d |lo|, |lo| <= 0.51 z^2 plus the parts
+// above) and 0.22 for its rounding test: 2.75 d z^2.
+template <typename Exact>
+PM_ALWAYS_INLINE QuickValue log_quick_fine_with(double x)
+{
+    const SplitArgument a = split_exponent(x, 0x3fe6a00000000000ULL);  // 0x1.6ap-1
+    const std::size_t j = (a.bits >> 42) & 0x3ff;
+    const double* const row = tables::log_fine_table.data() + j;
+    constexpr std::size_t rows = tables::log_fine_rows;
+    const double z = Exact::short_product_minus_one(a.m, row[0]);  // inv_c
+
+    // low + z^2 Q = (low + z^2 q01) + z^4 (q23 + z^2 (-1/6)).
+    constexpr double ln2_rest = tables::ln2_mid + tables::ln2_lo;
+    const double e = static_cast<double>(a.e);
+    const double low = Exact::mul_add(e, ln2_rest, row[2 * rows]);  // neg_log_rest
+    const double z2 = z * z;
+    const double q01 = Exact::mul_add(z, tables::log1p_head[2].hi, tables::log1p_head[1].hi);
+    const double q23 = Exact::mul_add(z, tables::log1p_head[4].hi, tables::log1p_head[3].hi);
+    const double z4 = z2 * z2;
+    const double tail = Exact::mul_add(z4, Exact::mul_add(z2, tables::log1p_head[5].hi, q23),
+                                       Exact::mul_add(z2, q01, low));
+
+    const double t = Exact::mul_add(e, tables::ln2_hi, row[rows]);  // neg_log_hi
+    const DoubleDouble sum = fast_two_sum(t, z);
+
+    // x in [1 - 2^-11, 1 + 2^-10), from its bits.
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &x, sizeof bits);
+    constexpr std::uint64_t below_one = 0x3feffc0000000000ULL;  // 1 - 2^-11
+    constexpr std::uint64_t above_one = 0x3ff0040000000000ULL;  // 1 + 2^-10
+    const bool near_one = bits - below_one < above_one - below_one;
+    return {
+        sum.hi, sum.lo + tail,
+        near_one ? error_bounds::log_fine_near_one_per_z2 * z2 : error_bounds::log_fine_absolute,
+        0};
+}
+
+// The short form of ln (log_quick_short_with), for pow with |y| <= 4:
 // ln(1 + z) = z_hi + p_lo + z^2 Q(z), Q(z) = -1/2 + z/3 - ... - z^6/8,
 // evaluated at z rounded.  In units of d z^2:
 //   - the terms from z^9 on: below z^2 |z|^7 / 9 / (1 - |z|), 0.16;
@@ -149,7 +228,7 @@ PM_ALWAYS_INLINE LogOffset log_offset(const QuickLogArgument& a)
 // 1/ln 10 with three more roundings, 0.67 d z^2, inside the room of
 // 0.435 (8 - 4.21 - 0.51) d z^2.
 //
-// ln x alone, for rounding ln x and log10 x: ln(1 + z) = z_hi + p_lo +
+// ln x alone: ln(1 + z) = z_hi + p_lo +
 // z^2 Q(z) with Q(z) = -1/2 + z/3 - ... - z^6/8 in double arithmetic, with
 // an error below log_short_per_z2 z^2 + log_short_relative |ln x|.
 template <typename Exact>

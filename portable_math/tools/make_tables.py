@@ -26,6 +26,13 @@ LN10 = Decimal(10).ln()
 LOG_FIRST, LOG_LAST = -37, 53
 # Exp table: 2^(j/64), j in [0, 64).
 EXP_SIZE = 64
+# The quick phase's table of ln: 2^FINE_BITS rows by the top FINE_BITS
+# fraction bits of x, the first FINE_SPLIT for m >= 1 (m below 0x1.6ap0).
+FINE_BITS = 10
+FINE_ROWS, FINE_SPLIT = 2 ** FINE_BITS, 0x6a << (FINE_BITS - 8)
+# The least |neg_log_hi| of the rows with inv_c != 1, which the error bound
+# of log_quick_fine_with relies on.
+FINE_LEAST_LOG = 2.0 ** -10.01
 
 
 def split(value, parts):
@@ -58,6 +65,52 @@ def dd_row(value):
     return "{%s, %s}" % (hexd(hi), hexd(lo))
 
 
+def fine_log_rows():
+    """The rows of the quick phase's fine form of ln, j = 0 .. FINE_ROWS - 1.
+
+    With B = FINE_BITS, j is the top B fraction bits of x = 2^e m, m in
+    [0x1.6ap-1, 0x1.6ap0): m in [1 + j 2^-B, 1 + (j+1) 2^-B) for
+    j < FINE_SPLIT, and in [1/2 + j 2^-(B+1), 1/2 + (j+1) 2^-(B+1)) beyond.
+    inv_c is the multiple of 2^-(B+1) (m >= 1) or 2^-B (m < 1) whose largest
+    |m inv_c - 1| over the row is least, inv_c = 1 for the two rows around 1.
+    Then m inv_c - 1 is a multiple of 2^-(53+B), so a double whenever
+    |m inv_c - 1| <= 2^-B, and inv_c has B + 1 significant bits at most:
+    both are checked here, as are |neg_log_hi| >= |z| (e = 0: neg_log_hi + z
+    by Fast2Sum), |neg_log_hi| >= FINE_LEAST_LOG and |neg_log_rest| <= 2^-43.
+    Returns the rows (inv_c, neg_log_hi, neg_log_rest) and the largest |z|.
+    """
+    rows = []
+    max_z = Fraction(0)
+    width = Fraction(1, 2 ** FINE_BITS)
+    for j in range(FINE_ROWS):
+        if j < FINE_SPLIT:
+            lo, hi, spacing = 1 + j * width, 1 + (j + 1) * width, width / 2
+        else:
+            lo, hi, spacing = (1 + j * width) / 2, (1 + (j + 1) * width) / 2, width
+        def worst(inv):
+            return max(abs(lo * inv - 1), abs(hi * inv - 1))
+        if j == 0 or j == FINE_ROWS - 1:
+            inv = Fraction(1)
+        else:
+            k = math.floor(2 / (lo + hi) / spacing)
+            inv = min((k * spacing, (k + 1) * spacing), key=worst)
+        z = worst(inv)
+        assert z <= width, j
+        assert inv.numerator.bit_length() <= FINE_BITS + 1, j
+        max_z = max(max_z, z)
+        if inv == 1:
+            rows.append((1.0, 0.0, 0.0))
+            continue
+        value = -(Decimal(inv.numerator) / Decimal(inv.denominator)).ln()
+        neg_log_hi = float((value * Decimal(2) ** 42).to_integral_value()) * 2.0 ** -42
+        neg_log_rest = float(value - Decimal(neg_log_hi))
+        assert abs(Fraction(neg_log_hi)) >= z, j
+        assert abs(neg_log_hi) >= FINE_LEAST_LOG, j
+        assert abs(neg_log_rest) <= 2.0 ** -43, j
+        rows.append((float(inv), neg_log_hi, neg_log_rest))
+    return rows, max_z
+
+
 def main():
     lines = []
     w = lines.append
@@ -68,6 +121,7 @@ def main():
     w("#pragma once")
     w("")
     w("#include <array>")
+    w("#include <cstddef>")
     w("")
     w("#include \"detail.hpp\"")
     w("")
@@ -151,10 +205,43 @@ def main():
     w("}};")
     w("")
 
+    rows, max_z = fine_log_rows()
+    w("// The quick phase's table of ln: x = 2^e m, m in [0x1.6ap-1, 0x1.6ap0),")
+    w("// row j = the top %d fraction bits of x: m in [1 + j 2^-%d, 1 + (j+1) 2^-%d)" % (FINE_BITS, FINE_BITS, FINE_BITS))
+    w("// for j < %d, [1/2 + j 2^-%d, 1/2 + (j+1) 2^-%d) beyond.  inv_c is a" % (FINE_SPLIT, FINE_BITS + 1, FINE_BITS + 1))
+    w("// multiple of 2^-%d (j < %d) or 2^-%d with %d significant bits at most" % (FINE_BITS + 1, FINE_SPLIT, FINE_BITS, FINE_BITS + 1))
+    w("// (1 for the rows around 1, j = 0 and %d), so that z = m inv_c - 1 is a" % (FINE_ROWS - 1))
+    w("// double; |z| <= log_fine_max_z over each row; -ln(inv_c) = neg_log_hi")
+    w("// (a multiple of 2^-42, |neg_log_hi| >= |z|, and >= 2^%.2f where" % math.log2(FINE_LEAST_LOG))
+    w("// inv_c != 1) + neg_log_rest (rounded, |neg_log_rest| <= 2^-43).")
+    w("// The columns one after the other, inv_c of row j at j, neg_log_hi at")
+    w("// log_fine_rows + j, neg_log_rest at 2 log_fine_rows + j: one base address.")
+    w("inline constexpr double log_fine_max_z = %s; // rounded up" % hexd(float(max_z) if Fraction(float(max_z)) >= max_z else math.nextafter(float(max_z), 1.0)))
+    w("inline constexpr std::size_t log_fine_rows = %d;" % FINE_ROWS)
+    w("inline constexpr std::array<double, %d> log_fine_table PM_HIDDEN_DATA = {{" % (3 * FINE_ROWS))
+    for name, column in (("inv_c", 0), ("neg_log_hi", 1), ("neg_log_rest", 2)):
+        for j, row in enumerate(rows):
+            w("    %s, // %s, j = %d" % (hexd(row[column]), name, j))
+    w("}};")
+    w("")
+
     w("// 2^(j/64) for j in [0, 64) as double-doubles.")
     w("inline constexpr std::array<DoubleDouble, %d> exp2_table = {{" % EXP_SIZE)
+    highs = []
     for j in range(EXP_SIZE):
-        w("    %s, // j = %d" % (dd_row((LN2 * j / EXP_SIZE).exp()), j))
+        hi, lo = split((LN2 * j / EXP_SIZE).exp(), 2)
+        highs.append(hi)
+        w("    {%s, %s}, // j = %d" % (hexd(hi), hexd(lo), j))
+    w("}};")
+    w("")
+    w("// The high parts of exp2_table split by Veltkamp's method as")
+    w("// double_double.hpp's split() splits them (26 and 27 significant bits),")
+    w("// for Dekker's product with them.")
+    w("inline constexpr std::array<DoubleDouble, %d> exp2_high_split = {{" % EXP_SIZE)
+    for j, hi in enumerate(highs):
+        c = 134217729.0 * hi
+        h = c - (c - hi)
+        w("    {%s, %s}, // j = %d" % (hexd(h), hexd(hi - h), j))
     w("}};")
     w("")
     w("} // namespace portable_math::tables")

@@ -4,6 +4,7 @@
 // every arithmetic of the quick phase this processor has (with and
 // without fused multiply-adds).  The arguments:
 //   - the benchmark's argument sets,
+//   - for ln and log10 x in [1/4, 4], evenly over the exponent,
 //   - the whole double range (random bit patterns: NaNs, infinities, zeros
 //     and subnormals included, and x^y spread over the finite results),
 //   - arguments near the rounding boundaries: the exact and midpoint cases
@@ -206,6 +207,18 @@ Arguments whole_range(std::size_t n, Random& random)
     return set;
 }
 
+// x in [1/4, 4], spread evenly over the exponent: ln x is small there (its
+// ulp down to 2^-63 a short way from 1), and so is the room of the
+// rounding tests.
+Arguments quarter_to_four(std::size_t n, Random& random)
+{
+    Arguments set = make_set("x in [1/4, 4]");
+    for (std::size_t i = 0; i < n; ++i) {
+        add(set, std::exp2(random.uniform(-2.0, 2.0)));
+    }
+    return set;
+}
+
 // x any positive double (subnormals included), y spreading x^y over the
 // finite results, subnormal ones included; every fourth x negative with an
 // integer y.
@@ -364,8 +377,9 @@ int main(int argc, char** argv)
     for (const FunctionInfo& f : functions) {
         Random random(seed * 1000003 + static_cast<std::uint64_t>(f.function));
         Comparison comparison(f);
-        // Half of the random arguments from the benchmark's sets, half from
-        // the whole range.
+        // Half of the random arguments from the benchmark's sets (for ln and
+        // log10 a quarter, and a quarter from [1/4, 4]), half from the whole
+        // range.
         std::vector<Arguments> sets;
         switch (f.function) {
             case Function::pow:
@@ -382,7 +396,8 @@ int main(int argc, char** argv)
                 break;
             case Function::log:
             case Function::log10:
-                sets.push_back(argument_sets::log_set(n / 2 + 1, random));
+                sets.push_back(argument_sets::log_set(n / 4 + 1, random));
+                sets.push_back(quarter_to_four(n / 4 + 1, random));
                 sets.push_back(whole_range(n / 2 + 1, random));
                 sets.push_back(near_boundaries(f.function));
                 break;

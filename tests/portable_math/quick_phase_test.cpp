@@ -14,6 +14,7 @@
 
 #include "portable_math.hpp"
 #include "detail.hpp"
+#include "exp_log_tables.hpp"
 #include "random_arguments.hpp"
 #include "reference_error.hpp"
 
@@ -27,8 +28,9 @@ using portable_math_test::absolute_error;
 // about 2^-65 for double arithmetic, where a few roundings of 2^-53 can
 // line up: they show at a sixth of the bound).
 constexpr double required_margin = 4.0;
-// The short form of ln allows 8 roundings of z^2 where its proof counts
-// 4.7: its errors must stay below half of the bound.
+// The short and fine forms of ln allow 8 roundings of z^2 where their
+// proofs count 4.7 and 4.3 at worst, which do not line up (a third of the
+// bound shows at most): their errors must stay below half of it.
 constexpr double short_form_margin = 2.0;
 
 class QuickPhase : public testing::TestWithParam<detail::Arithmetic> {
@@ -85,6 +87,27 @@ TEST_P(QuickPhase, LogErrorsStayWellInsideTheirBounds)
     for (int i = -37; i <= 53; ++i) {
         xs.push_back(1.0 + i / 128.0);
     }
+    // The fine form's rows: their ends (x's top 10 fraction bits change),
+    // the ends of the range it bounds by z^2 alone, 1 - 2^-11 and 1 + 2^-10,
+    // and the points m inv_c = 1, where z = 0.
+    constexpr int rows = static_cast<int>(portable_math::tables::log_fine_rows);
+    for (int j = 0; j < rows; j += 7) {
+        const double start = 1.0 + static_cast<double>(j) / rows;
+        xs.push_back(start);
+        xs.push_back(std::nextafter(start, 0.0));
+        xs.push_back(start / 2.0);
+        xs.push_back(std::nextafter(start / 2.0, 0.0));
+    }
+    const auto inverse_of_inv_c = [](int j) {
+        return 1.0 / portable_math::tables::log_fine_table[static_cast<std::size_t>(j)];
+    };
+    for (int j = 1; j < rows - 1; j += 3) {  // j = 1 next to the row of 1, ...
+        xs.push_back(inverse_of_inv_c(j));
+    }
+    xs.push_back(inverse_of_inv_c(rows - 2));  // ... and the other
+    for (const double x : {0x1.ffcp-1, 0x1.ffbffffffffffp-1, 0x1.004p0, 0x1.003ffffffffffp0}) {
+        xs.push_back(x);
+    }
     for (int i = 0; i < 1500; ++i) {
         xs.push_back(random_arguments::log10_argument(g, i));
     }
@@ -97,14 +120,20 @@ TEST_P(QuickPhase, LogErrorsStayWellInsideTheirBounds)
         worst_fraction(xs, IN_ARITHMETIC(detail::log_quick_short, a), detail::log_reference);
     const double short_log10 =
         worst_fraction(xs, IN_ARITHMETIC(detail::log10_quick_short, a), detail::log10_reference);
+    const double fine_ln =
+        worst_fraction(xs, IN_ARITHMETIC(detail::log_quick_fine, a), detail::log_reference);
+    const double fine_log10 =
+        worst_fraction(xs, IN_ARITHMETIC(detail::log10_quick_fine, a), detail::log10_reference);
     std::printf(
         "[ observed ] at most this fraction of the bound: full form ln x %.4f, log10 x %.4f; "
-        "short form ln x %.4f, log10 x %.4f\n",
-        full_ln, full_log10, short_ln, short_log10);
+        "short form ln x %.4f, log10 x %.4f; fine form ln x %.4f, log10 x %.4f\n",
+        full_ln, full_log10, short_ln, short_log10, fine_ln, fine_log10);
     EXPECT_LT(full_ln * required_margin, 1.0);
     EXPECT_LT(full_log10 * required_margin, 1.0);
     EXPECT_LT(short_ln * short_form_margin, 1.0);
     EXPECT_LT(short_log10 * short_form_margin, 1.0);
+    EXPECT_LT(fine_ln * short_form_margin, 1.0);
+    EXPECT_LT(fine_log10 * short_form_margin, 1.0);
 }
 
 // x near 1 and y with y ln x in [-700, 700]: ln x has its largest low part
