@@ -49,7 +49,8 @@ Two root(Two x)
 #endif
 }
 
-// The nodes a block of the array forms takes: E_c and E_m of each, then
+// The nodes a block of the array forms takes: E_c and E_m of each (exp_cr_array
+// over the block's arguments, so that several go side by side), then
 // the rest of each formula, two nodes at a time.
 constexpr std::size_t block = 16;
 
@@ -62,11 +63,14 @@ void in_blocks(const double* L, std::size_t n, double n_c, double n_m, double* o
     double E_m[block];
     for (std::size_t start = 0; start < n; start += block) {
         const std::size_t count = n - start < block ? n - start : block;
-        for (std::size_t i = 0; i < count; ++i) {
-            if constexpr (light)
-                E_c[i] = exp_cr(n_c * L[start + i]);
-            E_m[i] = exp_cr(n_m * L[start + i]);
+        if constexpr (light) {
+            for (std::size_t i = 0; i < count; ++i)
+                E_c[i] = n_c * L[start + i];
+            portable_math::exp_cr_array(E_c, count, E_c);
         }
+        for (std::size_t i = 0; i < count; ++i)
+            E_m[i] = n_m * L[start + i];
+        portable_math::exp_cr_array(E_m, count, E_m);
         std::size_t i = 0;
         for (; i + 2 <= count; i += 2) {
             const Two value = rest(Two{E_c[i], E_c[i + 1]}, Two{E_m[i], E_m[i + 1]});

@@ -40,6 +40,8 @@
 // aside, they are irrational), so they need no step 4.
 #pragma once
 
+#include <cstddef>
+
 namespace portable_math {
 
 // x^y correctly rounded.
@@ -76,6 +78,11 @@ double log10_cr(double x);
 // exp(+inf) = +inf, NaN in, NaN out; overflow gives +inf, results below
 // half the smallest subnormal give +0.
 double exp_cr(double x);
+
+// out[i] = exp_cr(x[i]) for i < n, the same bits, faster: on processors
+// with AVX2 and FMA four arguments are evaluated side by side.  out may be
+// x itself; otherwise the two must not overlap.
+void exp_cr_array(const double* x, std::size_t n, double* out);
 
 // ln(x) correctly rounded.
 //

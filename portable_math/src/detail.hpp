@@ -14,6 +14,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -132,6 +133,16 @@ double log_cr(Arithmetic arithmetic, double x);
 double log10_cr(Arithmetic arithmetic, double x);
 double sin_cr(Arithmetic arithmetic, double x);
 double cos_cr(Arithmetic arithmetic, double x);
+
+// exp_cr_array (portable_math.hpp) on a named path: `scalar` exp_cr element
+// by element, `four_lanes` four arguments side by side (only where
+// exp_cr_array_four_lanes_supported(): the processor has AVX2 and FMA and
+// the quick phase takes the fused arithmetic); `automatic` is the public
+// function's choice between the two.  Returns how many of the values the
+// four lanes decided (0 on the scalar path); the rest came from exp_cr.
+enum class ArrayPath { automatic, scalar, four_lanes };
+bool exp_cr_array_four_lanes_supported();
+std::size_t exp_cr_array(ArrayPath path, const double* x, std::size_t n, double* out);
 
 // exp_cr, log_cr and log10_cr are each one function per arithmetic, their
 // special cases, quick phase and rounding test inlined together (in
