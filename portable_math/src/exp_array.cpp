@@ -125,12 +125,12 @@ PM_FOUR_LANES std::size_t exp_cr_four_lanes(const double* x, std::size_t n, doub
     std::size_t decided_count = 0;
     for (std::size_t start = 0; start < n; start += 4) {
         const std::size_t count = n - start < 4 ? n - start : 4;
-        double arguments[4];
-        for (std::size_t i = 0; i < 4; ++i) {
-            arguments[i] = x[start + (i < count ? i : count - 1)];
-        }
+        const double* a = x + start;
+        const double arguments[4] = {a[0], a[count > 1 ? 1 : 0], a[count > 2 ? 2 : count - 1],
+                                     a[count > 3 ? 3 : count - 1]};
         double values[4];
-        const int decided = exp_quick_four(_mm256_loadu_pd(arguments), values);
+        const int decided = exp_quick_four(
+            _mm256_set_pd(arguments[3], arguments[2], arguments[1], arguments[0]), values);
         for (std::size_t i = 0; i < count; ++i) {
             const bool lane_decided = ((decided >> i) & 1) != 0;
             out[start + i] = lane_decided ? values[i] : portable_math::exp_cr(arguments[i]);
