@@ -35,16 +35,15 @@ protected:
     // Whether exp_cr_array on x[0..n) gives exp_cr's bits and writes
     // nothing past out[n - 1]; adds to `by_lanes` how many values the four
     // lanes decided.
-    ::testing::AssertionResult matches_exp_cr(const double* x, std::size_t n,
-                                              std::size_t& by_lanes)
+    ::testing::AssertionResult matches_exp_cr(const double* x, std::size_t n, std::size_t& by_lanes)
     {
         std::vector<double> out(n + 1, 12345.0);
         by_lanes += detail::exp_cr_array(GetParam(), x, n, out.data());
         for (std::size_t i = 0; i < n; ++i) {
             ::testing::AssertionResult same = same_double(portable_math::exp_cr(x[i]), out[i]);
             if (!same) {
-                return same << " at " << std::hexfloat << x[i] << " (element " << i << " of "
-                            << n << ")";
+                return same << " at " << std::hexfloat << x[i] << " (element " << i << " of " << n
+                            << ")";
             }
         }
         if (out[n] != 12345.0) {
@@ -61,14 +60,44 @@ protected:
 TEST_P(ExpCrArray, EdgeArgumentsInEveryLaneAndTail)
 {
     const double edges[] = {
-        0.0,         -0.0,        0x1p-1074,   -0x1p-1074, 1e-300,      0x1p-54,
-        -0x1p-55,    0x1.fffffffffffffp-55,    7.5417527749959590085206221e-10,
-        -7.5417527749959590085206221e-10,      1.0,        -1.0,        inf,
-        -inf,        nan,         -nan,        709.78,     709.782712893384,
-        709.79,      710.0,       0x1.63p9,    -707.7,     -707.71,     -707.8,
-        -708.3,      -708.4,      -708.5,      -745.13,    -745.1332191019412,
-        -745.2,      -746.0,      -746.5,      0x1.62e42fefa39efp-1,    1e308,
-        -1e308,      0.5,         -0.25,       100.0,
+        0.0,
+        -0.0,
+        0x1p-1074,
+        -0x1p-1074,
+        1e-300,
+        0x1p-54,
+        -0x1p-55,
+        0x1.fffffffffffffp-55,
+        7.5417527749959590085206221e-10,
+        -7.5417527749959590085206221e-10,
+        1.0,
+        -1.0,
+        inf,
+        -inf,
+        nan,
+        -nan,
+        709.78,
+        709.782712893384,
+        709.79,
+        710.0,
+        0x1.63p9,
+        -707.7,
+        -707.71,
+        -707.8,
+        -708.3,
+        -708.4,
+        -708.5,
+        -745.13,
+        -745.1332191019412,
+        -745.2,
+        -746.0,
+        -746.5,
+        0x1.62e42fefa39efp-1,
+        1e308,
+        -1e308,
+        0.5,
+        -0.25,
+        100.0,
     };
     constexpr std::size_t count = sizeof edges / sizeof edges[0];
     std::size_t by_lanes = 0;
@@ -98,9 +127,9 @@ TEST_P(ExpCrArray, RandomArgumentsOverTheWholeRange)
         ASSERT_TRUE(matches_exp_cr(x.data(), n, by_lanes));
         total += n;
     }
-    const bool lanes = GetParam() == detail::ArrayPath::four_lanes ||
-                       (GetParam() == detail::ArrayPath::automatic &&
-                        detail::exp_cr_array_four_lanes_supported());
+    const bool lanes =
+        GetParam() == detail::ArrayPath::four_lanes ||
+        (GetParam() == detail::ArrayPath::automatic && detail::exp_cr_array_four_lanes_supported());
     if (!lanes) {
         EXPECT_EQ(by_lanes, 0u);
     } else {
@@ -126,8 +155,7 @@ TEST_P(ExpCrArray, InPlace)
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, ExpCrArray,
-                         ::testing::Values(detail::ArrayPath::automatic,
-                                           detail::ArrayPath::scalar,
+                         ::testing::Values(detail::ArrayPath::automatic, detail::ArrayPath::scalar,
                                            detail::ArrayPath::four_lanes),
                          [](const ::testing::TestParamInfo<detail::ArrayPath>& info) {
                              switch (info.param) {
