@@ -1,9 +1,9 @@
-// Calls per second of pow_cr, log10_cr, log_cr, exp_cr, sin_cr and cos_cr
-// beside the C runtime's functions, on argument sets shaped like the
-// programs' own calls (argument_sets.hpp), with the quick phase without and
-// with fused multiply-adds, how often the quick phase leaves the rounding
-// to the double-double phase, and for sin and cos how often that leaves it
-// to the multi-precision phase.
+// Calls per second of pow_cr, log10_cr, log_cr, exp_cr (and exp_cr_array),
+// sin_cr and cos_cr beside the C runtime's functions, on argument sets
+// shaped like the programs' own calls (argument_sets.hpp), with the quick
+// phase without and with fused multiply-adds, how often the quick phase
+// leaves the rounding to the double-double phase, and for sin and cos how
+// often that leaves it to the multi-precision phase.
 //
 // Run: build/bin/portable_math_bench [calls per set, default 1000000]
 
@@ -58,6 +58,45 @@ double calls_per_second(const Arguments& a, F f)
         best = std::max(best, static_cast<double>(a.x.size()) / elapsed);
     }
     return best;
+}
+
+// Calls per second of exp_cr_array on the set's x, in pieces of `piece`
+// arguments (the rates' blocks take 16), on `path`: the best of five passes.
+double exp_array_calls_per_second(const Arguments& a, std::size_t piece, detail::ArrayPath path)
+{
+    std::vector<double> out(a.x.size());
+    double best = 0.0;
+    for (int pass = 0; pass < 5; ++pass) {
+        const double start = seconds_now();
+        for (std::size_t i = 0; i < a.x.size(); i += piece) {
+            const std::size_t count = std::min(piece, a.x.size() - i);
+            detail::exp_cr_array(path, a.x.data() + i, count, out.data() + i);
+        }
+        const double elapsed = seconds_now() - start;
+        volatile double sink = out[out.size() / 2];
+        (void)sink;
+        best = std::max(best, static_cast<double>(a.x.size()) / elapsed);
+    }
+    return best;
+}
+
+// exp_cr_array beside exp_cr and the runtime's exp on the same arguments.
+void compare_exp_array(const Arguments& a)
+{
+    const double one =
+        calls_per_second(a, [](double x, double) { return portable_math::exp_cr(x); });
+    const double rt = calls_per_second(a, [](double x, double) { return std::exp(x); });
+    std::printf("\n%-44s %12s %12s %12s %12s\n", "exp_cr_array, pieces of", "scalar /s",
+                "four lanes/s", "exp_cr /s", "std::exp /s");
+    for (const std::size_t piece : {std::size_t{16}, a.x.size()}) {
+        const double scalar = exp_array_calls_per_second(a, piece, detail::ArrayPath::scalar);
+        const double lanes =
+            detail::exp_cr_array_four_lanes_supported()
+                ? exp_array_calls_per_second(a, piece, detail::ArrayPath::four_lanes)
+                : 0.0;
+        std::printf("%-44zu %12.3e %12.3e %12.3e %12.3e  (four lanes / exp_cr %.2f)\n", piece,
+                    scalar, lanes, one, rt, lanes / one);
+    }
 }
 
 // Arguments whose rounding the quick phase leaves to the double-double
@@ -178,6 +217,7 @@ int main(int argc, char** argv)
         exp_set, [](detail::Arithmetic m, double x, double) { return detail::exp_cr(m, x); },
         [](double x, double) { return std::exp(x); },
         [](double x, double, double& r) { return !std::isnan(r = detail::exp_quick_rounded(x)); });
+    compare_exp_array(exp_set);
 
     print_heading("sin arguments", "sin_cr /s", "std::sin /s");
     std::size_t double_double_undecided = compare_trig(
