@@ -2,7 +2,8 @@
 // correctly rounded values (53 bits, round to nearest, subnormal results
 // rounded at their own precision by mpfr_subnormalize), bit for bit, on
 // every arithmetic of the quick phase this processor has (with and
-// without fused multiply-adds).  The arguments:
+// without fused multiply-adds), and exp also as exp_cr_array.  The
+// arguments:
 //   - the benchmark's argument sets,
 //   - for ln and log10 x in [1/4, 4], evenly over the exponent,
 //   - the whole double range (random bit patterns: NaNs, infinities, zeros
@@ -159,7 +160,18 @@ public:
             for (std::size_t i = 0; i < set.x.size(); ++i) {
                 const double got = ours(f_.function, arithmetic, set.x[i], set.y[i]);
                 if (!portable_math_test::is_same_double(expected[i], got)) {
-                    report(arithmetic, set.x[i], set.y[i], got, expected[i]);
+                    report(arithmetic_name(arithmetic), set.x[i], set.y[i], got, expected[i]);
+                    ++mismatches_here;
+                }
+            }
+        }
+        if (f_.function == Function::exp) {
+            // exp_cr_array on the processor's path, over the whole set.
+            std::vector<double> got(set.x.size());
+            portable_math::exp_cr_array(set.x.data(), set.x.size(), got.data());
+            for (std::size_t i = 0; i < set.x.size(); ++i) {
+                if (!portable_math_test::is_same_double(expected[i], got[i])) {
+                    report("exp_cr_array", set.x[i], set.y[i], got[i], expected[i]);
                     ++mismatches_here;
                 }
             }
@@ -174,11 +186,11 @@ public:
     std::size_t mismatches() const { return mismatches_; }
 
 private:
-    void report(detail::Arithmetic arithmetic, double x, double y, double got, double expected)
+    void report(const char* path, double x, double y, double got, double expected)
     {
         if (++mismatches_ <= 20) {
-            std::printf("MISMATCH %s(%a, %a) %s: %a, MPFR %a\n", f_.name, x, y,
-                        arithmetic_name(arithmetic), got, expected);
+            std::printf("MISMATCH %s(%a, %a) %s: %a, MPFR %a\n", f_.name, x, y, path, got,
+                        expected);
         }
     }
 
