@@ -82,15 +82,6 @@ __attribute__((target("avx2"))) void take_two_columns_avx2(double* x, const doub
 {
     take_two_columns(x, first, second, x_j, x_k, begin, n);
 }
-
-bool has_avx2()
-{
-    static const bool supported = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return supported;
-}
 #endif
 
 }  // namespace
@@ -104,7 +95,8 @@ Eigen::VectorXd forward_substituted(const Eigen::MatrixXd& L, Eigen::VectorXd v)
     const double* L_data = L.data();
     double* x = v.data();
 #if defined(__x86_64__)
-    const auto take = has_avx2() ? take_two_columns_avx2 : take_two_columns_plain;
+    const auto take =
+        portable_math::processor_has_avx2() ? take_two_columns_avx2 : take_two_columns_plain;
 #else
     const auto take = take_two_columns_plain;
 #endif

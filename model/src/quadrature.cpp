@@ -485,14 +485,6 @@ __attribute__((target("avx2"))) std::size_t at_side_by_side_avx2(const double* g
     return at_side_by_side(g, coordinates, count, order, out);
 }
 
-bool has_avx2()
-{
-    static const bool supported = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return supported;
-}
 #endif
 
 }  // namespace
@@ -510,7 +502,7 @@ void Interpolant::at(const PanelCoordinate* coordinates, std::size_t count,
 #if defined(__x86_64__)
         std::size_t i =
             start +
-            (has_avx2()
+            (portable_math::processor_has_avx2()
                  ? at_side_by_side_avx2(g, coordinates + start, end - start, order + start, out)
                  : at_side_by_side_plain(g, coordinates + start, end - start, order + start, out));
 #else

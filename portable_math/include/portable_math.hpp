@@ -114,4 +114,9 @@ double log_cr(double x);
 double sin_cr(double x);
 double cos_cr(double x);
 
+// Whether the processor running this has AVX2.  exp_cr_array and the array
+// forms of the libraries built on portable_math take four lanes a vector
+// where it has, with the same bits as without.
+bool processor_has_avx2();
+
 }  // namespace portable_math

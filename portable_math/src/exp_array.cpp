@@ -140,15 +140,6 @@ PM_FOUR_LANES std::size_t exp_cr_four_lanes(const double* x, std::size_t n, doub
     return decided_count;
 }
 
-bool avx2_supported()
-{
-    static const bool supported = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return supported;
-}
-
 #endif
 
 }  // namespace
@@ -156,7 +147,7 @@ bool avx2_supported()
 bool exp_cr_array_four_lanes_supported()
 {
 #if defined(__x86_64__)
-    return fused_by_processor && avx2_supported();
+    return fused_by_processor && processor_has_avx2();
 #else
     return false;
 #endif

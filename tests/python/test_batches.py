@@ -76,9 +76,11 @@ def test_batches_of_the_wrong_shape_raise(points):
 
 
 def test_a_batch_releases_the_gil():
-    """Another Python thread keeps running while a long batch computes."""
+    """Another Python thread keeps running while a long batch computes (some
+    tens of milliseconds, so that a loaded machine's late wake-ups still
+    leave the ticker several turns inside it)."""
     model = sn.first_edition()
-    points = RNG.uniform(-1, 1, (3000, 2))
+    points = RNG.uniform(-1, 1, (40000, 2))
     ticks = []
     done = threading.Event()
 
