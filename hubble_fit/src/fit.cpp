@@ -282,7 +282,9 @@ bool minimised(ProfiledResiduals& residuals, Eigen::VectorXd& x, int max_evaluat
 // within `tolerance`: Brent's method (inverse quadratic and secant steps,
 // bisection where they would not shrink the bracket fast enough), which
 // ends, as bisection would, once the root is bracketed within tolerance;
-// at most 200 evaluations of f.
+// at most 200 evaluations of f.  Our own: Eigen, the project's numerical
+// library, has no root finder, and this one takes the bracket and its two
+// values that the search for it has already computed.
 template <typename F>
 double brent_root(F&& f, double a, double fa, double b, double fb, double tolerance)
 {

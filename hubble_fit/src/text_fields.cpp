@@ -210,11 +210,16 @@ bool TokenReader::next(std::string& token, std::size_t& line)
     return true;
 }
 
+bool count_fits(std::uintmax_t size_bytes, std::uintmax_t count)
+{
+    // n numbers need n characters and n - 1 separators.
+    return size_bytes == 0 || count <= size_bytes / 2 + 1;
+}
+
 void check_count_fits(const std::string& path, std::uintmax_t size_bytes, std::uintmax_t count,
                       const std::string& what)
 {
-    // n numbers need n characters and n - 1 separators.
-    if (size_bytes == 0 || count <= size_bytes / 2 + 1)
+    if (count_fits(size_bytes, count))
         return;
     throw InputError(path + ": declares " + what + " (" + std::to_string(count) +
                      " values), more than its " + std::to_string(size_bytes) + " bytes can hold");
@@ -520,9 +525,8 @@ std::optional<Eigen::MatrixXd> expected_square(const std::string& path, std::siz
         return std::nullopt;
     TextFile file(path, limits.max_bytes);
     const auto values = static_cast<std::uintmax_t>(n) * n;
-    // n x n numbers need n x n characters and as many separators, less one:
-    // no room is made for more than the file can hold.
-    if (file.size() == 0 || values > file.size() / 2 + 1)
+    // No room is made for more than the file can hold.
+    if (file.size() == 0 || !count_fits(file.size(), values))
         return std::nullopt;
     // The values go into the storage in the file's order, row by row, so
     // the storage holds the transpose until the end.

@@ -130,10 +130,12 @@ private:
     std::size_t line_ = 1;
 };
 
+// Whether a file of size_bytes can hold `count` separated numbers (each one
+// character and a separator at least); a size of 0 (not known) can.
+bool count_fits(std::uintmax_t size_bytes, std::uintmax_t count);
+
 // Throws "FILE: declares WHAT (COUNT values), more than its SIZE bytes can
-// hold" unless a file of size_bytes can hold `count` whitespace-separated
-// numbers (each one character and a separator at least).  A size of 0 (not
-// known) passes.  Call it before allocating room for the values.
+// hold" unless count_fits.  Call it before allocating room for the values.
 void check_count_fits(const std::string& path, std::uintmax_t size_bytes, std::uintmax_t count,
                       const std::string& what);
 
