@@ -181,11 +181,17 @@ inline bool positive_normal(double x)
     return (bits >> 52) - 1 < 0x7fe;
 }
 
-// Whether exp x needs none of exp_special_case: x in [-746, 710] and
-// |x| >= 2^-54 (false for NaN).
+// The arguments for which exp x needs none of exp_special_case: x in
+// [-746, 710] and |x| >= 2^-54.
+inline constexpr double ordinary_exponent_most = 710.0;
+inline constexpr double ordinary_exponent_least = -746.0;
+inline constexpr double ordinary_exponent_smallest = 0x1p-54;
+
+// Whether x is such an argument (false for NaN).
 inline bool ordinary_exponent(double x)
 {
-    return x <= 710.0 && x >= -746.0 && std::fabs(x) >= 0x1p-54;
+    return x <= ordinary_exponent_most && x >= ordinary_exponent_least &&
+           std::fabs(x) >= ordinary_exponent_smallest;
 }
 
 // Double-double phase: ln x for finite x > 0 (subnormal x included),

@@ -56,9 +56,10 @@ PM_FOUR_LANES PM_ALWAYS_INLINE int exp_quick_four(__m256d x, double* out)
 {
     // ordinary_exponent(x)
     const __m256d magnitude = _mm256_andnot_pd(broadcast(-0.0), x);
-    const int ordinary = lanes_where(_mm256_cmp_pd(x, broadcast(710.0), _CMP_LE_OQ)) &
-                         lanes_where(_mm256_cmp_pd(x, broadcast(-746.0), _CMP_GE_OQ)) &
-                         lanes_where(_mm256_cmp_pd(magnitude, broadcast(0x1p-54), _CMP_GE_OQ));
+    const int ordinary =
+        lanes_where(_mm256_cmp_pd(x, broadcast(ordinary_exponent_most), _CMP_LE_OQ)) &
+        lanes_where(_mm256_cmp_pd(x, broadcast(ordinary_exponent_least), _CMP_GE_OQ)) &
+        lanes_where(_mm256_cmp_pd(magnitude, broadcast(ordinary_exponent_smallest), _CMP_GE_OQ));
 
     // reduce_exp_quick: k and r0 = t - k ln2_64_hi; k in the low bits of
     // the shifted sum, as a 64-bit integer.
@@ -106,8 +107,8 @@ PM_FOUR_LANES PM_ALWAYS_INLINE int exp_quick_four(__m256d x, double* out)
     // k in [-1021 * 64, 1023 * 64 + 63].
     const __m256d rounded = head_hi + (lo + error);
     const int decided = lanes_where(_mm256_cmp_pd(rounded, head_hi + (lo - error), _CMP_EQ_OQ)) &
-                        lanes_where(_mm256_cmp_pd(k, broadcast(-65344.0), _CMP_GE_OQ)) &
-                        lanes_where(_mm256_cmp_pd(k, broadcast(65535.0), _CMP_LE_OQ));
+                        lanes_where(_mm256_cmp_pd(k, broadcast(-1021.0 * 64), _CMP_GE_OQ)) &
+                        lanes_where(_mm256_cmp_pd(k, broadcast(1023.0 * 64 + 63), _CMP_LE_OQ));
 
     // scale: 2^exponent from its bits, ((ki - j) << 46) + (1023 << 52).
     const __m256i power_bits =
